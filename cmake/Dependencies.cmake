@@ -1,0 +1,20 @@
+# Every library comes from a Debian package; scripts/bootstrap.sh installs them.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)
+pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+set(OpenGL_GL_PREFERENCE GLVND)
+find_package(OpenGL REQUIRED)
+find_package(glm REQUIRED)
+
+# The BOINC application libraries ship no pkg-config or CMake files.
+find_path(BOINC_INCLUDE_DIR boinc_api.h PATH_SUFFIXES boinc REQUIRED)
+find_library(BOINC_API_LIBRARY NAMES libboinc_api.a boinc_api REQUIRED)
+find_library(BOINC_GRAPHICS2_LIBRARY NAMES libboinc_graphics2.a boinc_graphics2 REQUIRED)
+find_library(BOINC_LIBRARY NAMES libboinc.a boinc REQUIRED)
+find_package(Threads REQUIRED)
+add_library(Boinc::app INTERFACE IMPORTED)
+target_include_directories(Boinc::app INTERFACE ${BOINC_INCLUDE_DIR})
+target_link_libraries(Boinc::app INTERFACE
+  ${BOINC_GRAPHICS2_LIBRARY} ${BOINC_API_LIBRARY} ${BOINC_LIBRARY} Threads::Threads)

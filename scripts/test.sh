@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite under a virtual X server with Mesa's
+# software renderer. Exit code: the suite's.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/bootstrap.sh
+
+BUILD_DIR=${BUILD_DIR:-build}
+JOBS=$(nproc)
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$BUILD_DIR" --parallel "$JOBS"
+
+export LIBGL_ALWAYS_SOFTWARE=1
+# Many test programs share the machine: keep each software renderer to a few threads.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+status=0
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" || status=$?
+exit $status

@@ -1,0 +1,10 @@
+#include "AbstractGraphicsEngine.h"
+
+#include <utility>
+
+AbstractGraphicsEngine::AbstractGraphicsEngine(std::string sharedMemoryIdentifier)
+    : m_BoincAdapter(std::move(sharedMemoryIdentifier)) {}
+
+AbstractGraphicsEngine::~AbstractGraphicsEngine() {}
+
+void AbstractGraphicsEngine::refreshLocalBOINCInformation() { m_BoincAdapter.refresh(); }

@@ -1,0 +1,152 @@
+// Every report of the program passes through here; see ErrorHandler.h.
+#include "ErrorHandler.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+const std::string ErrorHandler::LOG_FILE_NAME("orvss_stderr.txt");
+std::string ErrorHandler::last_SDL2_error;
+std::string ErrorHandler::last_SDL2_TTF_error;
+
+namespace {
+
+const char* glErrorDescription(GLenum code) {
+    switch(code) {
+    case GL_INVALID_ENUM:
+        return "An unacceptable value is specified for an enumerated argument";
+    case GL_INVALID_VALUE:
+        return "A numeric argument is out of range";
+    case GL_INVALID_OPERATION:
+        return "The specified operation is not allowed in the current state";
+    case GL_STACK_OVERFLOW:
+        return "An attempt has been made to perform an operation that would cause an internal stack to overflow";
+    case GL_STACK_UNDERFLOW:
+        return "An attempt has been made to perform an operation that would cause an internal stack to underflow";
+    case GL_OUT_OF_MEMORY:
+        return "There is not enough memory left to execute the command";
+    case GL_INVALID_FRAMEBUFFER_OPERATION:
+        return "The framebuffer object is not complete";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+ErrorHandler::ErrorHandler() {}
+
+ErrorHandler::~ErrorHandler() {}
+
+void ErrorHandler::initialise() {
+    std::ofstream log(LOG_FILE_NAME.c_str(), std::ios::out | std::ios::trunc);
+    log.close();
+}
+
+void ErrorHandler::record(std::string message, message_type type) {
+    // A fresh stream per call: nothing of the log survives between calls but the file itself.
+    std::ofstream log(LOG_FILE_NAME.c_str(), std::ios::out | std::ios::app);
+    stream_ready state = EH_READY;
+    if(!log.is_open()) {
+        std::cerr << "Could not open '" << LOG_FILE_NAME << "' for writing !!" << std::endl;
+        state = EH_NOT_READY;
+    }
+
+    switch(type) {
+    case INFORM: {
+        const std::string text = "INFO : " + message;
+        std::cout << text << std::endl;
+        if(state == EH_READY) log << text << std::endl;
+        break;
+    }
+    case WARN: {
+        const std::string text = "WARN : " + message;
+        std::cerr << text << std::endl;
+        std::cout << text << std::endl;
+        if(state == EH_READY) log << text << std::endl;
+        break;
+    }
+    case FATAL: {
+        std::cerr << message << std::endl;
+        std::cout << message << std::endl;
+        if(state == EH_READY) log << "FATAL EXIT: " + message << std::endl;
+        // Pending OpenGL errors follow the fatal line in the log, as WARN lines.
+        check_OpenGL_Error();
+        log.close();
+        std::exit(EH_ERROR);
+    }
+    case NORMAL_EXIT: {
+        const std::string text = "NORMAL EXIT : " + message;
+        std::cout << text << std::endl;
+        if(state == EH_READY) log << text << std::endl;
+        log.close();
+        std::exit(EH_NORMAL);
+    }
+    default: {
+        const std::string text = "ErrorHandler::record() - default switch case reached ! \n"
+                                 "switch variable value = " +
+                                 std::to_string(static_cast<int>(type)) +
+                                 "\nMessage string passed = '" + message + "'\n";
+        std::cerr << text << std::endl;
+        std::cout << text << std::endl;
+        if(state == EH_READY) log << text << std::endl;
+        log.close();
+        std::exit(EH_ERROR);
+    }
+    }
+    log.close();
+}
+
+bool ErrorHandler::check_OpenGL_Error() {
+    bool found = false;
+    // With no context current the GL reports no error, so this loop ends there too.
+    GLenum code = glGetError();
+    while(code != GL_NO_ERROR) {
+        found = true;
+        const char* description = glErrorDescription(code);
+        if(description == nullptr) {
+            const std::string text = "\nErrorHandler::check_OpenGL_Error() - default switch case reached ! \n"
+                                     "switch variable value = " +
+                                     std::to_string(code);
+            std::cerr << text << std::endl;
+            std::cout << text << std::endl;
+            std::exit(EH_ERROR);
+        }
+        record("ErrorHandler::check_OpenGL_Error() - Reported OpenGL error with code : " +
+                   std::to_string(code) + " - " + description,
+               WARN);
+        code = glGetError();
+    }
+    return found;
+}
+
+void ErrorHandler::check_OpenGL_Error(const char* file, int line) {
+    if(check_OpenGL_Error()) {
+        record(std::string(file) + "\t LINE = " + std::to_string(line), INFORM);
+    }
+}
+
+const std::string& ErrorHandler::check_SDL2_Error(const char* file, int line) {
+    last_SDL2_error = SDL_GetError();
+    if(!last_SDL2_error.empty()) {
+        record(std::string(file) + "\t LINE = " + std::to_string(line) + "\t ERROR = " + last_SDL2_error,
+               INFORM);
+    }
+    SDL_ClearError();
+    return last_SDL2_error;
+}
+
+const std::string& ErrorHandler::check_SDL2_TTF_Error() {
+    // SDL_ttf reports its errors through SDL's error text.
+    last_SDL2_TTF_error = SDL_GetError();
+    SDL_SetError("%s", "");
+    return last_SDL2_TTF_error;
+}
+
+std::string ErrorHandler::convertGLstring(const unsigned char* text) {
+    if(text == nullptr) return std::string();
+    return std::string(reinterpret_cast<const char*>(text));
+}

@@ -1,0 +1,36 @@
+// The one reporting facility: console and log-file lines, process exit on fatal errors,
+// and the error states of OpenGL, SDL2 and SDL_ttf turned into log lines and texts.
+#pragma once
+
+#include <string>
+
+class ErrorHandler {
+public:
+    enum message_type { INFORM = 0, WARN = 1, FATAL = 2, NORMAL_EXIT = 3 };
+    enum exit_type { EH_NORMAL = 0, EH_ERROR = 1 };
+    enum stream_ready { EH_READY = 0, EH_NOT_READY = 1 };
+
+    static const std::string LOG_FILE_NAME;
+
+    ErrorHandler();
+    virtual ~ErrorHandler();
+
+    // Creates the log file empty.
+    static void initialise();
+
+    // Writes one message to the console and the log file; does not return for FATAL and NORMAL_EXIT.
+    static void record(std::string message, message_type type);
+
+    // Drains the OpenGL error queue, one WARN line per error; true when any was pending.
+    static bool check_OpenGL_Error();
+    static void check_OpenGL_Error(const char* file, int line);
+
+    static const std::string& check_SDL2_Error(const char* file, int line);
+    static const std::string& check_SDL2_TTF_Error();
+
+    static std::string convertGLstring(const unsigned char* text);
+
+private:
+    static std::string last_SDL2_error;
+    static std::string last_SDL2_TTF_error;
+};
