@@ -1,0 +1,87 @@
+// The real executable's first phase: the version report and the start of its libraries.
+#include "ErrorHandler.h"
+#include "TestSupport.h"
+
+#include <regex>
+
+using orvtest::ProcessResult;
+using orvtest::readFile;
+using orvtest::runProcess;
+using orvtest::ScratchDir;
+using orvtest::splitLines;
+
+namespace {
+
+ProcessResult runProgram(const ScratchDir& slot, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env = {}, double timeout = 60.0) {
+    std::vector<std::string> argv{ORV_PROGRAM_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProcess(argv, slot.path(), env, timeout);
+}
+
+std::string logOf(const ScratchDir& slot) { return readFile(slot.file(ErrorHandler::LOG_FILE_NAME)); }
+
+} // namespace
+
+class VersionReport : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(VersionReport, ThreeLinesAndAnEmptyLineWithoutAnyDisplay) {
+    ScratchDir slot;
+    // No display at all: the report must come before SDL is started.
+    const ProcessResult run = runProgram(slot, {GetParam()}, {"DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(run.exitCode, 0);
+    const auto lines = splitLines(run.out);
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    EXPECT_EQ(lines[0], "NORMAL EXIT : Version information:");
+    EXPECT_TRUE(std::regex_match(
+        lines[1], std::regex("Graphics Application Revision: "
+                             "([0-9a-f]{40}(-modified)?|not built from a git checkout) \\([^:()]+:/.+\\)")))
+        << lines[1];
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex("BOINC Revision: [0-9]+\\.[0-9]+\\.[0-9]+ \\[.+\\] \\(.+\\)")))
+        << lines[2];
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(logOf(slot), run.out);
+    // BOINC's diagnostics were never started: they would have created their redirection file.
+    EXPECT_FALSE(orvtest::fileExists(slot.file("stderrgfx.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, VersionReport, ::testing::Values("--version", "-v"));
+
+TEST(Startup, SdlThatCannotStartIsFatal) {
+    ScratchDir slot;
+    const ProcessResult run = runProgram(slot, {}, {"SDL_VIDEODRIVER=no-such-driver"});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string log = logOf(slot);
+    const std::regex expected("INFO : [^\n]*main\\.cpp\t LINE = [0-9]+\t ERROR = ([^\n]+)\n"
+                              "FATAL EXIT: \nUnable to initialize SDL:  ([^\n]+)\n\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(log, match, expected)) << log;
+    EXPECT_EQ(match[1], match[2]);
+    EXPECT_NE(run.err.find("\nUnable to initialize SDL:  " + match[2].str() + "\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("\nUnable to initialize SDL:  " + match[2].str() + "\n"), std::string::npos) << run.out;
+}
+
+// Anything but exactly one known option starts the program normally; its log begins with the
+// two SDL_ttf version lines, the compiled one first.
+class NormalStart : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(NormalStart, LogBeginsWithTheSdlTtfVersions) {
+    ScratchDir slot;
+    orvtest::writeFile(slot.file(ErrorHandler::LOG_FILE_NAME), "line of an earlier run\n");
+    const ProcessResult run = runProgram(slot, GetParam(), {}, 60.0);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const auto lines = splitLines(logOf(slot));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "line of an earlier run");
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex("INFO : SDL_TTF compiled version : [0-9]+\\.[0-9]+\\.[0-9]+")))
+        << lines[1];
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex("INFO : SDL_TTF linked version : [0-9]+\\.[0-9]+\\.[0-9]+")))
+        << lines[2];
+    EXPECT_EQ(run.out.find("NORMAL EXIT : Version information:"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, NormalStart,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"--version", "extra"},
+                                           std::vector<std::string>{"--unknown"}));
