@@ -64,4 +64,6 @@ private:
     int m_GraphicsWindowHeight;
     APP_INIT_DATA m_UserData;
     XMLProcessorInterface* m_xmlIFace;
+    // Bytes mapped at m_SharedMemoryArea: no copy reads past them, zero byte or not.
+    std::size_t m_SharedMemoryAreaSize;
 };

@@ -1,0 +1,5 @@
+#include "XMLProcessorInterface.h"
+
+XMLProcessorInterface::XMLProcessorInterface() {}
+
+XMLProcessorInterface::~XMLProcessorInterface() {}
