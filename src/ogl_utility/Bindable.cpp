@@ -1,0 +1,6 @@
+// Binding interface; see Bindable.h.
+#include "Bindable.h"
+
+Bindable::Bindable() {}
+
+Bindable::~Bindable() {}

@@ -1,0 +1,6 @@
+// Fragment shader; see FragmentShader.h.
+#include "FragmentShader.h"
+
+FragmentShader::FragmentShader(const std::string& source) : Shader(GL_FRAGMENT_SHADER, source) {}
+
+FragmentShader::~FragmentShader() {}

@@ -1,0 +1,12 @@
+// A shader of type GL_FRAGMENT_SHADER.
+#pragma once
+
+#include "Shader.h"
+
+#include <string>
+
+class FragmentShader : public Shader {
+public:
+    explicit FragmentShader(const std::string& source);
+    virtual ~FragmentShader();
+};

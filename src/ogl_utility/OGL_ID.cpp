@@ -1,0 +1,20 @@
+// Storage of a GL object name; see OGL_ID.h.
+#include "OGL_ID.h"
+
+const GLuint OGL_ID::NO_ID(0);
+
+OGL_ID::OGL_ID() : m_ident(NO_ID) {}
+
+OGL_ID::~OGL_ID() {}
+
+GLuint OGL_ID::ID() const {
+    return m_ident;
+}
+
+void OGL_ID::set_ID(GLuint ident) {
+    m_ident = ident;
+}
+
+void OGL_ID::reset_ID() {
+    m_ident = NO_ID;
+}

@@ -1,0 +1,27 @@
+// An acquirable object that holds the name of one OpenGL object.
+#pragma once
+
+#include "Acquirable.h"
+
+#include <GL/glew.h>
+
+class OGL_ID : public Acquirable {
+public:
+    // The name that stands for no GL object.
+    static const GLuint NO_ID;
+
+    virtual ~OGL_ID();
+
+    bool acquire() override = 0;
+    void release() override = 0;
+
+    GLuint ID() const;
+
+protected:
+    OGL_ID();
+    void set_ID(GLuint ident);
+    void reset_ID();
+
+private:
+    GLuint m_ident;
+};

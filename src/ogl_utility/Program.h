@@ -1,0 +1,67 @@
+// One GLSL program built from a vertex and a fragment shader, with its attribute bindings and the
+// uniforms it reloads from client memory before every draw.
+#pragma once
+
+#include "Bindable.h"
+#include "Configurable.h"
+#include "OGL_ID.h"
+
+#include <GL/glew.h>
+
+#include <map>
+#include <string>
+
+class AttributeInputAdapter;
+class FragmentShader;
+class VertexShader;
+
+class Program : public OGL_ID, public Bindable, public Configurable {
+public:
+    enum linkageState { NEVER_LINKED = 0, LINKAGE_FAILED = 1, LINKAGE_SUCCEEDED = 2 };
+
+    // Where a uniform's value lives in client memory and where it goes in the linked program.
+    struct uniform_data {
+        GLvoid* client_load_point;
+        GLenum GLSL_type;
+        GLint program_location;
+    };
+    typedef std::map<std::string, uniform_data> uniformMap;
+
+    // Neither the shaders nor the adapter are owned; each must be non-null. No GL call.
+    Program(VertexShader* vertex_shader, FragmentShader* fragment_shader, AttributeInputAdapter* adapter);
+    virtual ~Program();
+
+    bool acquire() override;
+    void release() override;
+    void bind() override;
+    void unbind() override;
+    bool isBound() const override;
+    // Compiles the shaders, binds the attributes, links and maps the uniforms, once; true when
+    // this call linked. A failed link is kept (status and log), never retried.
+    bool configure() override;
+
+    bool isDeleted() const;
+    linkageState status() const;
+    const std::string& linkageLog() const;
+
+    // Registers a uniform whose value is read from `load_point` at every draw; before linking.
+    void setUniformLoadPoint(const std::string& name, GLvoid* load_point);
+    // Loads every registered uniform; the program must be bound. Allocates nothing unless it logs.
+    void frameCallBack();
+
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+private:
+    bool link();
+    bool mapUniforms();
+    bool loadUniform(const uniform_data& uniform);
+    std::string checkUniform(GLenum type);
+
+    VertexShader* m_vertex_shader;
+    FragmentShader* m_fragment_shader;
+    AttributeInputAdapter* m_adapter;
+    linkageState m_link_status;
+    std::string m_linker_log;
+    uniformMap m_uniforms;
+};

@@ -1,0 +1,96 @@
+// How a scene describes and draws one drawable: it owns the shaders, program, attribute adapter,
+// buffers, texture, vertex fetch and pipeline made from the groups it is given.
+#pragma once
+
+#include "AttributeInputAdapter.h"
+#include "VertexBuffer.h"
+
+#include <GL/glew.h>
+
+#include <string>
+
+class FragmentShader;
+class IndexBuffer;
+class Pipeline;
+class Program;
+class TextureBuffer;
+class VertexFetch;
+class VertexShader;
+
+class RenderTask {
+public:
+    struct shader_group {
+        std::string vert_shader_source;
+        std::string frag_shader_source;
+    };
+
+    // The arguments of a VertexBuffer; a null `buffer_data` means no vertex buffer where allowed.
+    struct vertex_buffer_group {
+        const GLvoid* buffer_data;
+        GLuint bytes;
+        GLuint vertices;
+        GLenum usage;
+        VertexBuffer::data_mix mix;
+    };
+
+    // The arguments of an IndexBuffer; a null `buffer_data` means no index buffer where allowed.
+    struct index_buffer_group {
+        const GLvoid* buffer_data;
+        GLuint bytes;
+        GLuint indices;
+        GLenum usage;
+        GLenum index_type;
+    };
+
+    // The arguments of a TextureBuffer; the first row of the pixels is texture row t = 0.
+    struct texture_buffer_group {
+        const GLvoid* texture_data;
+        GLuint bytes;
+        GLsizei width;
+        GLsizei height;
+        GLenum format;
+        GLenum data_type;
+        GLenum wrap_type_s;
+        GLenum wrap_type_t;
+        bool mipmaps;
+    };
+
+    // The data behind the groups is not copied: the scene keeps it valid until acquire().
+    explicit RenderTask(shader_group s_group);
+    RenderTask(shader_group s_group, texture_buffer_group t_group);
+    RenderTask(shader_group s_group, vertex_buffer_group v_group);
+    // Uploads the texture at once: needs the GL context.
+    RenderTask(shader_group s_group, vertex_buffer_group v_group, texture_buffer_group t_group);
+    RenderTask(shader_group s_group, vertex_buffer_group v_group, index_buffer_group i_group);
+    // Uploads the vertex and index data given at once: needs the GL context.
+    RenderTask(shader_group s_group, vertex_buffer_group v_group, index_buffer_group i_group,
+               texture_buffer_group t_group);
+    virtual ~RenderTask();
+
+    // Before acquire().
+    void addSpecification(AttributeInputAdapter::attribute_spec specification);
+    // Before acquire(); the variable at `load_point` must outlive the task and is read at every draw.
+    void setUniform(const std::string& name, GLvoid* load_point);
+
+    // Uploads, compiles, links and records the attribute layout; once, after the specifications
+    // and uniforms.
+    void acquire();
+    // Draws `count` vertices, or `count` indices when the task has an index buffer.
+    void render(GLenum primitive, GLsizei count);
+
+    RenderTask(const RenderTask&) = delete;
+    RenderTask& operator=(const RenderTask&) = delete;
+
+private:
+    void setBaseCase(const shader_group& s_group);
+
+    AttributeInputAdapter* m_attrib_adapt;
+    FragmentShader* m_frag_shader;
+    IndexBuffer* m_index_buffer;
+    Pipeline* m_pipeline;
+    Program* m_program;
+    TextureBuffer* m_texture_buffer;
+    VertexBuffer* m_vertex_buffer;
+    VertexFetch* m_vertex_fetch;
+    VertexShader* m_vertex_shader;
+};

@@ -1,0 +1,196 @@
+// Texture upload; see TextureBuffer.h.
+#include "TextureBuffer.h"
+
+#include "ErrorHandler.h"
+
+const GLint TextureBuffer::DEFAULT_MIPMAP_BASE_LEVEL(0);
+const GLint TextureBuffer::DEFAULT_IMAGE_BORDER_WIDTH(0);
+const GLsizei TextureBuffer::MIN_TEX_WIDTH(2);
+const GLsizei TextureBuffer::MIN_TEX_HEIGHT(2);
+
+namespace {
+
+bool isFormat(GLenum format) {
+    switch(format) {
+    case GL_ALPHA:
+    case GL_LUMINANCE:
+    case GL_LUMINANCE_ALPHA:
+    case GL_RGB:
+    case GL_BGR:
+    case GL_RGBA:
+    case GL_BGRA:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDataType(GLenum type) {
+    return type == GL_UNSIGNED_BYTE || type == GL_UNSIGNED_SHORT_5_6_5 || type == GL_UNSIGNED_SHORT_4_4_4_4 ||
+           type == GL_UNSIGNED_SHORT_5_5_5_1;
+}
+
+bool isWrapType(GLenum wrap) {
+    return wrap == GL_REPEAT || wrap == GL_CLAMP || wrap == GL_CLAMP_TO_EDGE || wrap == GL_CLAMP_TO_BORDER;
+}
+
+// A core context rejects GL_CLAMP; clamping to the edge texels is its nearest core equivalent.
+GLint coreWrap(GLenum wrap) {
+    return static_cast<GLint>(wrap == GL_CLAMP ? GL_CLAMP_TO_EDGE : wrap);
+}
+
+// A core context rejects the luminance and alpha formats: they are uploaded as one or two
+// channels and the swizzle rebuilds the RGBA texel a compatibility context would have made.
+void uploadFormat(GLenum format, GLenum& core_format, GLint swizzle[4]) {
+    swizzle[0] = GL_RED;
+    swizzle[1] = GL_GREEN;
+    swizzle[2] = GL_BLUE;
+    swizzle[3] = GL_ALPHA;
+    switch(format) {
+    case GL_ALPHA:
+        core_format = GL_RED;
+        swizzle[0] = GL_ZERO;
+        swizzle[1] = GL_ZERO;
+        swizzle[2] = GL_ZERO;
+        swizzle[3] = GL_RED;
+        break;
+    case GL_LUMINANCE:
+        core_format = GL_RED;
+        swizzle[0] = GL_RED;
+        swizzle[1] = GL_RED;
+        swizzle[2] = GL_RED;
+        swizzle[3] = GL_ONE;
+        break;
+    case GL_LUMINANCE_ALPHA:
+        core_format = GL_RG;
+        swizzle[0] = GL_RED;
+        swizzle[1] = GL_RED;
+        swizzle[2] = GL_RED;
+        swizzle[3] = GL_GREEN;
+        break;
+    default:
+        core_format = format;
+        break;
+    }
+}
+
+} // namespace
+
+TextureBuffer::TextureBuffer(const GLvoid* texture_data, GLuint bytes, GLsizei width, GLsizei height,
+                             GLenum format, GLenum data_type, GLenum wrap_type_s, GLenum wrap_type_t,
+                             bool mipmaps)
+    : Buffer(texture_data, bytes), m_format(static_cast<GLint>(format)), m_width(width), m_height(height),
+      m_data_type(data_type), m_wrap_type_s(wrap_type_s), m_wrap_type_t(wrap_type_t), m_mipmaps(mipmaps) {
+    if(m_width < MIN_TEX_WIDTH) {
+        ErrorHandler::record("TextureBuffer::TextureBuffer() : Insufficient texel width.", ErrorHandler::FATAL);
+    }
+    if(m_height < MIN_TEX_HEIGHT) {
+        ErrorHandler::record("TextureBuffer::TextureBuffer() : Insufficient texel height.", ErrorHandler::FATAL);
+    }
+    if(!isFormat(format)) {
+        ErrorHandler::record("TextureBuffer::TextureBuffer() : Bad format type provided.", ErrorHandler::FATAL);
+    }
+    if(!isDataType(m_data_type)) {
+        ErrorHandler::record("TextureBuffer::TextureBuffer() : Bad data type provided.", ErrorHandler::FATAL);
+    }
+    if(!isWrapType(m_wrap_type_s)) {
+        ErrorHandler::record("TextureBuffer::TextureBuffer() : Bad horizontal wrap type provided.",
+                             ErrorHandler::FATAL);
+    }
+    if(!isWrapType(m_wrap_type_t)) {
+        ErrorHandler::record("TextureBuffer::TextureBuffer() : Bad vertical wrap type provided.",
+                             ErrorHandler::FATAL);
+    }
+}
+
+TextureBuffer::~TextureBuffer() {
+    release();
+}
+
+bool TextureBuffer::acquire() {
+    if(!isAcquired()) {
+        GLuint name = NO_ID;
+        glGenTextures(1, &name);
+        set_ID(name);
+        setAcquisitionState(true);
+        bind();
+        loadBuffer();
+        unbind();
+    }
+    return true;
+}
+
+void TextureBuffer::release() {
+    const GLuint name = ID();
+    glDeleteTextures(1, &name);
+    reset_ID();
+    setAcquisitionState(false);
+}
+
+void TextureBuffer::loadBuffer() {
+    GLenum core_format = GL_RGBA;
+    GLint swizzle[4];
+    uploadFormat(static_cast<GLenum>(m_format), core_format, swizzle);
+
+    // The rows of the caller's data are tightly packed: width x height texels, no row padding.
+    GLint previous_alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previous_alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, DEFAULT_MIPMAP_BASE_LEVEL, GL_RGBA, m_width, m_height, DEFAULT_IMAGE_BORDER_WIDTH,
+                 core_format, m_data_type, data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, previous_alignment);
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, coreWrap(m_wrap_type_s));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, coreWrap(m_wrap_type_t));
+    if(m_mipmaps) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+}
+
+void TextureBuffer::bind() {
+    glBindTexture(GL_TEXTURE_2D, ID());
+}
+
+void TextureBuffer::unbind() {
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+bool TextureBuffer::isBound() const {
+    GLint current = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &current);
+    return ID() != NO_ID && static_cast<GLuint>(current) == ID();
+}
+
+GLint TextureBuffer::format() const {
+    return m_format;
+}
+
+GLsizei TextureBuffer::width() const {
+    return m_width;
+}
+
+GLsizei TextureBuffer::height() const {
+    return m_height;
+}
+
+GLenum TextureBuffer::dataType() const {
+    return m_data_type;
+}
+
+GLenum TextureBuffer::wrapTypeS() const {
+    return m_wrap_type_s;
+}
+
+GLenum TextureBuffer::wrapTypeT() const {
+    return m_wrap_type_t;
+}
+
+bool TextureBuffer::mipmaps() const {
+    return m_mipmaps;
+}

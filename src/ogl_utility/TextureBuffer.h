@@ -1,0 +1,48 @@
+// One 2D texture image in a GL_TEXTURE_2D object; the first row of the data is texture row t = 0.
+#pragma once
+
+#include "Buffer.h"
+
+#include <GL/glew.h>
+
+class TextureBuffer : public Buffer {
+public:
+    static const GLint DEFAULT_MIPMAP_BASE_LEVEL;
+    static const GLint DEFAULT_IMAGE_BORDER_WIDTH;
+    static const GLsizei MIN_TEX_WIDTH;
+    static const GLsizei MIN_TEX_HEIGHT;
+
+    // Validates width, height, format, data type, s wrap and t wrap, in that order; no GL call.
+    TextureBuffer(const GLvoid* texture_data, GLuint bytes, GLsizei width, GLsizei height, GLenum format,
+                  GLenum data_type, GLenum wrap_type_s, GLenum wrap_type_t, bool mipmaps);
+    virtual ~TextureBuffer();
+
+    bool acquire() override;
+    void release() override;
+    // Needs the texture bound.
+    void loadBuffer() override;
+    // Does not acquire: a texture never acquired binds name 0.
+    void bind() override;
+    void unbind() override;
+    bool isBound() const override;
+
+    GLint format() const;
+    GLsizei width() const;
+    GLsizei height() const;
+    GLenum dataType() const;
+    GLenum wrapTypeS() const;
+    GLenum wrapTypeT() const;
+    bool mipmaps() const;
+
+    TextureBuffer(const TextureBuffer&) = delete;
+    TextureBuffer& operator=(const TextureBuffer&) = delete;
+
+private:
+    GLint m_format;
+    GLsizei m_width;
+    GLsizei m_height;
+    GLenum m_data_type;
+    GLenum m_wrap_type_s;
+    GLenum m_wrap_type_t;
+    bool m_mipmaps;
+};

@@ -1,0 +1,44 @@
+// A screen-space textured parallelogram for head-up elements, drawn through its own render task
+// under the orthographic matrix of TransformGlobals.
+#pragma once
+
+#include "Configurable.h"
+#include "RenderTask.h"
+
+#include <GL/glew.h>
+#include <glm/vec2.hpp>
+
+#include <string>
+
+class TexturedHUDParallelogram : public Configurable {
+public:
+    static const GLuint VERTEX_COUNT;
+
+    // Texture coordinate (0, 0) lies at `position`; s runs along `width_offset`, t along
+    // `height_offset`. The pixel data is not copied. No GL call.
+    TexturedHUDParallelogram(glm::vec2 position, glm::vec2 width_offset, glm::vec2 height_offset,
+                             RenderTask::texture_buffer_group texture);
+    virtual ~TexturedHUDParallelogram();
+
+    // Builds and acquires the render task; needs the GL context and the orthographic matrix.
+    bool configure() override;
+    // Draws the quad, configuring it at the first call.
+    void utilise();
+
+    glm::vec2 position() const;
+    glm::vec2 heightOffset() const;
+    glm::vec2 widthOffset() const;
+
+    TexturedHUDParallelogram(const TexturedHUDParallelogram&) = delete;
+    TexturedHUDParallelogram& operator=(const TexturedHUDParallelogram&) = delete;
+
+private:
+    static const std::string m_vertex_shader_2D;
+    static const std::string m_fragment_shader;
+
+    glm::vec2 m_position;
+    glm::vec2 m_height_offset;
+    glm::vec2 m_width_offset;
+    RenderTask::texture_buffer_group m_t_group;
+    RenderTask* m_render_task;
+};

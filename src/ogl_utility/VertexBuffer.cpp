@@ -1,0 +1,81 @@
+// Vertex data upload; see VertexBuffer.h.
+#include "VertexBuffer.h"
+
+#include "ErrorHandler.h"
+
+namespace {
+
+bool isDrawUsage(GLenum usage) {
+    return usage == GL_STREAM_DRAW || usage == GL_STATIC_DRAW || usage == GL_DYNAMIC_DRAW;
+}
+
+} // namespace
+
+VertexBuffer::VertexBuffer(const GLvoid* buffer_data, GLuint bytes, GLuint vertices, GLenum usage,
+                           data_mix mix)
+    : Buffer(buffer_data, bytes), m_usage(usage), m_vertex_count(vertices), m_mix(mix) {
+    if(m_vertex_count == 0) {
+        ErrorHandler::record("VertexBuffer::VertexBuffer() : Strictly positive vertex count required.",
+                             ErrorHandler::FATAL);
+    }
+    if(!isDrawUsage(m_usage)) {
+        ErrorHandler::record("VertexBuffer::VertexBuffer() : Bad usage type provided.", ErrorHandler::FATAL);
+    }
+}
+
+VertexBuffer::~VertexBuffer() {
+    release();
+}
+
+bool VertexBuffer::acquire() {
+    if(!isAcquired()) {
+        GLuint name = NO_ID;
+        glGenBuffers(1, &name);
+        set_ID(name);
+        setAcquisitionState(true);
+        bind();
+        loadBuffer();
+        unbind();
+    }
+    return true;
+}
+
+void VertexBuffer::release() {
+    const GLuint name = ID();
+    glDeleteBuffers(1, &name);
+    reset_ID();
+    setAcquisitionState(false);
+}
+
+void VertexBuffer::loadBuffer() {
+    glBufferData(GL_ARRAY_BUFFER, size(), data(), m_usage);
+}
+
+void VertexBuffer::bind() {
+    if(!isAcquired()) {
+        acquire();
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, ID());
+}
+
+void VertexBuffer::unbind() {
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+bool VertexBuffer::isBound() const {
+    GLint current = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &current);
+    return ID() != NO_ID && static_cast<GLuint>(current) == ID();
+}
+
+GLenum VertexBuffer::usage() const {
+    return m_usage;
+}
+
+GLuint VertexBuffer::vertexCount() const {
+    return m_vertex_count;
+}
+
+VertexBuffer::data_mix VertexBuffer::mix() const {
+    return m_mix;
+}

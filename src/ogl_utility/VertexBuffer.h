@@ -1,0 +1,39 @@
+// Vertex attribute data in a GL_ARRAY_BUFFER object.
+#pragma once
+
+#include "Buffer.h"
+
+#include <GL/glew.h>
+
+class VertexBuffer : public Buffer {
+public:
+    // How the attribute values of the vertices are laid out in the data.
+    enum data_mix {
+        BY_VERTEX = 0,      // interleaved: all attributes of a vertex, vertex after vertex
+        BY_ATTRIBUTE = 1    // blocks: all vertices' values of one attribute, attribute after attribute
+    };
+
+    // Validates the vertex count, then the usage; no GL call.
+    VertexBuffer(const GLvoid* buffer_data, GLuint bytes, GLuint vertices, GLenum usage, data_mix mix);
+    virtual ~VertexBuffer();
+
+    bool acquire() override;
+    void release() override;
+    void loadBuffer() override;
+    // Acquires first when needed.
+    void bind() override;
+    void unbind() override;
+    bool isBound() const override;
+
+    GLenum usage() const;
+    GLuint vertexCount() const;
+    data_mix mix() const;
+
+    VertexBuffer(const VertexBuffer&) = delete;
+    VertexBuffer& operator=(const VertexBuffer&) = delete;
+
+private:
+    GLenum m_usage;
+    GLuint m_vertex_count;
+    data_mix m_mix;
+};

@@ -1,0 +1,12 @@
+// A shader of type GL_VERTEX_SHADER.
+#pragma once
+
+#include "Shader.h"
+
+#include <string>
+
+class VertexShader : public Shader {
+public:
+    explicit VertexShader(const std::string& source);
+    virtual ~VertexShader();
+};
