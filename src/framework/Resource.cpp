@@ -1,0 +1,25 @@
+#include "Resource.h"
+
+#include <utility>
+
+Resource::Resource(std::string identifier, const std::vector<unsigned char>& data)
+    : m_Identifier(std::move(identifier)), m_Data(data)
+{
+}
+
+Resource::~Resource() = default;
+
+std::string Resource::identifier() const
+{
+    return m_Identifier;
+}
+
+const std::vector<unsigned char>* Resource::data() const
+{
+    return &m_Data;
+}
+
+std::string Resource::std_string() const
+{
+    return std::string(m_Data.begin(), m_Data.end());
+}
