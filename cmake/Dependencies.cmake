@@ -10,9 +10,10 @@ find_package(glm REQUIRED)
 
 # The BOINC application libraries ship no pkg-config or CMake files.
 find_path(BOINC_INCLUDE_DIR boinc_api.h PATH_SUFFIXES boinc REQUIRED)
-find_library(BOINC_API_LIBRARY NAMES libboinc_api.a boinc_api REQUIRED)
-find_library(BOINC_GRAPHICS2_LIBRARY NAMES libboinc_graphics2.a boinc_graphics2 REQUIRED)
-find_library(BOINC_LIBRARY NAMES libboinc.a boinc REQUIRED)
+# Debian's static archives hold empty objects: link the shared libraries.
+find_library(BOINC_API_LIBRARY NAMES boinc_api REQUIRED)
+find_library(BOINC_GRAPHICS2_LIBRARY NAMES boinc_graphics2 REQUIRED)
+find_library(BOINC_LIBRARY NAMES boinc REQUIRED)
 find_package(Threads REQUIRED)
 add_library(Boinc::app INTERFACE IMPORTED)
 target_include_directories(Boinc::app INTERFACE ${BOINC_INCLUDE_DIR})
