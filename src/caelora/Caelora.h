@@ -223,6 +223,8 @@ private:
     RenderTask* makeColouredLayer(const char* operation, const std::string& vertexShader,
                                   const std::vector<glm::vec3>& vertices, const glm::vec3* color,
                                   const GLfloat* size);
+    // The northward tangent at (latitude, longitude), of length `r`.
+    glm::vec3 localNorth(GLfloat latitude, GLfloat longitude, GLfloat r) const;
     TTF_Font* openFont(GLuint pointSize, const char* failure);
     void deleteHUD();
 

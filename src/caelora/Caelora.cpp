@@ -1,0 +1,885 @@
+#include "Caelora.h"
+
+#include "AttributeInputAdapter.h"
+#include "ErrorHandler.h"
+#include "RenderTask.h"
+#include "Resource.h"
+#include "ResourceFactory.h"
+#include "TexturedHUDParallelogram.h"
+#include "TransformGlobals.h"
+#include "VertexBuffer.h"
+#include "gamma_list.h"
+#include "pulsar_list.h"
+#include "snr_list.h"
+#include "starlist.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+// The angle factor of the scene's coordinate mapping (not a longer value of 2 pi).
+const double TWO_PI = 6.2831853;
+
+const int DEFAULT_FEATURES = Caelora::CONSTELLATIONS | Caelora::GAMMAS | Caelora::LOGO | Caelora::MARKER |
+                             Caelora::OBSERVATORIES | Caelora::PULSARS | Caelora::SEARCHINFO | Caelora::SNRS |
+                             Caelora::STARS | Caelora::XRAYS | Caelora::EARTH | Caelora::ROLL_STOP;
+
+const char* const SHADER_PASS_COLOR3 = "FragmentShader_Pass_Color3";
+
+// The four observatories: latitude, longitude, x arm azimuth, y arm azimuth (degrees).
+const GLfloat OBSERVATORIES_TABLE[Caelora::OBSERVATORY_COUNT][4] = {
+    {30.5f, 269.3f, 252.3f, 162.3f},
+    {46.5f, 240.6f, 324.0f, 234.0f},
+    {52.3f, 9.8f, 337.5f, 67.5f},
+    {43.6f, 10.5f, 19.0f, 289.0f}};
+
+const GLuint EARTH_TEXTURE_WIDTH = 2048;
+const GLuint EARTH_TEXTURE_HEIGHT = 1024;
+const GLuint EARTH_TEXTURE_COLOR_DEPTH = 3;
+const GLuint EARTHBUMP_WIDTH = 1000;
+const GLuint EARTHBUMP_HEIGHT = 500;
+
+const GLuint LOGO_WIDTH = 178;
+const GLuint LOGO_HEIGHT = 115;
+const GLuint LOGO_BYTES_PER_PIXEL = 4;
+// Distance of the head-up elements from the window's edges, in pixels.
+const GLfloat HUD_MARGIN = 10.0f;
+
+AttributeInputAdapter::attribute_spec positionSpec() { return {0, "position", 3, GL_FLOAT, GL_FALSE}; }
+
+// Writes one line vertex: position, then colour.
+void putColouredVertex(GLfloat* out, const glm::vec3& position, const glm::vec3& color) {
+    out[0] = position.x;
+    out[1] = position.y;
+    out[2] = position.z;
+    out[3] = color.r;
+    out[4] = color.g;
+    out[5] = color.b;
+}
+
+} // namespace
+
+Caelora::Caelora(std::string sharedMemoryAreaIdentifier)
+    : AbstractGraphicsEngine(std::move(sharedMemoryAreaIdentifier)),
+      m_ObservatoryDrawTimeLocal(0),
+      m_FontResource(nullptr),
+      m_vertex_shader_resource(nullptr),
+      m_fragment_shader_resource(nullptr),
+      m_FontLogo1(nullptr),
+      m_FontLogo2(nullptr),
+      m_FontHeader(nullptr),
+      m_FontText(nullptr),
+      m_CurrentWidth(0),
+      m_CurrentHeight(0),
+      m_XStartPosLeft(0),
+      m_XStartPosRight(0),
+      m_YStartPosTop(0),
+      m_YOffsetLarge(0),
+      m_CurrentRightAscension(-1.0),
+      m_CurrentDeclination(-1.0),
+      m_RefreshSearchMarker(true),
+      m_logo(nullptr),
+      m_user_info(nullptr),
+      m_team_info(nullptr),
+      m_total_info(nullptr),
+      m_RAC_info(nullptr),
+      m_framecount(0),
+      m_render_task_cons(nullptr),
+      m_render_task_gammas(nullptr),
+      m_render_task_globe(nullptr),
+      m_render_task_earth(nullptr),
+      m_render_task_psr(nullptr),
+      m_render_task_snr(nullptr),
+      m_render_task_star(nullptr),
+      m_render_task_axes(nullptr),
+      m_render_task_arms(nullptr),
+      m_axes_color(1.0f, 0.0f, 0.0f),
+      m_geode_axes_color(0.5f, 0.5f, 1.0f),
+      m_arms_color(1.0f, 0.5f, 0.5f),
+      m_gamma_color(0.0f, 1.0f, 0.0f),
+      m_grid_color(0.15f, 0.15f, 0.15f),
+      m_earth_color(1.0f, 1.0f, 0.5f),
+      m_pulsar_color(0.8f, 0.0f, 0.85f),
+      m_star_color(1.0f, 1.0f, 1.0f),
+      m_supernova_color(1.0f, 0.4f, 0.0f),
+      m_constellation_line_color(0.2f, 0.2f, 0.0f),
+      m_gamma_point_size(3),
+      m_globe_point_size(0.5f),
+      m_pulsar_point_size(3),
+      m_star_point_size(4),
+      m_supernova_point_size(3),
+      m_constellation_line_width(1),
+      m_axes_line_width(2),
+      m_geode_line_width(3),
+      m_arms_line_width(5),
+      m_distinct_stars(0),
+      m_constellation_lines(0),
+      m_arms_lines(0),
+      m_geode_lines(0),
+      m_globe_vertices(0),
+      m_globe_lines(0),
+      m_earth_triangles(0),
+      m_orthographic_projection(1.0f),
+      m_perspective_projection(1.0f),
+      m_view(1.0f),
+      m_rotation(1.0f),
+      m_axis(1.0f, 0.0f, 0.0f),
+      m_camera(1.0f),
+      m_view_earth(1.0f),
+      m_camera_earth(1.0f),
+      m_rotation_earth(1.0f),
+      featureFlags(0),
+      m_viewpt_fov(PERSPECTIVE_FOV_DEFAULT),
+      m_aspect(0),
+      m_viewpt_azimuth(30),
+      m_viewpt_elev(23.6f),
+      m_viewpt_radius(10.5f),
+      wobble_amp(37),
+      wobble_period(17),
+      zoom_amp(0),
+      zoom_period(29),
+      m_rotation_offset(0),
+      rotation_speed(180),
+      m_resources(nullptr),
+      m_logo_resource(nullptr) {}
+
+Caelora::~Caelora() {
+    delete m_vertex_shader_resource;
+    delete m_fragment_shader_resource;
+    if(m_FontHeader) TTF_CloseFont(m_FontHeader);
+    if(m_FontText) TTF_CloseFont(m_FontText);
+    deleteHUD();
+    delete m_render_task_arms;
+    delete m_render_task_axes;
+    delete m_render_task_cons;
+    delete m_render_task_earth;
+    delete m_render_task_gammas;
+    delete m_render_task_globe;
+    delete m_render_task_psr;
+    delete m_render_task_snr;
+    delete m_render_task_star;
+}
+
+void Caelora::deleteHUD() {
+    delete m_logo;
+    m_logo = nullptr;
+    delete m_logo_resource;
+    m_logo_resource = nullptr;
+    TexturedHUDParallelogram** texts[] = {&m_user_info, &m_team_info, &m_total_info, &m_RAC_info};
+    for(TexturedHUDParallelogram** element : texts) {
+        delete *element;
+        *element = nullptr;
+    }
+}
+
+void Caelora::initialize(int width, int height, const Resource* font) {
+    std::srand(static_cast<unsigned int>(std::time(nullptr)));
+
+    TransformGlobals::setClientScreenDimensions(height, width);
+    configTransformMatrices();
+    TransformGlobals::setCameraTransformMatrix(&m_camera);
+    TransformGlobals::setOrthographicTransformMatrix(&m_orthographic_projection);
+
+    m_CurrentWidth = width;
+    m_CurrentHeight = height;
+    resize(m_CurrentWidth, m_CurrentHeight);
+
+    m_FontResource = font;
+    if(font == nullptr) {
+        ErrorHandler::record("Caelora::initialize() - no fontResource supplied!", ErrorHandler::WARN);
+    } else {
+        if(m_FontHeader == nullptr) {
+            m_FontHeader = openFont(TTF_FONT_LOAD_HEADER_POINT_SIZE,
+                                    "Could not construct header font face from in memory resource!");
+        }
+        if(m_FontText == nullptr) {
+            m_FontText = openFont(TTF_FONT_LOAD_TEXT_POINT_SIZE,
+                                  "Could not construct text font face from in memory resource!");
+        }
+    }
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, PIXEL_UNPACK_BOUNDARY);
+
+    // One copy of the store for all builders of this initialisation.
+    ResourceFactory factory;
+    m_resources = &factory;
+    make_logo();
+    make_user_info();
+    make_constellations();
+    make_gammas();
+    make_globe_mesh_lat_long();
+    std::cout << "Apparently an error" << std::endl;
+    make_globe_mesh_texture();
+    std::cout << "Apparently an error or two" << std::endl;
+    make_pulsars();
+    make_snrs();
+    make_stars();
+    make_axes();
+    make_observatories();
+    m_resources = nullptr;
+
+    featureFlags = DEFAULT_FEATURES;
+
+    glActiveTexture(GL_TEXTURE0);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(DEFAULT_CLEAR_DEPTH);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glPointSize(DEFAULT_POINT_SIZE);
+    // A core context rejects point smoothing, a forward-compatible one also wide lines:
+    // ask for them only where they are valid, so that no GL error is left pending.
+    GLint profile = 0;
+    GLint flags = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+    if((flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) == 0) glLineWidth(DEFAULT_LINE_WIDTH);
+    if((profile & GL_CONTEXT_CORE_PROFILE_BIT) == 0) glEnable(GL_POINT_SMOOTH);
+    glEnable(GL_LINE_SMOOTH);
+    glFrontFace(GL_CCW);
+}
+
+TTF_Font* Caelora::openFont(GLuint pointSize, const char* failure) {
+    const std::vector<unsigned char>* bytes = m_FontResource->data();
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    TTF_Font* font = stream ? TTF_OpenFontRW(stream, TTF_FREE_SOURCE, static_cast<int>(pointSize)) : nullptr;
+    if(font == nullptr) {
+        if(stream) SDL_RWclose(stream);
+        ErrorHandler::record(std::string("Caelora::initialize() : ") + failure + "\n", ErrorHandler::FATAL);
+    }
+    return font;
+}
+
+void Caelora::resize(int width, int height) {
+    m_CurrentWidth = width;
+    m_CurrentHeight = height;
+
+    if(width > 0 && height > 0) {
+        m_aspect = static_cast<float>(width) / static_cast<float>(height);
+        std::ostringstream message;
+        message << "Caelora::resize() : m_aspect = " << width << "/" << height << " = " << m_aspect;
+        ErrorHandler::record(message.str(), ErrorHandler::INFORM);
+    } else {
+        std::ostringstream message;
+        message << "Caelora::resize() : screen height = " << height << " and width = " << width;
+        ErrorHandler::record(message.str(), ErrorHandler::WARN);
+        ErrorHandler::record("Caelora::resize() : invalid screen dimensions!", ErrorHandler::FATAL);
+    }
+
+    TransformGlobals::setClientScreenDimensions(height, width);
+    m_YStartPosTop = static_cast<GLfloat>(height) - HUD_MARGIN;
+    m_XStartPosRight = static_cast<GLfloat>(width) - HUD_MARGIN;
+    m_RefreshSearchMarker = true;
+
+    glViewport(0, 0, width, height);
+    configTransformMatrices();
+}
+
+void Caelora::configTransformMatrices() {
+    // The field-of-view value is taken as radians and w gets 1 - z_eye: together they give
+    // the wide, slightly flattened view the project's users know.
+    m_perspective_projection = glm::perspective(m_viewpt_fov, m_aspect, PERSPECTIVE_NEAR_FRUSTUM_DISTANCE,
+                                                PERSPECTIVE_FAR_FRUSTUM_DISTANCE);
+    m_perspective_projection[3][3] = 1.0f;
+    m_orthographic_projection = glm::ortho(0.0f, static_cast<float>(TransformGlobals::getClientScreenWidth()), 0.0f,
+                                           static_cast<float>(TransformGlobals::getClientScreenHeight()), -1.0f, 1.0f);
+}
+
+void Caelora::render(double timeOfDay) {
+    const GLuint AUTO_ROTATE_FRAME_COUNT = 300;
+    const GLfloat RANDOM_ROLL_RATE = 0.0025f;
+    const GLfloat AUTO_ROTATE_TRIGGER_RADIUS = 0.4f;
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    m_view = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -m_viewpt_radius));
+    m_view_earth = m_view;
+
+    if(m_viewpt_radius >= AUTO_ROTATE_TRIGGER_RADIUS) {
+        if(m_framecount % AUTO_ROTATE_FRAME_COUNT == 0) {
+            // Components in [-1, 1] from draws in 0 ... 32767, x first.
+            const GLfloat x = 2.0f * static_cast<GLfloat>(std::rand() % 32768) / 32767.0f - 1.0f;
+            const GLfloat y = 2.0f * static_cast<GLfloat>(std::rand() % 32768) / 32767.0f - 1.0f;
+            const GLfloat z = 2.0f * static_cast<GLfloat>(std::rand() % 32768) / 32767.0f - 1.0f;
+            m_axis = glm::vec3(x, y, z);
+        }
+        if(!isFeature(ROLL_STOP)) m_rotation = glm::rotate(m_rotation, RANDOM_ROLL_RATE, m_axis);
+    }
+
+    m_camera = m_perspective_projection * m_view * m_rotation;
+    m_rotation_earth =
+        m_rotation * glm::rotate(glm::mat4(1.0f), glm::radians(RAofZenithGreenwich(timeOfDay)), glm::vec3(0, 1, 0));
+    m_camera_earth = m_perspective_projection * m_view_earth * m_rotation_earth;
+
+    if(isFeature(EARTH) && m_render_task_earth)
+        m_render_task_earth->render(GL_TRIANGLES, VERTICES_PER_TRIANGLE * m_earth_triangles);
+    if(isFeature(OBSERVATORIES) && m_render_task_arms)
+        m_render_task_arms->render(GL_LINES, VERTICES_PER_LINE * m_geode_lines);
+    if(isFeature(GAMMAS) && m_render_task_gammas) m_render_task_gammas->render(GL_POINTS, Ngammas);
+    if(isFeature(PULSARS) && m_render_task_psr) m_render_task_psr->render(GL_POINTS, Npulsars);
+    if(isFeature(SNRS) && m_render_task_snr) m_render_task_snr->render(GL_POINTS, NSNRs);
+    if(isFeature(STARS) && m_render_task_star) m_render_task_star->render(GL_POINTS, m_distinct_stars);
+    if(isFeature(CONSTELLATIONS) && m_render_task_cons)
+        m_render_task_cons->render(GL_LINES, VERTICES_PER_LINE * m_constellation_lines);
+    if(isFeature(GRID) && m_render_task_globe) m_render_task_globe->render(GL_LINES, VERTICES_PER_LINE * m_globe_lines);
+    if(isFeature(AXES) && m_render_task_axes) m_render_task_axes->render(GL_LINES, VERTICES_PER_LINE * NUMBER_OF_AXES);
+
+    TexturedHUDParallelogram* hud[] = {m_logo, m_user_info, m_team_info, m_total_info, m_RAC_info};
+    for(TexturedHUDParallelogram* element : hud) {
+        if(element) element->utilise();
+    }
+
+    ++m_framecount;
+}
+
+void Caelora::mouseButtonEvent(int positionX, int positionY, MouseButton buttonPressed) {
+    (void)positionX;
+    (void)positionY;
+    (void)buttonPressed;
+}
+
+void Caelora::mouseMoveEvent(int deltaX, int deltaY, MouseButton buttonPressed) {
+    switch(buttonPressed) {
+        case MouseButtonLeft:
+            rotateSphere(deltaX, deltaY);
+            break;
+        case MouseButtonRight:
+            zoomSphere(deltaY);
+            break;
+        default:
+            break;
+    }
+}
+
+void Caelora::mouseWheelEvent(int pos) { (void)pos; }
+
+void Caelora::rotateSphere(int relativeRotation, int relativeElevation) {
+    const GLfloat ROTATION_RATE = 10.0f;
+    const GLfloat ELEVATION_LIMIT = 89.0f;
+    m_viewpt_elev += static_cast<GLfloat>(relativeElevation) / ROTATION_RATE;
+    if(m_viewpt_elev > ELEVATION_LIMIT) m_viewpt_elev = ELEVATION_LIMIT;
+    if(m_viewpt_elev < -ELEVATION_LIMIT) m_viewpt_elev = -ELEVATION_LIMIT;
+    m_rotation_offset -= static_cast<GLfloat>(relativeRotation) / ROTATION_RATE;
+}
+
+void Caelora::zoomSphere(int relativeZoom) {
+    const GLfloat ZOOM_RATE = 10.0f;
+    const GLfloat CLOSEST_APPROACH_RATIO = 0.95f;
+    m_viewpt_radius -= static_cast<GLfloat>(relativeZoom) / ZOOM_RATE;
+    if(m_viewpt_radius > FARTHEST_VIEWPOINT) m_viewpt_radius = FARTHEST_VIEWPOINT;
+    if(m_viewpt_radius < CLOSEST_APPROACH_RATIO) m_viewpt_radius = CLOSEST_APPROACH_RATIO;
+}
+
+void Caelora::keyboardPressEvent(KeyBoardKey keyPressed) {
+    Features feature;
+    switch(keyPressed) {
+        case KeyA: feature = AXES; break;
+        case KeyC: feature = CONSTELLATIONS; break;
+        case KeyU: feature = GAMMAS; break;
+        case KeyG: feature = GRID; break;
+        case KeyL: feature = LOGO; break;
+        case KeyM: feature = MARKER; break;
+        case KeyO: feature = OBSERVATORIES; break;
+        case KeyP: feature = PULSARS; break;
+        case KeyI: feature = SEARCHINFO; break;
+        case KeyR: feature = SNRS; break;
+        case KeyS: feature = STARS; break;
+        case KeyX: feature = XRAYS; break;
+        case KeyE: feature = EARTH; break;
+        case KeyH: feature = ROLL_STOP; break;
+        default: return;
+    }
+    setFeature(feature, !isFeature(feature));
+}
+
+void Caelora::setFeature(Features feature, bool enable) {
+    if(enable) {
+        featureFlags |= feature;
+    } else {
+        featureFlags &= ~feature;
+    }
+}
+
+bool Caelora::isFeature(Features feature) const { return (featureFlags & feature) == feature; }
+
+void Caelora::renderAdditionalObservatories() {}
+
+glm::vec3 Caelora::sphVertex3D(GLfloat RAdeg, GLfloat DEdeg, GLfloat radius) const {
+    const double alpha = RAdeg * TWO_PI / 360.0;
+    const double delta = DEdeg * TWO_PI / 360.0;
+    const double r = radius;
+    return glm::vec3(static_cast<float>(std::cos(alpha) * (r * std::cos(delta))),
+                     static_cast<float>(r * std::sin(delta)),
+                     static_cast<float>(std::sin(alpha) * (-r * std::cos(delta))));
+}
+
+glm::vec3 Caelora::sphVertex(GLfloat RAdeg, GLfloat DEdeg) const { return sphVertex3D(RAdeg, DEdeg, SPHERE_RADIUS); }
+
+GLfloat Caelora::RAofZenithGreenwich(double T) const {
+    const double T_0 = 946728000.0;
+    const double T_s = std::fmod(T, 86400.0);
+    const double T_c = (T - T_s - T_0) / 3155760000.0;
+    const double GMST0 = 24110.54841 + T_c * (8640184.812866 + T_c * 0.093104);
+    const double GMST = GMST0 + T_s * 1.002738;
+    const double alpha = GMST / 86400.0 * 360.0;
+    return static_cast<GLfloat>(alpha);
+}
+
+const Resource* Caelora::takeResource(const std::string& identifier, const char* operation) {
+    std::unique_ptr<ResourceFactory> local;
+    ResourceFactory* factory = m_resources;
+    if(factory == nullptr) {
+        local.reset(new ResourceFactory());
+        factory = local.get();
+    }
+    const Resource* resource = factory->createInstance(identifier);
+    if(resource == nullptr) {
+        ErrorHandler::record(std::string("Caelora::") + operation + "() : resource " + identifier + " not found!",
+                             ErrorHandler::FATAL);
+    }
+    return resource;
+}
+
+RenderTask* Caelora::makeColouredLayer(const char* operation, const std::string& vertexShader,
+                                       const std::vector<glm::vec3>& vertices, const glm::vec3* color,
+                                       const GLfloat* size) {
+    std::unique_ptr<const Resource> vertexText(takeResource(vertexShader, operation));
+    std::unique_ptr<const Resource> fragmentText(takeResource(SHADER_PASS_COLOR3, operation));
+    RenderTask::shader_group shaders = {vertexText->std_string(), fragmentText->std_string()};
+    const GLuint count = static_cast<GLuint>(vertices.size());
+    RenderTask::vertex_buffer_group data = {vertices.data(), count * COORDS_PER_VERTEX_BARE * GLuint(sizeof(GLfloat)),
+                                            count, GL_STATIC_DRAW, VertexBuffer::BY_VERTEX};
+    RenderTask* task = new RenderTask(shaders, data);
+    task->addSpecification(positionSpec());
+    task->setUniform("CameraMatrix", TransformGlobals::getCameraTransformMatrix());
+    task->setUniform("color", const_cast<glm::vec3*>(color));
+    task->setUniform("point_size", const_cast<GLfloat*>(size));
+    task->acquire();
+    return task;
+}
+
+void Caelora::starVertices(const float (*rows)[2], GLuint count, std::vector<glm::vec3>& vertices) const {
+    vertices.clear();
+    for(GLuint i = 0; i < count; ++i) {
+        bool seen = false;
+        for(GLuint j = 0; j < i && !seen; ++j) {
+            seen = rows[j][0] == rows[i][0] && rows[j][1] == rows[i][1];
+        }
+        if(!seen) vertices.push_back(sphVertex3D(rows[i][0], rows[i][1], SPHERE_RADIUS));
+    }
+}
+
+void Caelora::constellationVertices(const float (*rows)[2], GLuint count, std::vector<glm::vec3>& vertices) const {
+    // Each line stops a tenth of its length short of both stars.
+    const GLfloat offset = 0.1f;
+    vertices.clear();
+    for(GLuint k = 0; k < count / VERTICES_PER_LINE; ++k) {
+        const glm::vec3 a = sphVertex3D(rows[2 * k][0], rows[2 * k][1], SPHERE_RADIUS);
+        const glm::vec3 b = sphVertex3D(rows[2 * k + 1][0], rows[2 * k + 1][1], SPHERE_RADIUS);
+        const glm::vec3 d = (b - a) * offset;
+        vertices.push_back(a + d);
+        vertices.push_back(b - d);
+    }
+}
+
+void Caelora::catalogueVertices(const float (*rows)[2], GLuint count, std::vector<glm::vec3>& vertices) const {
+    vertices.clear();
+    for(GLuint i = 0; i < count; ++i) vertices.push_back(sphVertex3D(rows[i][0], rows[i][1], SPHERE_RADIUS));
+}
+
+void Caelora::make_stars() {
+    std::vector<glm::vec3> vertices;
+    starVertices(star_info, Nstars, vertices);
+    m_distinct_stars = static_cast<GLuint>(vertices.size());
+    delete m_render_task_star;
+    m_render_task_star =
+        makeColouredLayer("make_stars", "VertexShader_Stars", vertices, &m_star_color, &m_star_point_size);
+}
+
+void Caelora::make_constellations() {
+    std::vector<glm::vec3> vertices;
+    constellationVertices(star_info, Nstars, vertices);
+    m_constellation_lines = Nstars / VERTICES_PER_LINE;
+    delete m_render_task_cons;
+    m_render_task_cons = makeColouredLayer("make_constellations", "VertexShader_Stars", vertices,
+                                           &m_constellation_line_color, &m_constellation_line_width);
+}
+
+void Caelora::make_pulsars() {
+    std::vector<glm::vec3> vertices;
+    catalogueVertices(pulsar_info, Npulsars, vertices);
+    delete m_render_task_psr;
+    m_render_task_psr =
+        makeColouredLayer("make_pulsars", "VertexShader_Pulsars", vertices, &m_pulsar_color, &m_pulsar_point_size);
+}
+
+void Caelora::make_snrs() {
+    std::vector<glm::vec3> vertices;
+    catalogueVertices(SNR_info, NSNRs, vertices);
+    delete m_render_task_snr;
+    m_render_task_snr = makeColouredLayer("make_snrs", "VertexShader_Supernovae", vertices, &m_supernova_color,
+                                          &m_supernova_point_size);
+}
+
+void Caelora::make_gammas() {
+    std::vector<glm::vec3> vertices;
+    catalogueVertices(gamma_info, Ngammas, vertices);
+    delete m_render_task_gammas;
+    m_render_task_gammas =
+        makeColouredLayer("make_gammas", "VertexShader_Gammas", vertices, &m_gamma_color, &m_gamma_point_size);
+}
+
+void Caelora::gridGeometry(std::vector<glm::vec3>& vertices, std::vector<GLuint>& indices) const {
+    const GLfloat globe_radius = 5.1f;
+    const GLuint LAT_STEP = 10;
+    const GLuint LONG_STEP = 10;
+    const GLuint rings = GRID_LATITUDE_LAYERS - 2;
+    const GLuint north_pole_index = 0;
+    const GLuint south_pole_index = 1 + rings * GRID_LONGITUDE_SLICES;
+
+    vertices.clear();
+    vertices.push_back(sphVertex3D(0, 90, globe_radius));
+    for(GLuint i = 1; i <= rings; ++i) {
+        for(GLuint j = 0; j < GRID_LONGITUDE_SLICES; ++j) {
+            vertices.push_back(sphVertex3D(static_cast<GLfloat>(LONG_STEP * j),
+                                           90.0f - static_cast<GLfloat>(LAT_STEP * i), globe_radius));
+        }
+    }
+    vertices.push_back(sphVertex3D(0, -90, globe_radius));
+
+    indices.clear();
+    for(GLuint j = 0; j < GRID_LONGITUDE_SLICES; ++j) {
+        indices.push_back(north_pole_index);
+        for(GLuint i = 1; i <= rings; ++i) {
+            const GLuint vertex = 1 + GRID_LONGITUDE_SLICES * (i - 1) + j;
+            indices.push_back(vertex);
+            indices.push_back(vertex);
+        }
+        indices.push_back(south_pole_index);
+    }
+    for(GLuint i = 1; i <= rings; ++i) {
+        const GLuint b = 1 + GRID_LONGITUDE_SLICES * (i - 1);
+        indices.push_back(b);
+        for(GLuint k = 1; k < GRID_LONGITUDE_SLICES; ++k) {
+            indices.push_back(b + k);
+            indices.push_back(b + k);
+        }
+        indices.push_back(b);
+    }
+}
+
+void Caelora::make_globe_mesh_lat_long() {
+    std::vector<glm::vec3> vertices;
+    std::vector<GLuint> indices;
+    gridGeometry(vertices, indices);
+    m_globe_vertices = static_cast<GLuint>(vertices.size());
+    m_globe_lines = static_cast<GLuint>(indices.size()) / VERTICES_PER_LINE;
+
+    std::unique_ptr<const Resource> vertexText(takeResource("VertexShader_Stars", "make_globe_mesh_lat_long"));
+    std::unique_ptr<const Resource> fragmentText(takeResource(SHADER_PASS_COLOR3, "make_globe_mesh_lat_long"));
+    RenderTask::shader_group shaders = {vertexText->std_string(), fragmentText->std_string()};
+    RenderTask::vertex_buffer_group data = {
+        vertices.data(), m_globe_vertices * COORDS_PER_VERTEX_BARE * GLuint(sizeof(GLfloat)), m_globe_vertices,
+        GL_STATIC_DRAW, VertexBuffer::BY_VERTEX};
+    const GLuint indexCount = static_cast<GLuint>(indices.size());
+    RenderTask::index_buffer_group index = {indices.data(), indexCount * GLuint(sizeof(GLuint)), indexCount,
+                                            GL_STATIC_DRAW, GL_UNSIGNED_INT};
+    delete m_render_task_globe;
+    m_render_task_globe = new RenderTask(shaders, data, index);
+    m_render_task_globe->addSpecification(positionSpec());
+    m_render_task_globe->setUniform("CameraMatrix", TransformGlobals::getCameraTransformMatrix());
+    m_render_task_globe->setUniform("color", &m_grid_color);
+    m_render_task_globe->setUniform("point_size", &m_globe_point_size);
+    m_render_task_globe->acquire();
+}
+
+void Caelora::make_axes() {
+    const GLfloat length = static_cast<GLfloat>(AXES_LINE_LENGTH);
+    const std::vector<glm::vec3> vertices = {glm::vec3(0, 0, 0), glm::vec3(length, 0, 0), glm::vec3(0, 0, 0),
+                                             glm::vec3(0, length, 0), glm::vec3(0, 0, 0), glm::vec3(0, 0, length)};
+    delete m_render_task_axes;
+    m_render_task_axes =
+        makeColouredLayer("make_axes", "VertexShader_Axes", vertices, &m_axes_color, &m_axes_line_width);
+}
+
+void Caelora::make_search_marker(GLfloat RAdeg, GLfloat DEdeg, GLfloat size) {
+    (void)RAdeg;
+    (void)DEdeg;
+    (void)size;
+}
+
+void Caelora::earthGeometry(const unsigned char* bump, std::vector<GLfloat>& vertices,
+                            std::vector<GLuint>& indices) const {
+    const GLfloat LAT_STEP = 1.25f;
+    const GLfloat LONG_STEP = 1.25f;
+    const GLfloat LAT_TEXTURE_STEP = 1.0f / 144.0f;
+    const GLfloat LONG_TEXTURE_STEP = 1.0f / 288.0f;
+    const GLfloat EARTH_MAX_OFFSET = 0.04f;
+    const GLuint ROW = GLOBE_LONGITUDE_SLICES + 1;
+    const GLuint NUM_VERTICES = GLOBE_LATITUDE_LAYERS * ROW;
+
+    vertices.resize(static_cast<size_t>(NUM_VERTICES) * COORDS_PER_VERTEX_TEXTURE);
+    GLfloat* out = vertices.data();
+    for(GLuint i = 0; i < GLOBE_LATITUDE_LAYERS; ++i) {
+        for(GLuint j = 0; j < ROW; ++j) {
+            const GLfloat texture_s = static_cast<GLfloat>(j) * LONG_TEXTURE_STEP;
+            const GLfloat texture_t = 1.0f - static_cast<GLfloat>(i) * LAT_TEXTURE_STEP;
+            // The last column reads the relief of the first one.
+            const GLfloat s_wrapped = texture_s - std::floor(texture_s);
+            const GLuint bump_s = static_cast<GLuint>(static_cast<GLfloat>(EARTHBUMP_WIDTH - 1) * s_wrapped);
+            const GLuint bump_t = static_cast<GLuint>((1.0f - texture_t) * static_cast<GLfloat>(EARTHBUMP_HEIGHT - 1));
+            const GLfloat relief = bump[bump_t * EARTHBUMP_WIDTH + bump_s];
+            const GLfloat radius = EARTH_RADIUS + relief / 256.0f * EARTH_MAX_OFFSET;
+            const GLuint L = (j == GLOBE_LONGITUDE_SLICES) ? 0 : j;
+            const glm::vec3 position = sphVertex3D(static_cast<GLfloat>(L) * LONG_STEP + GLOBE_TEXTURE_OFFSET,
+                                                   90.0f - LAT_STEP * static_cast<GLfloat>(i), radius);
+            *out++ = position.x;
+            *out++ = position.y;
+            *out++ = position.z;
+            *out++ = texture_s;
+            *out++ = texture_t;
+        }
+    }
+
+    indices.clear();
+    indices.reserve(static_cast<size_t>(GLOBE_LATITUDE_LAYERS - 1) * GLOBE_LONGITUDE_SLICES * 2 *
+                    VERTICES_PER_TRIANGLE);
+    for(GLuint i = 0; i + 1 < GLOBE_LATITUDE_LAYERS; ++i) {
+        for(GLuint j = 0; j < GLOBE_LONGITUDE_SLICES; ++j) {
+            const GLuint a = ROW * i + j;
+            const GLuint quad[] = {a, a + ROW, a + ROW + 1, a, a + ROW + 1, a + 1};
+            indices.insert(indices.end(), quad, quad + 6);
+        }
+    }
+}
+
+void Caelora::make_globe_mesh_texture() {
+    std::unique_ptr<const Resource> bump(takeResource("EarthmapBump", "make_globe_mesh_texture"));
+    std::unique_ptr<const Resource> map(takeResource("Earthmap", "make_globe_mesh_texture"));
+    const size_t mapBytes = static_cast<size_t>(EARTH_TEXTURE_WIDTH) * EARTH_TEXTURE_HEIGHT * EARTH_TEXTURE_COLOR_DEPTH;
+    if(bump->data()->size() != static_cast<size_t>(EARTHBUMP_WIDTH) * EARTHBUMP_HEIGHT ||
+       map->data()->size() != mapBytes) {
+        ErrorHandler::record("Caelora::make_globe_mesh_texture() : Earth image resources have the wrong size!",
+                             ErrorHandler::FATAL);
+    }
+
+    const GLuint NUM_VERTICES = GLOBE_LATITUDE_LAYERS * (GLOBE_LONGITUDE_SLICES + 1);
+    m_earth_triangles = (GLOBE_LATITUDE_LAYERS - 1) * GLOBE_LONGITUDE_SLICES * 2;
+    const GLuint vertexBytes = NUM_VERTICES * COORDS_PER_VERTEX_TEXTURE * GLuint(sizeof(GLfloat));
+    std::cout << "NUM_VERTICES = " << NUM_VERTICES << "\n";
+    std::cout << "m_earth_triangles = " << m_earth_triangles << "\n";
+    std::cout << "sizeof(globe_vertex_data) = " << vertexBytes << "\n";
+
+    std::vector<GLfloat> vertices;
+    std::vector<GLuint> indices;
+    earthGeometry(bump->data()->data(), vertices, indices);
+
+    std::unique_ptr<const Resource> vertexText(takeResource("VertexShader_Texture", "make_globe_mesh_texture"));
+    std::unique_ptr<const Resource> fragmentText(takeResource("FragmentShader_Texture", "make_globe_mesh_texture"));
+    RenderTask::shader_group shaders = {vertexText->std_string(), fragmentText->std_string()};
+    RenderTask::vertex_buffer_group data = {vertices.data(), vertexBytes, NUM_VERTICES, GL_STATIC_DRAW,
+                                            VertexBuffer::BY_VERTEX};
+    const GLuint indexCount = VERTICES_PER_TRIANGLE * m_earth_triangles;
+    RenderTask::index_buffer_group index = {indices.data(), indexCount * GLuint(sizeof(GLuint)), indexCount,
+                                            GL_STATIC_DRAW, GL_UNSIGNED_INT};
+    RenderTask::texture_buffer_group texture = {map->data()->data(),
+                                                static_cast<GLuint>(mapBytes),
+                                                static_cast<GLsizei>(EARTH_TEXTURE_WIDTH),
+                                                static_cast<GLsizei>(EARTH_TEXTURE_HEIGHT),
+                                                GL_RGB,
+                                                GL_UNSIGNED_BYTE,
+                                                GL_REPEAT,
+                                                GL_REPEAT,
+                                                true};
+    delete m_render_task_earth;
+    m_render_task_earth = new RenderTask(shaders, data, index, texture);
+    m_render_task_earth->addSpecification({0, "position", 3, GL_FLOAT, GL_FALSE});
+    m_render_task_earth->addSpecification({1, "aTexCoord", 2, GL_FLOAT, GL_FALSE});
+    m_render_task_earth->setUniform("CameraMatrix", &m_camera_earth);
+    m_render_task_earth->setUniform("point_size", &m_globe_point_size);
+    m_render_task_earth->acquire();
+}
+
+glm::vec3 Caelora::localNorth(GLfloat latitude, GLfloat longitude, GLfloat r) const {
+    GLfloat lon = longitude;
+    if(latitude > 0) {
+        lon = longitude + 180.0f;
+        if(lon > 360.0f) lon -= 360.0f;
+    }
+    return sphVertex3D(lon, 90.0f - std::fabs(latitude), r);
+}
+
+void Caelora::make_local_geode_axes(GLfloat latitude, GLfloat longitude, glm::vec3 color, GLfloat vertex_data[],
+                                    GLuint array_offset) {
+    const GLfloat ZENITH_DELTA = 0.1f;
+    const glm::vec3 corner = sphVertex3D(longitude, latitude, EARTH_RADIUS);
+    const glm::vec3 local_zenith = corner;
+    const glm::vec3 local_zenith_tip = sphVertex3D(longitude, latitude, EARTH_RADIUS + ZENITH_DELTA);
+    const glm::vec3 local_north = localNorth(latitude, longitude, ZENITH_DELTA);
+    const glm::vec3 local_north_tip = corner + local_north;
+    const glm::vec3 local_east = glm::normalize(glm::cross(local_north, local_zenith)) * ZENITH_DELTA;
+    const glm::vec3 local_east_tip = corner + local_east;
+
+    const glm::vec3 ends[] = {corner, local_zenith_tip, corner, local_north_tip, corner, local_east_tip};
+    GLfloat* out = vertex_data + array_offset;
+    for(const glm::vec3& end : ends) {
+        putColouredVertex(out, end, color);
+        out += COORDS_PER_VERTEX_COLOR;
+    }
+}
+
+void Caelora::make_local_arms(GLfloat latitude, GLfloat longitude, GLfloat x_arm_azimuth, GLfloat y_arm_azimuth,
+                              glm::vec3 color, GLfloat vertex_data[], GLuint array_offset) {
+    const GLfloat ARM_DELTA = 0.05f;
+    const glm::vec3 corner = sphVertex3D(longitude, latitude, EARTH_RADIUS);
+    const glm::vec3 local_zenith = glm::normalize(corner);
+    const glm::vec3 local_north = localNorth(latitude, longitude, EARTH_RADIUS);
+    const glm::vec3 local_east = glm::normalize(glm::cross(local_north, local_zenith));
+
+    GLfloat* out = vertex_data + array_offset;
+    const GLfloat azimuths[] = {x_arm_azimuth, y_arm_azimuth};
+    for(GLfloat azimuth : azimuths) {
+        const double a = azimuth * TWO_PI / 360.0;
+        const glm::vec3 arm = glm::normalize(local_north * static_cast<float>(std::cos(a)) +
+                                             local_east * static_cast<float>(std::sin(a))) *
+                              ARM_DELTA;
+        putColouredVertex(out, corner, color);
+        putColouredVertex(out + COORDS_PER_VERTEX_COLOR, corner + arm, color);
+        out += VERTICES_PER_ARM * COORDS_PER_VERTEX_COLOR;
+    }
+}
+
+void Caelora::observatoryVertices(std::vector<GLfloat>& vertices) {
+    const GLuint axesFloats = GEODE_AXES_PER_OBSERVATORY * VERTICES_PER_LINE * COORDS_PER_VERTEX_COLOR;
+    const GLuint armsFloats = ARMS_PER_OBSERVATORY * VERTICES_PER_ARM * COORDS_PER_VERTEX_COLOR;
+    vertices.assign(static_cast<size_t>(OBSERVATORY_COUNT) * (axesFloats + armsFloats), 0.0f);
+    GLuint array_offset = 0;
+    for(const GLfloat* observatory : OBSERVATORIES_TABLE) {
+        make_local_geode_axes(observatory[0], observatory[1], m_geode_axes_color, vertices.data(), array_offset);
+        array_offset += axesFloats;
+        make_local_arms(observatory[0], observatory[1], observatory[2], observatory[3], m_arms_color, vertices.data(),
+                        array_offset);
+        array_offset += armsFloats;
+    }
+}
+
+void Caelora::make_observatories() {
+    m_geode_lines = OBSERVATORY_COUNT * (GEODE_AXES_PER_OBSERVATORY + ARMS_PER_OBSERVATORY);
+    std::vector<GLfloat> vertices;
+    observatoryVertices(vertices);
+
+    std::unique_ptr<const Resource> vertexText(takeResource("VertexShader_Geode_Axes", "make_observatories"));
+    std::unique_ptr<const Resource> fragmentText(takeResource(SHADER_PASS_COLOR3, "make_observatories"));
+    RenderTask::shader_group shaders = {vertexText->std_string(), fragmentText->std_string()};
+    const GLuint vertexCount = m_geode_lines * VERTICES_PER_LINE;
+    RenderTask::vertex_buffer_group data = {vertices.data(), static_cast<GLuint>(vertices.size() * sizeof(GLfloat)),
+                                            vertexCount, GL_STATIC_DRAW, VertexBuffer::BY_VERTEX};
+    delete m_render_task_arms;
+    m_render_task_arms = new RenderTask(shaders, data);
+    m_render_task_arms->addSpecification({0, "position", 3, GL_FLOAT, GL_FALSE});
+    m_render_task_arms->addSpecification({1, "color", 3, GL_FLOAT, GL_FALSE});
+    m_render_task_arms->setUniform("CameraMatrix", &m_camera_earth);
+    m_render_task_arms->setUniform("point_size", &m_geode_line_width);
+    m_render_task_arms->acquire();
+}
+
+void Caelora::refreshLocalBOINCInformation() {
+    AbstractGraphicsEngine::refreshLocalBOINCInformation();
+
+    m_UserName = "User: " + m_BoincAdapter.userName();
+    m_TeamName = "Team: " + m_BoincAdapter.teamName();
+
+    std::ostringstream buffer;
+    buffer << std::fixed << std::setprecision(2) << std::setfill('0') << std::right;
+    buffer << m_BoincAdapter.userCredit();
+    m_UserCredit = "Project Credit: " + buffer.str();
+    buffer.str("");
+    buffer << m_BoincAdapter.userRACredit();
+    m_UserRACredit = "Project RAC: " + buffer.str();
+}
+
+void Caelora::make_logo() {
+    delete m_logo;
+    m_logo = nullptr;
+    delete m_logo_resource;
+    m_logo_resource = nullptr;
+
+    m_logo_resource = takeResource("Logo_ORV", "make_logo");
+    const GLuint bytes = LOGO_WIDTH * LOGO_HEIGHT * LOGO_BYTES_PER_PIXEL;
+    if(m_logo_resource->data()->size() != bytes) {
+        ErrorHandler::record("Caelora::make_logo() : logo resource has the wrong size!", ErrorHandler::FATAL);
+    }
+    RenderTask::texture_buffer_group texture = {m_logo_resource->data()->data(),
+                                                bytes,
+                                                static_cast<GLsizei>(LOGO_WIDTH),
+                                                static_cast<GLsizei>(LOGO_HEIGHT),
+                                                GL_BGRA,
+                                                GL_UNSIGNED_BYTE,
+                                                GL_CLAMP_TO_EDGE,
+                                                GL_CLAMP_TO_EDGE,
+                                                false};
+    m_logo = new TexturedHUDParallelogram(glm::vec2(HUD_MARGIN, m_YStartPosTop - static_cast<GLfloat>(LOGO_HEIGHT)),
+                                          glm::vec2(static_cast<GLfloat>(LOGO_WIDTH), 0.0f),
+                                          glm::vec2(0.0f, static_cast<GLfloat>(LOGO_HEIGHT)), texture);
+}
+
+void Caelora::make_user_info() {
+    refreshLocalBOINCInformation();
+
+    const SDL_Color white = {255, 255, 255, 255};
+    // Consecutive lines overlap by a tenth of their height.
+    const GLfloat LINE_DROP = 1.8f;
+    const GLfloat SCALE = 2.0f;
+    const std::string* texts[] = {&m_UserName, &m_TeamName, &m_UserCredit, &m_UserRACredit};
+    TexturedHUDParallelogram** elements[] = {&m_user_info, &m_team_info, &m_total_info, &m_RAC_info};
+    const char* failures[] = {"Caelora::make_user() : can't make SDL_Surface for user!",
+                              "Caelora::make_user() : can't make SDL_Surface for team!",
+                              "Caelora::make_user() : can't make SDL_Surface for total!",
+                              "Caelora::make_user() : can't make SDL_Surface for RAC!"};
+
+    GLfloat drop = 0;
+    for(int line = 0; line < 4; ++line) {
+        delete *elements[line];
+        *elements[line] = nullptr;
+
+        // Names are UTF-8 in BOINC's data.
+        SDL_Surface* surface = m_FontText ? TTF_RenderUTF8_Blended(m_FontText, texts[line]->c_str(), white) : nullptr;
+        if(surface == nullptr) ErrorHandler::record(failures[line], ErrorHandler::FATAL);
+
+        // The surface's rows are padded: pack them tightly, as the texture upload reads them.
+        const int w = surface->w;
+        const int h = surface->h;
+        const size_t rowBytes = static_cast<size_t>(w) * 4;
+        std::vector<unsigned char>& pixels = m_text_pixels[line];
+        pixels.assign(rowBytes * static_cast<size_t>(h), 0);
+        SDL_LockSurface(surface);
+        for(int y = 0; y < h; ++y) {
+            std::memcpy(pixels.data() + rowBytes * static_cast<size_t>(y),
+                        static_cast<const unsigned char*>(surface->pixels) + static_cast<size_t>(surface->pitch) * y,
+                        rowBytes);
+        }
+        SDL_UnlockSurface(surface);
+        SDL_FreeSurface(surface);
+
+        RenderTask::texture_buffer_group texture = {pixels.data(),      static_cast<GLuint>(pixels.size()),
+                                                    w,                  h,
+                                                    GL_RGBA,            GL_UNSIGNED_BYTE,
+                                                    GL_CLAMP_TO_EDGE,   GL_CLAMP_TO_EDGE,
+                                                    false};
+        const GLfloat width = SCALE * static_cast<GLfloat>(w);
+        const GLfloat height = SCALE * static_cast<GLfloat>(h);
+        *elements[line] = new TexturedHUDParallelogram(glm::vec2(m_XStartPosRight - width, m_YStartPosTop - drop),
+                                                       glm::vec2(width, 0.0f), glm::vec2(0.0f, -height), texture);
+        drop += LINE_DROP * static_cast<GLfloat>(h);
+    }
+}
