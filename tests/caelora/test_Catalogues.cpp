@@ -188,6 +188,7 @@ TEST(Catalogues, SupernovaRemnantsLieAtTheirKnownPositionsAndAlongTheGalacticPla
         {"Cassiopeia A G111.7-2.1", hms(23, 23, 24), dms(58, 48, 54)},
         {"Kepler G4.5+6.8", hms(17, 30, 42), dms(-21, 29, 0)},
         {"SN 1006 G327.6+14.6", hms(15, 2, 50), dms(-41, 56, 0)},
+        {"Tycho G120.1+1.4", hms(0, 25, 17), dms(64, 8, 37)},
     };
     for (const Remnant& r : remnants) {
         SCOPED_TRACE(r.name);
