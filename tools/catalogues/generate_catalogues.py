@@ -134,6 +134,22 @@ def fetch_packages(cache):
     return roots
 
 
+def package_licence(root, package):
+    """The licence of the package's main files ("Files: *") in its Debian copyright file."""
+    with open(os.path.join(root, "usr/share/doc", package, "copyright"), encoding="utf-8") as f:
+        text = f.read()
+    m = re.search(r"^Files: \*\n(?:[^\n]+\n)*?License: (\S+)", text, re.M)
+    if not m:
+        fail("%s: no licence for its main files in the copyright file" % package)
+    return m.group(1)
+
+
+def sky_culture_licence(root):
+    with open(os.path.join(root, FIGURES_INFO), encoding="utf-8") as f:
+        m = re.search(r"^license\s*=\s*(.+)$", f.read(), re.M)
+    return m.group(1).strip() if m else "unstated"
+
+
 def deb_field(deb, field):
     return subprocess.run(["dpkg-deb", "-f", deb, field], check=True,
                           capture_output=True, text=True).stdout.strip()
@@ -591,6 +607,8 @@ def main():
         roots = fetch_packages(cache)
         log = Log()
         v = PACKAGES
+        lic = {p: package_licence(r, p) for p, r in roots.items()}
+        culture = sky_culture_licence(roots["stellarium-data"])
         figures, stars = build_stars(roots["stellarium-data"], roots["kstars-data"], roots["xplanet"], log)
         catalogue, radio, gamma = build_pulsars(roots["stellarium"], log)
         snrs = build_snrs(roots["stellarium-data"], log)
@@ -606,13 +624,16 @@ def main():
                     % (segs, len(figures)),
                     ["Source: the western constellation figures (constellationship.fab) of Debian stellarium-data %s,"
                      % v["stellarium-data"],
-                     "  GPL-2+ (its sky culture: CC BY-SA 4.0 + Free Art License); star positions from",
-                     "  stars.dat of Debian kstars-data %s (GPL-2+, from the public-domain Hipparcos" % v["kstars-data"],
+                     "  %s (the sky culture itself: %s);" % (lic["stellarium-data"], culture),
+                     "  star positions from stars.dat of Debian kstars-data %s (%s, from the public-domain Hipparcos"
+                     % (v["kstars-data"], lic["kstars-data"]),
                      "  and Tycho catalogues), found through cross-id.dat (HIP -> HD) and the KStars binary",
-                     "  star files, else the Bright Star Catalogue 5th ed. of Debian xplanet %s (GPL-2+)." % v["xplanet"]],
+                     "  star files, else the Bright Star Catalogue 5th ed. of Debian xplanet %s (%s)."
+                     % (v["xplanet"], lic["xplanet"])],
                     stars)
         psr_source = ["Source: \"%s\", embedded in Debian stellarium %s," % (catalogue["shortName"], v["stellarium"]),
-                      "  GPL-2+; the data are the ATNF Pulsar Catalogue's. Positions checked against the J-names."]
+                      "  %s; the data are the ATNF Pulsar Catalogue's. Positions checked against the J-names."
+                      % lic["stellarium"]]
         write_table(outdir, "pulsar_list", "pulsar_info", "Npulsars",
                     "Radio pulsars: catalogue entries without the types NRAD, AXP and XINS.",
                     psr_source, radio)
@@ -622,8 +643,8 @@ def main():
         write_table(outdir, "snr_list", "SNR_info", "NSNRs",
                     "Galactic supernova remnants: one row per Green designation, in Galactic longitude order.",
                     ["Source: the SNRG designations and positions of the nebula catalogue (catalog.dat) of",
-                     "  Debian stellarium-data %s, GPL-2+; a position more than %g deg from its designation"
-                     % (v["stellarium-data"], SNR_TOLERANCE_DEG),
+                     "  Debian stellarium-data %s, %s; a position more than %g deg from its designation"
+                     % (v["stellarium-data"], lic["stellarium-data"], SNR_TOLERANCE_DEG),
                      "  is replaced by the designation's Galactic coordinates converted to J2000."],
                     snrs)
     finally:
