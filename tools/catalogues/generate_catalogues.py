@@ -554,13 +554,13 @@ def f32(x):
 
 
 def literal(x):
-    """The shortest decimal that reads back as the same float."""
+    """The decimal with the fewest places that reads back as the same float."""
     v = f32(x)
-    for digits in range(1, 10):
-        text = "%.*g" % (digits, v)
+    for decimals in range(0, 12):
+        text = "%.*f" % (decimals, v)
         if f32(float(text)) == v:
             break
-    if "." not in text and "e" not in text:
+    if "." not in text:
         text += ".0"
     return text + "f"
 
