@@ -1,0 +1,164 @@
+// A concrete sky scene for the tests (the scene class is abstract), with its protected
+// operations and fields opened up, and helpers that project scene points to window pixels.
+#pragma once
+
+#include "BoincSlot.h"
+#include "Caelora.h"
+#include "Resource.h"
+#include "ResourceFactory.h"
+#include "TestSupport.h"
+#include "TransformGlobals.h"
+
+#include <SDL_ttf.h>
+#include <glm/glm.hpp>
+
+#include <cmath>
+#include <memory>
+
+namespace orvtest {
+
+class TestScene : public Caelora {
+public:
+    TestScene() : Caelora("OrvantaHS") {}
+    void refreshBOINCInformation() override { refreshLocalBOINCInformation(); }
+
+    // What `initialize` does before it builds any layer, so that one builder can run alone.
+    void prepareCamera(int width, int height) {
+        TransformGlobals::setClientScreenDimensions(height, width);
+        TransformGlobals::setCameraTransformMatrix(&m_camera);
+        TransformGlobals::setOrthographicTransformMatrix(&m_orthographic_projection);
+        resize(width, height);
+    }
+    void onlyFeatures(int flags) { featureFlags = flags; }
+
+    using Caelora::RAofZenithGreenwich;
+    using Caelora::catalogueVertices;
+    using Caelora::configTransformMatrices;
+    using Caelora::constellationVertices;
+    using Caelora::earthGeometry;
+    using Caelora::gridGeometry;
+    using Caelora::make_axes;
+    using Caelora::make_constellations;
+    using Caelora::make_gammas;
+    using Caelora::make_globe_mesh_lat_long;
+    using Caelora::make_globe_mesh_texture;
+    using Caelora::make_local_arms;
+    using Caelora::make_local_geode_axes;
+    using Caelora::make_logo;
+    using Caelora::make_observatories;
+    using Caelora::make_pulsars;
+    using Caelora::make_search_marker;
+    using Caelora::make_snrs;
+    using Caelora::make_stars;
+    using Caelora::make_user_info;
+    using Caelora::observatoryVertices;
+    using Caelora::refreshLocalBOINCInformation;
+    using Caelora::rotateSphere;
+    using Caelora::sphVertex3D;
+    using Caelora::starVertices;
+    using Caelora::zoomSphere;
+
+    using Caelora::featureFlags;
+    using Caelora::m_FontHeader;
+    using Caelora::m_FontResource;
+    using Caelora::m_FontText;
+    using Caelora::m_RAC_info;
+    using Caelora::m_UserCredit;
+    using Caelora::m_UserName;
+    using Caelora::m_UserRACredit;
+    using Caelora::m_TeamName;
+    using Caelora::m_XStartPosRight;
+    using Caelora::m_YStartPosTop;
+    using Caelora::m_aspect;
+    using Caelora::m_axis;
+    using Caelora::m_camera;
+    using Caelora::m_camera_earth;
+    using Caelora::m_constellation_lines;
+    using Caelora::m_distinct_stars;
+    using Caelora::m_earth_triangles;
+    using Caelora::m_framecount;
+    using Caelora::m_geode_lines;
+    using Caelora::m_globe_lines;
+    using Caelora::m_globe_vertices;
+    using Caelora::m_logo;
+    using Caelora::m_orthographic_projection;
+    using Caelora::m_perspective_projection;
+    using Caelora::m_render_task_axes;
+    using Caelora::m_render_task_cons;
+    using Caelora::m_render_task_gammas;
+    using Caelora::m_render_task_globe;
+    using Caelora::m_render_task_psr;
+    using Caelora::m_render_task_snr;
+    using Caelora::m_render_task_star;
+    using Caelora::m_rotation;
+    using Caelora::m_rotation_offset;
+    using Caelora::m_team_info;
+    using Caelora::m_total_info;
+    using Caelora::m_user_info;
+    using Caelora::m_viewpt_elev;
+    using Caelora::m_viewpt_radius;
+
+protected:
+    void renderLogo() override {}
+    void renderSearchInformation() override {}
+};
+
+// Where a scene point lands in the window, for a camera matrix and the window size.
+struct WindowPoint {
+    double x = 0, y = 0;
+    bool inside = false; // within the window and in front of the camera
+};
+
+inline WindowPoint project(const glm::mat4& camera, const glm::vec3& point, int width, int height) {
+    const glm::vec4 clip = camera * glm::vec4(point, 1.0f);
+    WindowPoint result;
+    if(clip.w <= 0) return result;
+    result.x = (clip.x / clip.w + 1.0) / 2.0 * width;
+    result.y = (clip.y / clip.w + 1.0) / 2.0 * height;
+    result.inside = result.x >= 3 && result.y >= 3 && result.x < width - 3 && result.y < height - 3 &&
+                    std::fabs(clip.z / clip.w) <= 1.0;
+    return result;
+}
+
+// True when some pixel within `radius` of the point satisfies `match`.
+template <typename Match>
+bool anyPixelNear(const WindowPoint& point, int radius, Match match) {
+    const int x0 = static_cast<int>(std::floor(point.x)) - radius;
+    const int y0 = static_cast<int>(std::floor(point.y)) - radius;
+    const int side = 2 * radius + 1;
+    for(const RGBA& pixel : readPixels(x0, y0, side, side)) {
+        if(match(pixel)) return true;
+    }
+    return false;
+}
+
+inline bool near(int value, int expected, int tolerance = 3) { return std::abs(value - expected) <= tolerance; }
+
+// The fixture of the scene tests: a GL context, a BOINC slot as working directory (its init
+// data is what the scene reads, its log file is where the scene writes), SDL_ttf running.
+class SceneTest : public GLTest {
+protected:
+    static void SetUpTestSuite() {
+        GLTest::SetUpTestSuite();
+        if(!TTF_WasInit()) TTF_Init();
+    }
+    void SetUp() override {
+        GLTest::SetUp();
+        m_slot = std::make_unique<BoincSlot>(true);
+        m_slot->writeInitData(m_initData);
+    }
+    void TearDown() override { m_slot.reset(); }
+
+    std::string log() const { return readFile(m_slot->file("orvss_stderr.txt")); }
+    // The font resource, as the entry point hands it over.
+    const Resource* font() {
+        if(!m_font) m_font.reset(ResourceFactory().createInstance("FontSansSerif"));
+        return m_font.get();
+    }
+
+    BoincInitData m_initData;
+    std::unique_ptr<BoincSlot> m_slot;
+    std::unique_ptr<const Resource> m_font;
+};
+
+} // namespace orvtest
