@@ -45,7 +45,7 @@ struct BoincInitData {
 class BoincSlot {
 public:
     // Size of a segment made by writeSegment() when it does not exist yet.
-    static const std::size_t DEFAULT_SEGMENT_SIZE = 4096;
+    static constexpr std::size_t DEFAULT_SEGMENT_SIZE = 4096;
 
     // `inheritable`: a death test's child works in the same directory (see ScratchDir).
     explicit BoincSlot(bool inheritable = false);

@@ -1,0 +1,54 @@
+#include "OrvantaGravityAdapter.h"
+
+#include "BOINCClientAdapter.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+// The science application's status layout; white space in it matches any run of white space.
+const char* const STATUS_PATTERN =
+    "<graphics_info>\n"
+    "  <skypos_rac>%lf</skypos_rac>\n"
+    "  <skypos_dec>%lf</skypos_dec>\n"
+    "  <fraction_done>%lf</fraction_done>\n"
+    "  <cpu_time>%lf</cpu_time>\n";
+// 180 / 3.14159265, the science application's own radians-to-degrees factor.
+const double RADIANS_TO_DEGREES = 57.29577957855229;
+} // namespace
+
+const std::string OrvantaGravityAdapter::SharedMemoryIdentifier = "OrvantaHS";
+
+OrvantaGravityAdapter::OrvantaGravityAdapter(BOINCClientAdapter* boincClient)
+    : boincClient(boincClient),
+      m_WUSkyPosRightAscension(0.0),
+      m_WUSkyPosDeclination(0.0),
+      m_WUFractionDone(0.0),
+      m_WUCPUTime(0.0) {}
+
+OrvantaGravityAdapter::~OrvantaGravityAdapter() {}
+
+void OrvantaGravityAdapter::refresh() {
+    boincClient->refresh();
+    parseApplicationInformation();
+}
+
+void OrvantaGravityAdapter::parseApplicationInformation() {
+    const std::string text = boincClient->applicationInformation();
+    if(text.empty()) return;
+
+    double rightAscension = 0.0, declination = 0.0, fractionDone = 0.0, cpuTime = 0.0;
+    if(std::sscanf(text.c_str(), STATUS_PATTERN, &rightAscension, &declination, &fractionDone, &cpuTime) != 4) {
+        std::cerr << "Incompatible shared memory data encountered!" << std::endl;
+        return;
+    }
+    m_WUSkyPosRightAscension = rightAscension * RADIANS_TO_DEGREES;
+    m_WUSkyPosDeclination = declination * RADIANS_TO_DEGREES;
+    m_WUFractionDone = fractionDone;
+    m_WUCPUTime = cpuTime;
+}
+
+double OrvantaGravityAdapter::wuSkyPosRightAscension() const { return m_WUSkyPosRightAscension; }
+double OrvantaGravityAdapter::wuSkyPosDeclination() const { return m_WUSkyPosDeclination; }
+double OrvantaGravityAdapter::wuFractionDone() const { return m_WUFractionDone; }
+double OrvantaGravityAdapter::wuCPUTime() const { return m_WUCPUTime; }

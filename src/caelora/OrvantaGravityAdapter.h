@@ -1,0 +1,33 @@
+// Decodes the gravitational-wave search's status text ("OrvantaHS" segment): sky position,
+// fraction done and CPU time, matched against the science application's fixed pattern.
+#pragma once
+
+#include <string>
+
+class BOINCClientAdapter;
+
+class OrvantaGravityAdapter {
+public:
+    static const std::string SharedMemoryIdentifier;
+
+    // `boincClient` stays owned by the caller and must outlive the adapter.
+    explicit OrvantaGravityAdapter(BOINCClientAdapter* boincClient);
+    virtual ~OrvantaGravityAdapter();
+
+    // Refreshes the BOINC client adapter, then decodes its copy of the segment text.
+    void refresh();
+
+    double wuSkyPosRightAscension() const;
+    double wuSkyPosDeclination() const;
+    double wuFractionDone() const;
+    double wuCPUTime() const;
+
+private:
+    void parseApplicationInformation();
+
+    BOINCClientAdapter* boincClient;
+    double m_WUSkyPosRightAscension;
+    double m_WUSkyPosDeclination;
+    double m_WUFractionDone;
+    double m_WUCPUTime;
+};

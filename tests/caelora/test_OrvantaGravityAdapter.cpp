@@ -1,0 +1,191 @@
+// The gravitational-wave status decoder on real segments: the fixed pattern, white space rules,
+// the conversion factor to the last digit, and what a mismatching or empty text leaves.
+#include "BOINCClientAdapter.h"
+#include "BoincSlot.h"
+#include "OrvantaGravityAdapter.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using orvtest::BoincSlot;
+
+namespace {
+
+const std::string kIncompatible = "Incompatible shared memory data encountered!\n";
+
+std::string status(const std::string& rac, const std::string& dec, const std::string& fraction, const std::string& cpu) {
+    return "<graphics_info>\n  <skypos_rac>" + rac + "</skypos_rac>\n  <skypos_dec>" + dec +
+           "</skypos_dec>\n  <fraction_done>" + fraction + "</fraction_done>\n  <cpu_time>" + cpu +
+           "</cpu_time>\n</graphics_info>\n";
+}
+
+class GravityAdapterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_slot.writeInitData(orvtest::BoincInitData());
+        m_client.initialize();
+    }
+    // Writes `text` into the segment, refreshes, returns what went to standard error.
+    std::string update(const std::string& text) {
+        m_slot.writeSegment(OrvantaGravityAdapter::SharedMemoryIdentifier, text);
+        testing::internal::CaptureStderr();
+        m_adapter.refresh();
+        return testing::internal::GetCapturedStderr();
+    }
+
+    BoincSlot m_slot;
+    BOINCClientAdapter m_client{OrvantaGravityAdapter::SharedMemoryIdentifier};
+    OrvantaGravityAdapter m_adapter{&m_client};
+};
+
+TEST_F(GravityAdapterTest, IdentifierAndInitialValues) {
+    EXPECT_EQ(OrvantaGravityAdapter::SharedMemoryIdentifier, "OrvantaHS");
+    EXPECT_EQ(m_adapter.wuSkyPosRightAscension(), 0.0);
+    EXPECT_EQ(m_adapter.wuSkyPosDeclination(), 0.0);
+    EXPECT_EQ(m_adapter.wuFractionDone(), 0.0);
+    EXPECT_EQ(m_adapter.wuCPUTime(), 0.0);
+}
+
+TEST_F(GravityAdapterTest, NoSegmentYetChangesNothingAndSaysNothing) {
+    testing::internal::CaptureStderr();
+    m_adapter.refresh();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(m_adapter.wuCPUTime(), 0.0);
+}
+
+TEST_F(GravityAdapterTest, ConversionFactorToTheLastDigit) {
+    EXPECT_EQ(update(status("1", "-0.5", "0.25", "1.2e3")), "");
+    EXPECT_EQ(m_adapter.wuSkyPosRightAscension(), 57.29577957855229);
+    EXPECT_EQ(m_adapter.wuSkyPosDeclination(), -28.647889789276146);
+    EXPECT_EQ(m_adapter.wuFractionDone(), 0.25);
+    EXPECT_EQ(m_adapter.wuCPUTime(), 1200.0);
+    EXPECT_EQ(update(status("3.14159265", "0", "1", "0")), "");
+    EXPECT_EQ(m_adapter.wuSkyPosRightAscension(), 180.0);
+}
+
+struct PatternCase {
+    const char* name;
+    std::string text;
+    bool matches;
+};
+
+void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.name; }
+
+class GravityPatternTest : public GravityAdapterTest, public ::testing::WithParamInterface<PatternCase> {};
+
+TEST_P(GravityPatternTest, MatchesOrKeepsTheLastValues) {
+    const PatternCase& c = GetParam();
+    ASSERT_EQ(update(status("0.5", "0.25", "0.125", "10")), "");
+    const std::string err = update(c.text);
+    if(c.matches) {
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(m_adapter.wuSkyPosRightAscension(), 1.0 * 57.29577957855229);
+        EXPECT_EQ(m_adapter.wuSkyPosDeclination(), -1.0 * 57.29577957855229);
+        EXPECT_EQ(m_adapter.wuFractionDone(), 0.75);
+        EXPECT_EQ(m_adapter.wuCPUTime(), 42.5);
+    } else {
+        EXPECT_EQ(err, kIncompatible);
+        EXPECT_EQ(m_adapter.wuSkyPosRightAscension(), 0.5 * 57.29577957855229);
+        EXPECT_EQ(m_adapter.wuSkyPosDeclination(), 0.25 * 57.29577957855229);
+        EXPECT_EQ(m_adapter.wuFractionDone(), 0.125);
+        EXPECT_EQ(m_adapter.wuCPUTime(), 10.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GravityPatternTest,
+    ::testing::Values(
+        PatternCase{"canonical", status("1", "-1", "0.75", "42.5"), true},
+        PatternCase{"one line no white space",
+                    "<graphics_info><skypos_rac>1</skypos_rac><skypos_dec>-1</skypos_dec><fraction_done>0.75"
+                    "</fraction_done><cpu_time>42.5</cpu_time></graphics_info>",
+                    true},
+        PatternCase{"tabs and blank lines for white space",
+                    "<graphics_info>\t\n\n<skypos_rac>1</skypos_rac>\r\n\t<skypos_dec>-1</skypos_dec> <fraction_done>"
+                    "0.75</fraction_done>\n<cpu_time>42.5</cpu_time>",
+                    true},
+        PatternCase{"space before a number", status(" 1", "\n-1", "  0.75", " 42.5"), true},
+        PatternCase{"exponents and signs", status("+1e0", "-10E-1", "7.5e-1", "0.425e2"), true},
+        PatternCase{"space after the fourth number", status("1", "-1", "0.75", "42.5 "), true},
+        PatternCase{"nothing after the fourth number",
+                    "<graphics_info>\n  <skypos_rac>1</skypos_rac>\n  <skypos_dec>-1</skypos_dec>\n"
+                    "  <fraction_done>0.75</fraction_done>\n  <cpu_time>42.5",
+                    true},
+        PatternCase{"further elements after cpu_time",
+                    "<graphics_info>\n  <skypos_rac>1</skypos_rac>\n  <skypos_dec>-1</skypos_dec>\n"
+                    "  <fraction_done>0.75</fraction_done>\n  <cpu_time>42.5</cpu_time>\n  <extra>x</extra>\n"
+                    "</graphics_info>\n",
+                    true},
+        PatternCase{"space after the first number", status("1 ", "-1", "0.75", "42.5"), false},
+        PatternCase{"space after the third number", status("1", "-1", "0.75 ", "42.5"), false},
+        PatternCase{"dec before rac",
+                    "<graphics_info>\n  <skypos_dec>-1</skypos_dec>\n  <skypos_rac>1</skypos_rac>\n"
+                    "  <fraction_done>0.75</fraction_done>\n  <cpu_time>42.5</cpu_time>\n",
+                    false},
+        PatternCase{"white space before the first tag", " " + status("1", "-1", "0.75", "42.5"), false},
+        PatternCase{"letters for a number", status("1", "north", "0.75", "42.5"), false},
+        PatternCase{"cut off before the fourth number",
+                    "<graphics_info>\n  <skypos_rac>1</skypos_rac>\n  <skypos_dec>-1</skypos_dec>\n"
+                    "  <fraction_done>0.75</fraction_done>\n  <cpu_ti",
+                    false},
+        PatternCase{"another element name", "<graphics_info>\n  <skypos_ra>1</skypos_ra>\n", false},
+        PatternCase{"capital tag", status("1", "-1", "0.75", "42.5").replace(1, 8, "GRAPHICS"), false},
+        PatternCase{"plain text", "hello", false}),
+    [](const ::testing::TestParamInfo<PatternCase>& info) {
+        std::string name;
+        for(const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+TEST_F(GravityAdapterTest, EmptySegmentAfterAGoodUpdateKeepsItsValues) {
+    ASSERT_EQ(update(status("1", "-1", "0.75", "42.5")), "");
+    EXPECT_EQ(update(""), "");
+    EXPECT_EQ(m_adapter.wuFractionDone(), 0.75);
+    EXPECT_EQ(m_adapter.wuCPUTime(), 42.5);
+}
+
+TEST_F(GravityAdapterTest, PersistentMismatchWritesOneLinePerUpdate) {
+    m_slot.writeSegment(OrvantaGravityAdapter::SharedMemoryIdentifier, "garbage");
+    testing::internal::CaptureStderr();
+    for(int i = 0; i < 3; ++i) m_adapter.refresh();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kIncompatible + kIncompatible + kIncompatible);
+}
+
+TEST_F(GravityAdapterTest, FullSegmentWithoutZeroByteIsMatchedSafely) {
+    const std::string text = status("1", "-1", "0.75", "42.5");
+    m_slot.fillSegment(OrvantaGravityAdapter::SharedMemoryIdentifier, ' ');
+    m_slot.writeSegmentBytes(OrvantaGravityAdapter::SharedMemoryIdentifier, text);
+    testing::internal::CaptureStderr();
+    m_adapter.refresh();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(m_client.applicationInformation().size(), BoincSlot::DEFAULT_SEGMENT_SIZE);
+    EXPECT_EQ(m_adapter.wuCPUTime(), 42.5);
+}
+
+// The simulator's own status follows the pattern and sweeps the sky in radians.
+TEST(GravityAdapterSimulatorTest, SimulatorStatusMatches) {
+    BoincSlot slot;
+    const auto result = orvtest::runProcess({ORV_SIMULATOR_PATH, "--once", "--start-at", "450", "--sweep-seconds", "600"},
+                                            slot.path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    BOINCClientAdapter client(OrvantaGravityAdapter::SharedMemoryIdentifier);
+    client.initialize();
+    OrvantaGravityAdapter adapter(&client);
+    testing::internal::CaptureStderr();
+    adapter.refresh();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NEAR(adapter.wuSkyPosRightAscension(), 270.0, 0.01);
+    EXPECT_NEAR(adapter.wuFractionDone(), 0.75, 0.001);
+    EXPECT_GE(adapter.wuSkyPosDeclination(), -90.0);
+    EXPECT_LE(adapter.wuSkyPosDeclination(), 90.0);
+
+    ASSERT_EQ(orvtest::runProcess({ORV_SIMULATOR_PATH, "--once", "--fault", "incompatible"}, slot.path()).exitCode, 0);
+    testing::internal::CaptureStderr();
+    adapter.refresh();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kIncompatible);
+    EXPECT_NEAR(adapter.wuFractionDone(), 0.75, 0.001);
+}
+
+} // namespace
