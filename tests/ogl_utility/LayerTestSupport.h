@@ -24,9 +24,10 @@ inline std::string literalRegex(const std::string& text) {
     return out;
 }
 
-// Matches standard error of a child that ended with exactly this FATAL message.
+// Matches standard error of a child whose last line is exactly this FATAL message (the child
+// repeats the test up to the death statement, so earlier warnings may precede it).
 inline std::string fatalStderr(const std::string& message) {
-    return "^" + literalRegex(message) + "\n$";
+    return "(^|\n)" + literalRegex(message) + "\n$";
 }
 
 // Positions straight in clip space, one flat colour from a vec3 uniform.
