@@ -1,0 +1,409 @@
+#include <GL/glew.h>
+
+#include "WindowManager.h"
+
+#include "AbstractGraphicsEngine.h"
+#include "BOINCClientAdapter.h"
+#include "ErrorHandler.h"
+
+#include <util.h>
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+const std::string WindowManager::m_WindowTitle = "Orvanta";
+Uint32 WindowManager::RenderEvent = 0;
+Uint32 WindowManager::BOINCUpdateEvent = 0;
+
+namespace {
+
+// SDL_RegisterEvents' answer when no user event codes are left.
+const Uint32 NO_EVENT_CODES_LEFT = static_cast<Uint32>(-1);
+// Preset of every attribute query, so that a failed query shows in the log.
+const int ATTRIBUTE_NOT_REPORTED = -707;
+// The timer runs at least once a millisecond apart: a zero interval would fire only once.
+const Uint32 SHORTEST_TIMER_INTERVAL = 1;
+
+// A BOINC preference counts only when positive; 0 means none, and a negative size or
+// frame rate would give a useless window or timer.
+int preferred(int boincValue, int fallback) { return boincValue > 0 ? boincValue : fallback; }
+
+void postUserEvent(Uint32 code) {
+    SDL_Event event;
+    SDL_memset(&event, 0, sizeof(event));
+    event.type = SDL_USEREVENT;
+    event.user.code = static_cast<Sint32>(code);
+    event.user.data1 = nullptr;
+    event.user.data2 = nullptr;
+    SDL_PushEvent(&event);
+}
+
+// The engine's code for an SDL key symbol; false for keys the engine does not know.
+bool engineKey(SDL_Keycode symbol, AbstractGraphicsEngine::KeyBoardKey& code) {
+    using Engine = AbstractGraphicsEngine;
+    if(symbol >= SDLK_a && symbol <= SDLK_z) {
+        code = static_cast<Engine::KeyBoardKey>(Engine::KeyA << (symbol - SDLK_a));
+        return true;
+    }
+    if(symbol >= SDLK_F1 && symbol <= SDLK_F12) {
+        code = static_cast<Engine::KeyBoardKey>(Engine::KeyF1 + (symbol - SDLK_F1));
+        return true;
+    }
+    switch(symbol) {
+    case SDLK_COMMA:
+    case SDLK_LESS: code = Engine::KeyComma; return true;
+    case SDLK_PERIOD:
+    case SDLK_GREATER: code = Engine::KeyPeriod; return true;
+    case SDLK_SLASH:
+    case SDLK_QUESTION: code = Engine::KeyForwardSlash; return true;
+    case SDLK_SEMICOLON:
+    case SDLK_COLON: code = Engine::KeySemiColon; return true;
+    case SDLK_SPACE: code = Engine::KeySpace; return true;
+    case SDLK_KP_1: code = Engine::KeyKP1; return true;
+    case SDLK_KP_2: code = Engine::KeyKP2; return true;
+    case SDLK_KP_3: code = Engine::KeyKP3; return true;
+    case SDLK_KP_4: code = Engine::KeyKP4; return true;
+    case SDLK_KP_5: code = Engine::KeyKP5; return true;
+    case SDLK_KP_6: code = Engine::KeyKP6; return true;
+    case SDLK_KP_8: code = Engine::KeyKP8; return true;
+    case SDLK_KP_0: code = Engine::KeyKP0; return true;
+    case SDLK_KP_PERIOD: code = Engine::KeyKPPeriod; return true;
+    default: return false; // Return, digits, keypad 7 and 9, cursor keys, ...
+    }
+}
+
+// Input that ends the program in screensaver mode.
+bool isUserInput(const SDL_Event& event) {
+    switch(event.type) {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEWHEEL:
+    case SDL_KEYDOWN: return true;
+    default: return false;
+    }
+}
+
+void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
+    ErrorHandler::record("WindowManager::" + operation + "() : " + text, type);
+}
+
+} // namespace
+
+WindowManager::WindowManager()
+    : m_Mode(nullptr), m_Window(nullptr), m_WindowID(0), m_Context(nullptr),
+      m_BoincAdapter(new BOINCClientAdapter("")), m_RenderEventInterval(0.0f), m_DesktopWidth(0),
+      m_DesktopHeight(0), m_DesktopBitsPerPixel(0), m_CurrentWidth(0), m_CurrentHeight(0),
+      m_WindowedWidth(0), m_WindowedHeight(0), m_ScreensaverMode(true), m_CurrentScreenMode(WINDOWED) {}
+
+WindowManager::~WindowManager() {
+    if(m_Window != nullptr) SDL_DestroyWindow(m_Window);
+    if(m_Context != nullptr) SDL_GL_DeleteContext(m_Context);
+    delete m_Mode;
+    delete m_BoincAdapter;
+}
+
+bool WindowManager::initialize(int width, int height, int frameRate) {
+    m_Mode = new(std::nothrow) SDL_DisplayMode();
+    if(m_Mode == nullptr) {
+        record("initialize", "could not obtain SDL_DisplayMode !", ErrorHandler::FATAL);
+    }
+    RenderEvent = SDL_RegisterEvents(1);
+    if(RenderEvent == NO_EVENT_CODES_LEFT) {
+        record("initialize", "could not obtain RenderEvent code !", ErrorHandler::FATAL);
+    }
+    BOINCUpdateEvent = SDL_RegisterEvents(1);
+    if(BOINCUpdateEvent == NO_EVENT_CODES_LEFT) {
+        record("initialize", "could not obtain BOINCUpdateEvent code !", ErrorHandler::FATAL);
+    }
+
+    if(SDL_GetDesktopDisplayMode(DISPLAY_ZERO, m_Mode) != 0) {
+        record("initialize",
+               "can't obtain current desktop mode : " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) + "\n",
+               ErrorHandler::WARN);
+        return false;
+    }
+    m_DesktopWidth = m_Mode->w;
+    record("initialize", "current desktop width = " + std::to_string(m_DesktopWidth), ErrorHandler::INFORM);
+    m_DesktopHeight = m_Mode->h;
+    record("initialize", "current desktop height = " + std::to_string(m_DesktopHeight), ErrorHandler::INFORM);
+    m_DesktopBitsPerPixel = static_cast<int>(SDL_BITSPERPIXEL(m_Mode->format));
+    record("initialize", "current desktop bits per pixel = " + std::to_string(m_DesktopBitsPerPixel),
+           ErrorHandler::INFORM);
+
+    m_BoincAdapter->initialize();
+    const int boincWidth = m_BoincAdapter->graphicsWindowWidth();
+    const int boincHeight = m_BoincAdapter->graphicsWindowHeight();
+    const int boincFrameRate = m_BoincAdapter->graphicsFrameRate();
+    record("initialize", "BOINC preferred width = " + std::to_string(boincWidth), ErrorHandler::INFORM);
+    record("initialize", "BOINC preferred height = " + std::to_string(boincHeight), ErrorHandler::INFORM);
+    record("initialize", "BOINC preferred frame rate = " + std::to_string(boincFrameRate), ErrorHandler::INFORM);
+    record("initialize", "requested width = " + std::to_string(width), ErrorHandler::INFORM);
+    record("initialize", "requested height = " + std::to_string(height), ErrorHandler::INFORM);
+    record("initialize", "requested frame rate = " + std::to_string(frameRate), ErrorHandler::INFORM);
+
+    m_WindowedWidth = preferred(boincWidth, width);
+    m_WindowedHeight = preferred(boincHeight, height);
+    m_RenderEventInterval = MILLISECONDS_PER_SECOND / static_cast<float>(preferred(boincFrameRate, frameRate));
+    m_CurrentWidth = m_WindowedWidth;
+    m_CurrentHeight = m_WindowedHeight;
+
+    m_Window = SDL_CreateWindow(m_WindowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                m_WindowedWidth, m_WindowedHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if(m_Window == nullptr) {
+        record("initialise", "Couldn't obtain window !!", ErrorHandler::FATAL);
+    }
+    m_WindowID = SDL_GetWindowID(m_Window);
+    m_CurrentScreenMode = WINDOWED;
+    // SDL keeps the desktop from blanking while a window is open; a volunteer who leaves the
+    // graphics window open expects the screen to blank and lock as usual.
+    SDL_EnableScreenSaver();
+
+    setContextAttributes();
+    m_Context = SDL_GL_CreateContext(m_Window);
+    if(m_Context == nullptr) {
+        record("initialise", std::string("Couldn't obtain context !!\n") + SDL_GetError() + "\n",
+               ErrorHandler::FATAL);
+    }
+    record("initialize",
+           "Video driver reports GL_VERSION = " + ErrorHandler::convertGLstring(glGetString(GL_VERSION)),
+           ErrorHandler::INFORM);
+    initializeGLEW();
+    checkContextAttributes();
+    return true;
+}
+
+int WindowManager::windowWidth() const { return m_CurrentWidth; }
+
+int WindowManager::windowHeight() const { return m_CurrentHeight; }
+
+float WindowManager::renderEventInterval() const { return m_RenderEventInterval; }
+
+WindowManager::screen_mode WindowManager::currentScreenMode() const { return m_CurrentScreenMode; }
+
+void WindowManager::setWindowCaption(const std::string& caption) const {
+    SDL_SetWindowTitle(m_Window, caption.c_str());
+}
+
+void WindowManager::setWindowIcon(const unsigned char* data, int size) const {
+    SDL_RWops* stream = SDL_RWFromConstMem(data, size);
+    if(stream == nullptr) {
+        record("setWindowIcon",
+               "Could not prepare window icon data : " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) + "\n",
+               ErrorHandler::WARN);
+        return;
+    }
+    SDL_Surface* icon = SDL_LoadBMP_RW(stream, 1);
+    if(icon == nullptr) {
+        record("setWindowIcon",
+               "Could not create window icon surface : " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) +
+                   "\n",
+               ErrorHandler::WARN);
+        return;
+    }
+    SDL_SetWindowIcon(m_Window, icon);
+    SDL_FreeSurface(icon);
+}
+
+void WindowManager::setWindowIcon(const std::string& path) const {
+    if(path.empty()) return;
+    SDL_Surface* icon = SDL_LoadBMP(path.c_str());
+    if(icon == nullptr) {
+        record("setWindowIcon",
+               "Could not create window icon surface : " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) +
+                   "\n",
+               ErrorHandler::WARN);
+        return;
+    }
+    SDL_SetWindowIcon(m_Window, icon);
+    SDL_FreeSurface(icon);
+}
+
+bool WindowManager::initializeGLEW() {
+    glewExperimental = GL_TRUE;
+    const GLenum result = glewInit();
+    // The loader's probing can leave an error pending; log it and clear it here.
+    ErrorHandler::check_OpenGL_Error(__FILE__, __LINE__);
+    if(result != GLEW_OK) {
+        record("initializeGLEW", "GLEW initialisation fail", ErrorHandler::WARN);
+        return false;
+    }
+    record("initializeGLEW", "Using GLEW version " + ErrorHandler::convertGLstring(glewGetString(GLEW_VERSION)),
+           ErrorHandler::INFORM);
+    return true;
+}
+
+void WindowManager::setContextAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, NUM_MULTISAMPLE_BUFFERS);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, NUM_MULTISAMPLES);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, RED_BITS);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, GREEN_BITS);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, BLUE_BITS);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, ALPHA_BITS);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, ENABLE_DOUBLE_BUFFER);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, DEPTH_BITS);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, CONTEXT_PROFILE_TYPE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, OGL_MAJOR_VERSION);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, OGL_MINOR_VERSION);
+}
+
+void WindowManager::checkContextAttributes() {
+    struct Check {
+        SDL_GLattr attribute;
+        const char* label;
+        int requested;
+    };
+    static const Check numeric[] = {
+        {SDL_GL_MULTISAMPLEBUFFERS, "SDL_GL_MULTISAMPLEBUFFERS granted = ", NUM_MULTISAMPLE_BUFFERS},
+        {SDL_GL_MULTISAMPLESAMPLES, "SDL_GL_MULTISAMPLESAMPLES granted = ", NUM_MULTISAMPLES},
+        {SDL_GL_RED_SIZE, "SDL_GL_RED_SIZE granted = ", RED_BITS},
+        {SDL_GL_GREEN_SIZE, "SDL_GL_GREEN_SIZE granted = ", GREEN_BITS},
+        {SDL_GL_BLUE_SIZE, "SDL_GL_BLUE_SIZE granted = ", BLUE_BITS},
+        {SDL_GL_ALPHA_SIZE, "SDL_GL_ALPHA_SIZE granted = ", ALPHA_BITS},
+        {SDL_GL_DOUBLEBUFFER, "SDL_GL_DOUBLEBUFFER granted = ", ENABLE_DOUBLE_BUFFER},
+        {SDL_GL_DEPTH_SIZE, "SDL_GL_DEPTH_SIZE granted = ", DEPTH_BITS},
+    };
+    const auto report = [](const std::string& label, const std::string& granted, const std::string& requested) {
+        record("checkContextAttributes", label + granted + " ( " + requested + " requested )", ErrorHandler::INFORM);
+    };
+    const auto query = [](SDL_GLattr attribute) {
+        int value = ATTRIBUTE_NOT_REPORTED;
+        SDL_GL_GetAttribute(attribute, &value);
+        return value;
+    };
+
+    for(const Check& check : numeric) {
+        report(check.label, std::to_string(query(check.attribute)), std::to_string(check.requested));
+    }
+
+    std::string profile;
+    switch(query(SDL_GL_CONTEXT_PROFILE_MASK)) {
+    case SDL_GL_CONTEXT_PROFILE_CORE: profile = "SDL_GL_CONTEXT_PROFILE_CORE"; break;
+    case SDL_GL_CONTEXT_PROFILE_COMPATIBILITY: profile = "SDL_GL_CONTEXT_PROFILE_COMPATIBILITY"; break;
+    case SDL_GL_CONTEXT_PROFILE_ES: profile = "SDL_GL_CONTEXT_PROFILE_ES"; break;
+    default:
+        record("checkContextAttributes", "Bad switch case ( SDL_ContextProfile, default ) !", ErrorHandler::FATAL);
+    }
+    report("SDL_GL_CONTEXT_PROFILE_MASK granted = ", profile, "SDL_GL_CONTEXT_PROFILE_CORE");
+    report("SDL_GL_CONTEXT_MAJOR_VERSION = ", std::to_string(query(SDL_GL_CONTEXT_MAJOR_VERSION)),
+           std::to_string(OGL_MAJOR_VERSION));
+    report("SDL_GL_CONTEXT_MINOR_VERSION = ", std::to_string(query(SDL_GL_CONTEXT_MINOR_VERSION)),
+           std::to_string(OGL_MINOR_VERSION));
+}
+
+void WindowManager::registerEventObserver(AbstractGraphicsEngine* engine) {
+    eventObservers.clear();
+    eventObservers.push_back(engine);
+}
+
+void WindowManager::unregisterEventObserver(AbstractGraphicsEngine* engine) {
+    eventObservers.erase(std::remove(eventObservers.begin(), eventObservers.end(), engine), eventObservers.end());
+}
+
+Uint32 WindowManager::timerCallbackRenderEvent(Uint32 interval, void*) {
+    postUserEvent(RenderEvent);
+    return interval;
+}
+
+Uint32 WindowManager::timerCallbackBOINCUpdateEvent(Uint32 interval, void*) {
+    postUserEvent(BOINCUpdateEvent);
+    return interval;
+}
+
+void WindowManager::eventLoop() {
+    if(eventObservers.empty()) {
+        record("eventLoop", "no event observer present", ErrorHandler::FATAL);
+    }
+    AbstractGraphicsEngine* const engine = eventObservers.front();
+
+    const Uint32 renderInterval = std::max(static_cast<Uint32>(m_RenderEventInterval), SHORTEST_TIMER_INTERVAL);
+    SDL_AddTimer(renderInterval, &WindowManager::timerCallbackRenderEvent, nullptr);
+    SDL_AddTimer(static_cast<Uint32>(TIMER_DELAY_BOINC), &WindowManager::timerCallbackBOINCUpdateEvent, nullptr);
+
+    SDL_Event event;
+    while(true) {
+        // Sleep until the next event: the timers wake the loop, so nothing is lost by waiting,
+        // and the science application beside us keeps every cycle we do not need.
+        if(SDL_WaitEvent(&event) != EVENT_PENDING) continue;
+
+        if(event.type == SDL_USEREVENT && static_cast<Uint32>(event.user.code) == RenderEvent) {
+            engine->render(dtime());
+            swap();
+        }
+        else if(event.type == SDL_USEREVENT && static_cast<Uint32>(event.user.code) == BOINCUpdateEvent) {
+            engine->refreshBOINCInformation();
+        }
+        else if(m_ScreensaverMode && isUserInput(event)) {
+            record("eventLoop", "Exiting on account of user input", ErrorHandler::INFORM);
+            closeDown();
+            return;
+        }
+        else if(event.type == SDL_MOUSEMOTION && (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(LEFT_MOUSE_BUTTON))) {
+            engine->mouseMoveEvent(event.motion.xrel, event.motion.yrel, AbstractGraphicsEngine::MouseButtonLeft);
+        }
+        else if(event.type == SDL_MOUSEMOTION && (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(RIGHT_MOUSE_BUTTON))) {
+            engine->mouseMoveEvent(event.motion.xrel, event.motion.yrel, AbstractGraphicsEngine::MouseButtonRight);
+        }
+        else if(event.type == SDL_MOUSEWHEEL) {
+            engine->mouseWheelEvent(event.wheel.y);
+        }
+        else if(event.type == SDL_WINDOWEVENT && event.window.windowID == m_WindowID &&
+                event.window.event == SDL_WINDOWEVENT_RESIZED) {
+            m_WindowedWidth = m_CurrentWidth = event.window.data1;
+            m_WindowedHeight = m_CurrentHeight = event.window.data2;
+            // The window may have been given another size than the one announced.
+            SDL_GetWindowSize(m_Window, &m_CurrentWidth, &m_CurrentHeight);
+            engine->initialize(m_CurrentWidth, m_CurrentHeight, nullptr);
+        }
+        else if(event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
+            record("eventLoop", "normal exit on user request", ErrorHandler::INFORM);
+            closeDown();
+            return;
+        }
+        else if(event.type == SDL_KEYDOWN) {
+            AbstractGraphicsEngine::KeyBoardKey code;
+            if(engineKey(event.key.keysym.sym, code)) engine->keyboardPressEvent(code);
+        }
+    }
+}
+
+void WindowManager::closeDown() {
+    SDL_DestroyWindow(m_Window);
+    m_Window = nullptr;
+    // SDL_Quit closes the display connection, which takes the context with it.
+    m_Context = nullptr;
+    SDL_Quit();
+}
+
+void WindowManager::toggleFullscreen() {
+    if(m_CurrentScreenMode == WINDOWED) {
+        if(SDL_SetWindowFullscreen(m_Window, SDL_WINDOW_FULLSCREEN) == 0) {
+            m_CurrentScreenMode = FULLSCREEN;
+            // Full screen, the program is what the volunteer looks at: keep the desktop from blanking.
+            SDL_DisableScreenSaver();
+        }
+        else {
+            record("toggleFullscreen", "Couldn't toggle to fullscreen !", ErrorHandler::WARN);
+        }
+    }
+    else {
+        if(SDL_SetWindowFullscreen(m_Window, WINDOW_PLEASE) == 0) {
+            m_CurrentScreenMode = WINDOWED;
+            SDL_EnableScreenSaver();
+        }
+        else {
+            record("toggleFullscreen", "Couldn't toggle to window !", ErrorHandler::WARN);
+        }
+    }
+}
+
+void WindowManager::setScreensaverMode(bool on) { m_ScreensaverMode = on; }
+
+void WindowManager::flushEvents() {
+    SDL_PumpEvents();
+    SDL_Event event;
+    while(SDL_PollEvent(&event) == EVENT_PENDING) {
+    }
+}
+
+void WindowManager::swap() const { SDL_GL_SwapWindow(m_Window); }

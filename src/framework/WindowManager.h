@@ -1,0 +1,109 @@
+// The program's one SDL window with its OpenGL 3.3 core context, the two timers that pace
+// rendering and the BOINC data refresh, and the event loop that hands input to the engine.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+class AbstractGraphicsEngine;
+class BOINCClientAdapter;
+
+class WindowManager {
+public:
+    enum screen_mode { WINDOWED = 0, FULLSCREEN = 1 };
+
+    static const int PREFERRED_SCREEN_WIDTH = 1024;
+    static const int PREFERRED_SCREEN_HEIGHT = 768;
+    static const int PREFERRED_SCREEN_FRAME_RATE = 20;
+    static const int RED_BITS = 8;
+    static const int GREEN_BITS = 8;
+    static const int BLUE_BITS = 8;
+    static const int ALPHA_BITS = 8;
+    static const int DEPTH_BITS = 16;
+    static const int ENABLE_DOUBLE_BUFFER = 1;
+    static const int NUM_MULTISAMPLE_BUFFERS = 1;
+    static const int NUM_MULTISAMPLES = 2;
+    static const int CONTEXT_PROFILE_TYPE = 1;
+    static const int OGL_MAJOR_VERSION = 3;
+    static const int OGL_MINOR_VERSION = 3;
+    static const int DISPLAY_ZERO = 0;
+    static const int EVENT_PENDING = 1;
+    static const int WINDOW_PLEASE = 0;
+    static const int LEFT_MOUSE_BUTTON = 1;
+    static const int MIDDLE_MOUSE_BUTTON = 2;
+    static const int RIGHT_MOUSE_BUTTON = 3;
+    static constexpr float TIMER_DELAY_BOINC = 1000.0f;
+    static constexpr float MILLISECONDS_PER_SECOND = 1000.0f;
+
+    // The title the window is created with.
+    static const std::string m_WindowTitle;
+
+    // The user event codes of the two timers, obtained from SDL by `initialize`.
+    static Uint32 RenderEvent;
+    static Uint32 BOINCUpdateEvent;
+
+    // No window yet; the BOINC adapter (empty segment identifier) is made here.
+    WindowManager();
+    virtual ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // Opens the window and its context; BOINC's preferred size and frame rate win where not 0.
+    // Needs SDL's video and timer subsystems started.
+    bool initialize(int width, int height, int frameRate);
+
+    int windowWidth() const;
+    int windowHeight() const;
+    // Milliseconds between render events, as chosen by `initialize`.
+    float renderEventInterval() const;
+    screen_mode currentScreenMode() const;
+
+    void setWindowCaption(const std::string& caption) const;
+    // `data` holds a BMP file; the window keeps its default icon when it cannot be decoded.
+    void setWindowIcon(const unsigned char* data, int size) const;
+    void setWindowIcon(const std::string& path) const;
+
+    // The list holds one engine at most: registering replaces it.
+    void registerEventObserver(AbstractGraphicsEngine* engine);
+    void unregisterEventObserver(AbstractGraphicsEngine* engine);
+
+    // Runs until the user ends the program; on return the window is gone and SDL is shut down.
+    void eventLoop();
+
+    // Timer callbacks, run on SDL's timer thread: they only post their event.
+    static Uint32 timerCallbackRenderEvent(Uint32 interval, void* param);
+    static Uint32 timerCallbackBOINCUpdateEvent(Uint32 interval, void* param);
+
+    void toggleFullscreen();
+    // In screensaver mode any key press, button press, mouse motion or wheel motion ends the loop.
+    void setScreensaverMode(bool on);
+    // Discards every event queued so far.
+    void flushEvents();
+    void swap() const;
+
+private:
+    bool initializeGLEW();
+    void setContextAttributes();
+    void checkContextAttributes();
+    // Destroys the window and shuts SDL down; the context goes with SDL's display connection.
+    void closeDown();
+
+    SDL_DisplayMode* m_Mode;
+    SDL_Window* m_Window;
+    Uint32 m_WindowID;
+    SDL_GLContext m_Context;
+    BOINCClientAdapter* m_BoincAdapter;
+    float m_RenderEventInterval;
+    int m_DesktopWidth;
+    int m_DesktopHeight;
+    int m_DesktopBitsPerPixel;
+    int m_CurrentWidth;
+    int m_CurrentHeight;
+    int m_WindowedWidth;
+    int m_WindowedHeight;
+    bool m_ScreensaverMode;
+    screen_mode m_CurrentScreenMode;
+    std::vector<AbstractGraphicsEngine*> eventObservers;
+};
