@@ -1,0 +1,77 @@
+// The sky scene of the gravitational-wave search: the base scene with the OpenCL logo drawn last
+// in every frame, and the search-information lines and clock kept up to date from the science
+// application's status. Every GL operation needs the scene's GL context current.
+#pragma once
+
+#include "Caelora.h"
+#include "OrvantaGravityAdapter.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <string>
+
+class Resource;
+class TexturedHUDParallelogram;
+
+class CaeloraGravity : public Caelora {
+public:
+    static constexpr GLuint TTF_FONT_LOAD_LOGO1_POINT_SIZE = 24;
+    static constexpr GLuint TTF_FONT_LOAD_LOGO2_POINT_SIZE = 13;
+    static constexpr GLsizei LOGO_OCL_WIDTH = 330;
+    static constexpr GLsizei LOGO_OCL_HEIGHT = 150;
+    static constexpr GLuint LOGO_OCL_BYTES = 198000;
+    // The logo quad: 10 pixels from the left and bottom edges, the image scaled by two thirds.
+    static constexpr GLfloat LOGO_OCL_POSITION_X = 10.0f;
+    static constexpr GLfloat LOGO_OCL_POSITION_Y = 10.0f;
+    static constexpr GLfloat LOGO_OCL_QUAD_WIDTH = 220.0f;
+    static constexpr GLfloat LOGO_OCL_QUAD_HEIGHT = 100.0f;
+    static constexpr GLfloat SEARCH_INFO_LINE_SPACING = 15.0f;
+    static constexpr GLfloat SEARCH_INFO_RIGHT_COLUMN_OFFSET = 125.0f;
+    static constexpr GLfloat SEARCH_INFO_CLOCK_OFFSET = 98.0f;
+    static constexpr GLfloat SEARCH_INFO_TOP_BASELINE = 70.0f;
+
+    // No GL call: the context need not exist yet.
+    CaeloraGravity();
+    ~CaeloraGravity() override;
+    CaeloraGravity(const CaeloraGravity&) = delete;
+    CaeloraGravity& operator=(const CaeloraGravity&) = delete;
+
+    void initialize(int width, int height, const Resource* font) override;
+    void resize(int width, int height) override;
+    // The base frame, then the OpenCL logo over everything.
+    void render(double timeOfDay) override;
+    // Re-reads the BOINC data and the search status and rebuilds the search-information lines.
+    void refreshBOINCInformation() override;
+
+protected:
+    // Builds the OpenCL logo quad, replacing the one built before.
+    void renderLogo() override;
+    void renderSearchInformation() override;
+
+    TexturedHUDParallelogram* m_logo;
+    OrvantaGravityAdapter m_OrvantaAdapter;
+    std::string m_WUSkyPosRightAscension;
+    std::string m_WUSkyPosDeclination;
+    std::string m_WUPercentDone;
+    std::string m_WUCPUTime;
+    std::string m_CurrentTime;
+    GLfloat m_YOffsetMedium;
+    GLfloat m_XStartPosRight;
+    GLfloat m_XStartPosClock;
+    GLfloat m_YStartPosBottom;
+    GLfloat m_Y1StartPosBottom;
+    GLfloat m_Y2StartPosBottom;
+    GLfloat m_Y3StartPosBottom;
+    GLfloat m_Y4StartPosBottom;
+
+private:
+    TTF_Font* openLogoFont(GLuint pointSize, SDL_RWops*& stream, const char* failure);
+
+    // The logo's pixels, taken once and kept for the scene's life: every quad built reads them.
+    const Resource* m_logo_resource;
+    // The memory streams under the logo fonts: the fonts do not close them.
+    SDL_RWops* m_FontLogo1Stream;
+    SDL_RWops* m_FontLogo2Stream;
+};

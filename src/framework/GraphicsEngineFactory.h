@@ -1,0 +1,17 @@
+// Creates the scene engine for a pair of engine and science application identifiers.
+#pragma once
+
+class AbstractGraphicsEngine;
+
+class GraphicsEngineFactory {
+public:
+    enum Engines { Caelora = 1, SolarSystem = 50 };
+    enum Applications { OrvantaGravity = 41, OrvantaRadio = 42, OrvantaGamma = 43 };
+
+    GraphicsEngineFactory();
+    virtual ~GraphicsEngineFactory();
+
+    // A new engine owned by the caller; null for the radio application, which has no engine
+    // here. Any other unsupported pair ends the process through a FATAL report.
+    static AbstractGraphicsEngine* createInstance(Engines engine, Applications application);
+};

@@ -1,0 +1,212 @@
+// The gravitational-wave search scene without a GL context: its search-information lines, the
+// search position handed to the base scene and the clock, fed through real init data and real
+// "OrvantaHS" segments in a scratch BOINC slot; and a scene that is never initialised.
+#include "BoincSlot.h"
+#include "CaeloraGravity.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+using orvtest::BoincInitData;
+using orvtest::BoincSlot;
+
+namespace {
+
+// Opens the scene's state to the tests.
+class GravityProbe : public CaeloraGravity {
+public:
+    using CaeloraGravity::m_CurrentTime;
+    using CaeloraGravity::m_logo;
+    using CaeloraGravity::m_WUCPUTime;
+    using CaeloraGravity::m_WUPercentDone;
+    using CaeloraGravity::m_WUSkyPosDeclination;
+    using CaeloraGravity::m_WUSkyPosRightAscension;
+    using Caelora::m_CurrentDeclination;
+    using Caelora::m_CurrentRightAscension;
+    using Caelora::m_FontLogo1;
+    using Caelora::m_FontLogo2;
+    using Caelora::m_RefreshSearchMarker;
+    using Caelora::m_UserName;
+};
+
+// The status text as the science application writes it; numbers as given.
+std::string status(const std::string& rac, const std::string& dec, const std::string& fraction, const std::string& cpu) {
+    return "<graphics_info>\n  <skypos_rac>" + rac + "</skypos_rac>\n  <skypos_dec>" + dec +
+           "</skypos_dec>\n  <fraction_done>" + fraction + "</fraction_done>\n  <cpu_time>" + cpu +
+           "</cpu_time>\n</graphics_info>\n";
+}
+
+class CaeloraGravityStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { writeInitData(0); }
+
+    void writeInitData(double cpuTimeSpent) {
+        BoincInitData data;
+        data.userName = "Ada";
+        data.wuCpuTime = cpuTimeSpent;
+        m_slot.writeInitData(data);
+    }
+    // One BOINC update with `text` in the segment; returns what went to standard error.
+    std::string update(const std::string& text) {
+        m_slot.writeSegment(OrvantaGravityAdapter::SharedMemoryIdentifier, text);
+        testing::internal::CaptureStderr();
+        m_scene.refreshBOINCInformation();
+        return testing::internal::GetCapturedStderr();
+    }
+
+    BoincSlot m_slot;
+    GravityProbe m_scene;
+};
+
+struct FormatCase {
+    const char* rac;
+    const char* dec;
+    const char* fraction;
+    const char* cpu;
+    double cpuTimeSpent;
+    const char* ascension;
+    const char* declination;
+    const char* completed;
+    const char* cpuTime;
+};
+
+const FormatCase FORMAT_CASES[] = {
+    {"1", "-0.5", "0.5", "725.9", 3000, "Ascension: 57.30 deg", "Declination: -28.65 deg", "Completed: 50.00 %",
+     "CPU Time: 01:02:05"},
+    {"3.14159265", "0.1", "0.123456", "1000", 359000, "Ascension: 180.00 deg", "Declination: 5.73 deg",
+     "Completed: 12.35 %", "CPU Time: 100:00:00"},
+    {"0", "0", "0", "0", 0, "Ascension: 0.00 deg", "Declination: 0.00 deg", "Completed: 0.00 %",
+     "CPU Time: 00:00:00"},
+    // Small values keep their leading zero, negative ones get no fill.
+    {"0.001", "-0.0001", "0.0005", "59.999", 0, "Ascension: 0.06 deg", "Declination: -0.01 deg",
+     "Completed: 0.05 %", "CPU Time: 00:00:59"},
+    {"6.2", "1.5707963", "1", "0.5", 86399.4, "Ascension: 355.23 deg", "Declination: 90.00 deg",
+     "Completed: 100.00 %", "CPU Time: 23:59:59"},
+    {"2", "-1.2e-1", "0.99999", "1.2e3", 2400, "Ascension: 114.59 deg", "Declination: -6.88 deg",
+     "Completed: 100.00 %", "CPU Time: 01:00:00"},
+};
+
+} // namespace
+
+TEST_F(CaeloraGravityStateTest, FormatsEachLineExactly) {
+    for(const FormatCase& c : FORMAT_CASES) {
+        SCOPED_TRACE(std::string(c.rac) + " " + c.dec + " " + c.fraction + " " + c.cpu);
+        writeInitData(c.cpuTimeSpent);
+        EXPECT_EQ(update(status(c.rac, c.dec, c.fraction, c.cpu)).find("Incompatible"), std::string::npos);
+        EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, c.ascension);
+        EXPECT_EQ(m_scene.m_WUSkyPosDeclination, c.declination);
+        EXPECT_EQ(m_scene.m_WUPercentDone, c.completed);
+        EXPECT_EQ(m_scene.m_WUCPUTime, c.cpuTime);
+    }
+}
+
+TEST_F(CaeloraGravityStateTest, HandsTheSearchPositionInDegreesToTheBaseScene) {
+    writeInitData(0);
+    update(status("1", "-0.5", "0", "0"));
+    EXPECT_EQ(m_scene.m_CurrentRightAscension, 57.29577957855229);
+    EXPECT_EQ(m_scene.m_CurrentDeclination, -28.647889789276146);
+    EXPECT_TRUE(m_scene.m_RefreshSearchMarker);
+    // The base scene's user texts are rebuilt by the same update.
+    EXPECT_EQ(m_scene.m_UserName, "User: Ada");
+}
+
+TEST_F(CaeloraGravityStateTest, FirstUpdateBuildsThePositionLinesEvenFromZeros) {
+    // No segment yet: the decoder still holds its zeros, which differ from the base's -1.
+    m_scene.m_RefreshSearchMarker = false;
+    testing::internal::CaptureStderr();
+    m_scene.refreshBOINCInformation();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "Ascension: 0.00 deg");
+    EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "Declination: 0.00 deg");
+    EXPECT_EQ(m_scene.m_CurrentRightAscension, 0.0);
+    EXPECT_EQ(m_scene.m_CurrentDeclination, 0.0);
+    EXPECT_TRUE(m_scene.m_RefreshSearchMarker);
+    EXPECT_EQ(m_scene.m_WUPercentDone, "Completed: 0.00 %");
+    EXPECT_EQ(m_scene.m_WUCPUTime, "CPU Time: 00:00:00");
+}
+
+TEST_F(CaeloraGravityStateTest, AnUnchangedPositionLeavesTheLinesAndTheMarkerFlag) {
+    update(status("1", "-0.5", "0.25", "10"));
+    // Marks that show whether a line is rebuilt.
+    m_scene.m_WUSkyPosRightAscension = "kept ascension";
+    m_scene.m_WUSkyPosDeclination = "kept declination";
+    m_scene.m_RefreshSearchMarker = false;
+
+    update(status("1", "-0.5", "0.75", "70"));
+    EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "kept ascension");
+    EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "kept declination");
+    EXPECT_FALSE(m_scene.m_RefreshSearchMarker);
+    EXPECT_EQ(m_scene.m_WUPercentDone, "Completed: 75.00 %");
+    EXPECT_EQ(m_scene.m_WUCPUTime, "CPU Time: 00:01:10");
+
+    // Only the declination moves: only its line is rebuilt, and the marker is due again.
+    update(status("1", "0.25", "0.75", "70"));
+    EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "kept ascension");
+    EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "Declination: 14.32 deg");
+    EXPECT_TRUE(m_scene.m_RefreshSearchMarker);
+}
+
+TEST_F(CaeloraGravityStateTest, AnIncompatibleStatusKeepsTheLastValues) {
+    writeInitData(100);
+    update(status("1", "-0.5", "0.5", "20"));
+    m_scene.m_RefreshSearchMarker = false;
+
+    EXPECT_EQ(update("<graphics_info>\n  <skypos_dec>1</skypos_dec>\n"), "Incompatible shared memory data encountered!\n");
+    EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "Ascension: 57.30 deg");
+    EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "Declination: -28.65 deg");
+    EXPECT_FALSE(m_scene.m_RefreshSearchMarker);
+    EXPECT_EQ(m_scene.m_WUPercentDone, "Completed: 50.00 %");
+    EXPECT_EQ(m_scene.m_WUCPUTime, "CPU Time: 00:02:00");
+}
+
+TEST_F(CaeloraGravityStateTest, ClockShowsTheLocalTime) {
+    // A zone half an hour off any whole-hour zone, so that a UTC clock cannot pass.
+    const char* previous = std::getenv("TZ");
+    const std::string saved = previous ? previous : "";
+    ::setenv("TZ", "<+0530>-5:30", 1);
+    ::tzset();
+
+    auto format = [](std::time_t when, bool local) {
+        std::tm parts = {};
+        if(local) localtime_r(&when, &parts);
+        else gmtime_r(&when, &parts);
+        char text[16] = {};
+        std::strftime(text, sizeof text, "%H:%M:%S", &parts);
+        return std::string(text);
+    };
+    const std::time_t before = std::time(nullptr);
+    update(status("1", "1", "0", "0"));
+    const std::time_t after = std::time(nullptr);
+    const std::string localBefore = format(before, true);
+    const std::string localAfter = format(after, true);
+    const std::string utc = format(before, false);
+
+    if(previous) ::setenv("TZ", saved.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+
+    ASSERT_EQ(m_scene.m_CurrentTime.size(), 8u);
+    EXPECT_TRUE(m_scene.m_CurrentTime == localBefore || m_scene.m_CurrentTime == localAfter) << m_scene.m_CurrentTime;
+    EXPECT_NE(m_scene.m_CurrentTime, utc);
+}
+
+TEST(CaeloraGravityLifecycleTest, ConstructionTouchesNothingAndANeverInitialisedSceneReleasesNothing) {
+    // No GL context and no font library exist in this program: a GL call or a font closed by
+    // the destructor would crash it.
+    ASSERT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+    auto* scene = new GravityProbe();
+    EXPECT_EQ(scene->m_logo, nullptr);
+    EXPECT_EQ(scene->m_FontLogo1, nullptr);
+    EXPECT_EQ(scene->m_FontLogo2, nullptr);
+    EXPECT_EQ(scene->m_WUSkyPosRightAscension, "");
+    EXPECT_EQ(scene->m_WUCPUTime, "");
+    EXPECT_EQ(scene->m_CurrentTime, "");
+    EXPECT_EQ(scene->m_CurrentRightAscension, -1.0);
+    EXPECT_EQ(scene->m_CurrentDeclination, -1.0);
+    delete scene;
+}
