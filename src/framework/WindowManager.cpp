@@ -73,10 +73,11 @@ bool engineKey(SDL_Keycode symbol, AbstractGraphicsEngine::KeyBoardKey& code) {
     }
 }
 
-// Input that ends the program in screensaver mode.
+// Input that ends the program in screensaver mode. SDL on X11 reports a motion without any
+// movement when it centres the pointer on the window at the switch to full screen: not input.
 bool isUserInput(const SDL_Event& event) {
     switch(event.type) {
-    case SDL_MOUSEMOTION:
+    case SDL_MOUSEMOTION: return event.motion.xrel != 0 || event.motion.yrel != 0;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEWHEEL:
     case SDL_KEYDOWN: return true;

@@ -585,6 +585,19 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"ScreensaverQuit", true, [] { RecordingEngine::pushQuit(); }, &kNormalExit}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
+// SDL centres the pointer on the window when it switches to full screen and reports that as a
+// motion without movement: a screensaver must not end by it.
+TEST_F(WindowManagerTest, ScreensaverIgnoresAMotionWithoutMovement) {
+    open();
+    pushMotion(0, 0);
+    pushUser(WindowManager::BOINCUpdateEvent);
+    pushMotion(0, -1);
+    pushUser(WindowManager::BOINCUpdateEvent);
+    runLoop(true);
+    EXPECT_EQ(m_engine.calls, std::vector<std::string>{"refresh"});
+    EXPECT_EQ(logLines().back(), kUserInputExit);
+}
+
 TEST_F(WindowManagerTest, ANewWindowManagerIsInScreensaverMode) {
     open();
     m_window->registerEventObserver(&m_engine);
