@@ -1,7 +1,12 @@
 // The program's entry point: command line, version report, library start-up,
 // then the scene engine, the window and the event loop until the user ends the program.
+#include "AbstractGraphicsEngine.h"
 #include "ErrorHandler.h"
+#include "GraphicsEngineFactory.h"
+#include "Resource.h"
+#include "ResourceFactory.h"
 #include "Revision.h"
+#include "WindowManager.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -63,6 +68,66 @@ int main(int argc, char* argv[]) {
 
     boinc_init_graphics_diagnostics(GRAPHICS_DIAGNOSTICS_FLAGS);
 
-    // The scene engine, the window and the event loop are not built yet.
+    const GraphicsEngineFactory::Applications scienceApplication = GraphicsEngineFactory::OrvantaGravity;
+    AbstractGraphicsEngine* graphics =
+        GraphicsEngineFactory::createInstance(GraphicsEngineFactory::Caelora, scienceApplication);
+    if(graphics == nullptr) {
+        ErrorHandler::record("Caelora::main() : Requested graphics engine could not be found/instantiated!",
+                             ErrorHandler::FATAL);
+    }
+
+    WindowManager window;
+    if(!window.initialize(WindowManager::PREFERRED_SCREEN_WIDTH, WindowManager::PREFERRED_SCREEN_HEIGHT,
+                          WindowManager::PREFERRED_SCREEN_FRAME_RATE)) {
+        delete graphics;
+        ErrorHandler::record("Caelora::main() : Window manager could not be initialized!", ErrorHandler::FATAL);
+    }
+
+    ResourceFactory factory;
+    const Resource* fontResource = factory.createInstance("FontSansSerif");
+    const Resource* iconResource = factory.createInstance("AppIconBMP");
+
+    if(fontResource == nullptr) {
+        delete graphics;
+        ErrorHandler::record("Caelora::main() : Font resource is NULL!", ErrorHandler::FATAL);
+    }
+    if(fontResource->data()->empty()) {
+        delete graphics;
+        delete fontResource;
+        ErrorHandler::record("Caelora::main() : Font resource could not be loaded!", ErrorHandler::FATAL);
+    }
+
+    if(iconResource != nullptr && !iconResource->data()->empty()) {
+        window.setWindowIcon(iconResource->data()->data(), static_cast<int>(iconResource->data()->size()));
+    }
+    else {
+        ErrorHandler::record("Caelora::main() : Icon resource could not be loaded! Continuing anyway...",
+                             ErrorHandler::WARN);
+    }
+    // An empty icon resource is freed as well.
+    delete iconResource;
+
+    window.setWindowCaption("Orvanta");
+    window.registerEventObserver(graphics);
+    graphics->initialize(window.windowWidth(), window.windowHeight(), fontResource);
+    graphics->refreshBOINCInformation();
+
+    window.setScreensaverMode(false);
+    if(argc == 2) {
+        const std::string option(argv[1]);
+        if(option == "--fullscreen") window.setScreensaverMode(true);
+        if(option == "--demo" || option == "--fullscreen") {
+            ErrorHandler::record("Caelora::main() : Fullscreen & demo mode ...", ErrorHandler::INFORM);
+            // Input queued before the switch must not end a screensaver.
+            window.flushEvents();
+            window.toggleFullscreen();
+        }
+    }
+
+    window.eventLoop();
+
+    window.unregisterEventObserver(graphics);
+    delete graphics;
+    delete fontResource;
     std::exit(0);
 }
