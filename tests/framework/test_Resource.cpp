@@ -205,7 +205,7 @@ TEST(ResourceFactoryBenchmark, ConstructionCopiesTheStoreOnce) {
 
 namespace {
 
-class ImageTest : public ::testing::Test {
+class ResourceImageTest : public ::testing::Test {
 protected:
     const Bytes& bytes(const char* name) {
         m_resource = take(m_factory, name);
@@ -271,7 +271,7 @@ void expectNear(const unsigned char* pixel, std::initializer_list<int> expected,
 
 } // namespace
 
-TEST_F(ImageTest, IconIsA32By32TwentyFourBitBmp) {
+TEST_F(ResourceImageTest, IconIsA32By32TwentyFourBitBmp) {
     const Bytes& icon = bytes("AppIconBMP");
     ASSERT_EQ(icon.size(), 3126u);
     EXPECT_EQ(icon[0], 'B');
@@ -287,7 +287,7 @@ TEST_F(ImageTest, IconIsA32By32TwentyFourBitBmp) {
     EXPECT_EQ(le32(30), 0u);    // no compression
 }
 
-TEST_F(ImageTest, IconDecodesWithStarsAboveTheGlobe) {
+TEST_F(ResourceImageTest, IconDecodesWithStarsAboveTheGlobe) {
     const Bytes& icon = bytes("AppIconBMP");
     SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(icon.data(), static_cast<int>(icon.size())), 1);
     ASSERT_NE(loaded, nullptr) << SDL_GetError();
@@ -308,7 +308,7 @@ TEST_F(ImageTest, IconDecodesWithStarsAboveTheGlobe) {
     SDL_FreeSurface(surface);
 }
 
-TEST_F(ImageTest, EarthmapHasTheSouthPoleRowFirstAndLongitude180AtColumnZero) {
+TEST_F(ResourceImageTest, EarthmapHasTheSouthPoleRowFirstAndLongitude180AtColumnZero) {
     const Bytes& data = bytes("Earthmap");
     ASSERT_EQ(data.size(), 6291456u);
     const Earthmap map{data};
@@ -329,7 +329,7 @@ TEST_F(ImageTest, EarthmapHasTheSouthPoleRowFirstAndLongitude180AtColumnZero) {
     EXPECT_GT(map.at(75.0, -40.0)[2], 220);
 }
 
-TEST_F(ImageTest, ReliefHasTheNorthPoleRowFirstAndTheHimalayaHighest) {
+TEST_F(ResourceImageTest, ReliefHasTheNorthPoleRowFirstAndTheHimalayaHighest) {
     const Bytes& data = bytes("EarthmapBump");
     ASSERT_EQ(data.size(), 500000u);
     const Bump bump{data};
@@ -363,7 +363,7 @@ TEST_F(ImageTest, ReliefHasTheNorthPoleRowFirstAndTheHimalayaHighest) {
     EXPECT_LT(sea, 500000 * 80 / 100);
 }
 
-TEST_F(ImageTest, ProjectLogoIsBgraBottomRowFirstOnTransparency) {
+TEST_F(ResourceImageTest, ProjectLogoIsBgraBottomRowFirstOnTransparency) {
     const int width = 178;
     const int height = 115;
     const Bytes& logo = bytes("Logo_ORV");
@@ -389,7 +389,7 @@ TEST_F(ImageTest, ProjectLogoIsBgraBottomRowFirstOnTransparency) {
     EXPECT_GT(white, 400);
 }
 
-TEST_F(ImageTest, OpenCLBadgeIsBgraBottomRowFirstWithTransparentCorners) {
+TEST_F(ResourceImageTest, OpenCLBadgeIsBgraBottomRowFirstWithTransparentCorners) {
     const int width = 330;
     const int height = 150;
     const Bytes& logo = bytes("Logo_OCL");
