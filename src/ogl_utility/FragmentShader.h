@@ -9,4 +9,7 @@ class FragmentShader : public Shader {
 public:
     explicit FragmentShader(const std::string& source);
     virtual ~FragmentShader();
+
+    FragmentShader(const FragmentShader&) = delete;
+    FragmentShader& operator=(const FragmentShader&) = delete;
 };

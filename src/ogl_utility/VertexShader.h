@@ -9,4 +9,7 @@ class VertexShader : public Shader {
 public:
     explicit VertexShader(const std::string& source);
     virtual ~VertexShader();
+
+    VertexShader(const VertexShader&) = delete;
+    VertexShader& operator=(const VertexShader&) = delete;
 };

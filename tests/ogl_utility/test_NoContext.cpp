@@ -34,6 +34,15 @@ template <typename T, typename... Args> T& keep(Args&&... args) {
     return *new(&storage) T(std::forward<Args>(args)...);
 }
 
+// Nothing that owns a GL name (or a render task) can be copied.
+template <typename T> constexpr bool notCopyable() {
+    return !std::is_copy_constructible<T>::value && !std::is_copy_assignable<T>::value;
+}
+static_assert(notCopyable<VertexBuffer>() && notCopyable<IndexBuffer>() && notCopyable<TextureBuffer>(), "");
+static_assert(notCopyable<Shader>() && notCopyable<VertexShader>() && notCopyable<FragmentShader>(), "");
+static_assert(notCopyable<Program>() && notCopyable<VertexFetch>() && notCopyable<Pipeline>(), "");
+static_assert(notCopyable<RenderTask>() && notCopyable<TexturedHUDParallelogram>(), "");
+
 } // namespace
 
 TEST(NoContext, LayerObjectsConstructWithoutGL) {

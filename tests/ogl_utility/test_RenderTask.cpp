@@ -259,6 +259,15 @@ TEST_F(RenderTaskTest, ADrawBeforeAcquireConfiguresEverythingThenLogsNothing) {
     EXPECT_EQ(log(), "");
 }
 
+TEST_F(RenderTaskTest, ADrawBeforeAcquireAlsoUploadsTheTexture) {
+    RenderTask task(RenderTask::shader_group{BARE_TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
+                    textureOf(kTexels));
+    task.render(GL_TRIANGLE_FAN, 4);
+    expectTextureCorners("first draw before acquire");
+    EXPECT_EQ(count("INFO : Pipeline::trigger() : program needs configuring ..."), 1);
+    EXPECT_EQ(count("INFO : Pipeline::trigger() : vertex fetch needs configuring ..."), 1);
+}
+
 TEST_F(RenderTaskTest, ASecondAcquireCreatesNothingAndDoesNotLinkAgain) {
     RenderTask task(RenderTask::shader_group{TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
                     squareOf(kTexturedSquare), textureOf(kTexels));
