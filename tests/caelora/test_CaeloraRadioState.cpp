@@ -1,0 +1,245 @@
+// The radio pulsar search scene without a GL context: its search-information lines, the search
+// position handed to the base scene and the power spectrum it follows, fed through real init
+// data and real "OrvantaRadio" segments in a scratch BOINC slot.
+#include "BoincSlot.h"
+#include "CaeloraRadio.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using orvtest::BoincInitData;
+using orvtest::BoincSlot;
+
+namespace {
+
+class RadioProbe : public CaeloraRadio {
+public:
+    using CaeloraRadio::m_areciboObservatory;
+    using CaeloraRadio::m_OrvantaAdapter;
+    using CaeloraRadio::m_PowerSpectrumBinList;
+    using CaeloraRadio::m_PowerSpectrumCoordSystemList;
+    using CaeloraRadio::m_PowerSpectrumFreqBins;
+    using CaeloraRadio::m_WUCPUTime;
+    using CaeloraRadio::m_WUDispersionMeasure;
+    using CaeloraRadio::m_WUDispersionMeasureValue;
+    using CaeloraRadio::m_WUPercentDone;
+    using CaeloraRadio::m_WUSkyPosDeclination;
+    using CaeloraRadio::m_WUSkyPosRightAscension;
+    using CaeloraRadio::m_WUTemplateOrbitalPeriod;
+    using CaeloraRadio::m_WUTemplateOrbitalPhase;
+    using CaeloraRadio::m_WUTemplateOrbitalRadius;
+    using Caelora::m_CurrentDeclination;
+    using Caelora::m_CurrentRightAscension;
+    using Caelora::m_FontLogo1;
+    using Caelora::m_FontLogo2;
+    using Caelora::m_RefreshSearchMarker;
+};
+
+struct Status {
+    std::string rac = "0", dec = "0", dispersion = "0", radius = "0", period = "0", phase = "0";
+    std::string spectrum = std::string(80, '0');
+    std::string fraction = "0", cpu = "0";
+};
+
+// The status document as the science application writes it, one element per line.
+std::string document(const Status& s) {
+    return "<pulsar_search>\n"
+           "<skypos_rac>" + s.rac + "</skypos_rac>\n"
+           "<skypos_dec>" + s.dec + "</skypos_dec>\n"
+           "<dispersion>" + s.dispersion + "</dispersion>\n"
+           "<orb_radius>" + s.radius + "</orb_radius>\n"
+           "<orb_period>" + s.period + "</orb_period>\n"
+           "<orb_phase>" + s.phase + "</orb_phase>\n"
+           "<power_spectrum>" + s.spectrum + "</power_spectrum>\n"
+           "<fraction_done>" + s.fraction + "</fraction_done>\n"
+           "<cpu_time>" + s.cpu + "</cpu_time>\n"
+           "</pulsar_search>\n";
+}
+
+class CaeloraRadioStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { writeInitData(0); }
+
+    void writeInitData(double cpuTimeSpent) {
+        BoincInitData data;
+        data.wuCpuTime = cpuTimeSpent;
+        m_slot.writeInitData(data);
+    }
+    std::string update(const Status& status) {
+        m_slot.writeSegment(OrvantaRadioAdapter::SharedMemoryIdentifier, document(status));
+        testing::internal::CaptureStderr();
+        m_scene.refreshBOINCInformation();
+        return testing::internal::GetCapturedStderr();
+    }
+
+    BoincSlot m_slot;
+    RadioProbe m_scene;
+};
+
+struct FormatCase {
+    Status status;
+    double cpuTimeSpent;
+    const char* ascension;
+    const char* declination;
+    const char* dispersion;
+    const char* radius;
+    const char* period;
+    const char* phase;
+    const char* completed;
+    const char* cpuTime;
+};
+
+Status make(const char* rac, const char* dec, const char* dispersion, const char* radius, const char* period,
+            const char* phase, const char* fraction, const char* cpu) {
+    Status s;
+    s.rac = rac, s.dec = dec, s.dispersion = dispersion, s.radius = radius, s.period = period, s.phase = phase;
+    s.fraction = fraction, s.cpu = cpu;
+    return s;
+}
+
+const FormatCase FORMAT_CASES[] = {
+    {make("1", "-0.5", "48.7", "1.23456", "512.6", "3.14159", "1", "725.9"), 3000, "Ascension: 57.30 deg",
+     "Declination: -28.65 deg", "DM: 48.70 pc/cm3", "Orb. Radius: 1.235 ls", "Orb. Period: 513 s",
+     "Orb. Phase: 3.14 rad", "WU Completed: 100.00 %", "WU CPU Time: 01:02:05"},
+    {make("3.14159265", "0.1", "0.004", "0", "0.4", "-1.5", "0.123456", "1000"), 359000, "Ascension: 180.00 deg",
+     "Declination: 5.73 deg", "DM: 0.00 pc/cm3", "Orb. Radius: 0.000 ls", "Orb. Period: 0 s",
+     "Orb. Phase: -1.50 rad", "WU Completed: 12.35 %", "WU CPU Time: 100:00:00"},
+    {make("0.001", "-0.0001", "1200.126", "0.0005", "1e6", "6.2831853", "0.0005", "59.999"), 0,
+     "Ascension: 0.06 deg", "Declination: -0.01 deg", "DM: 1200.13 pc/cm3", "Orb. Radius: 0.001 ls",
+     "Orb. Period: 1000000 s", "Orb. Phase: 6.28 rad", "WU Completed: 0.05 %", "WU CPU Time: 00:00:59"},
+    {make("0", "0", "0", "0", "0", "0", "0", "0"), 0, "Ascension: 0.00 deg", "Declination: 0.00 deg",
+     "DM: 0.00 pc/cm3", "Orb. Radius: 0.000 ls", "Orb. Period: 0 s", "Orb. Phase: 0.00 rad",
+     "WU Completed: 0.00 %", "WU CPU Time: 00:00:00"},
+};
+
+} // namespace
+
+TEST_F(CaeloraRadioStateTest, FormatsEachLineExactly) {
+    for(const FormatCase& c : FORMAT_CASES) {
+        SCOPED_TRACE(c.ascension);
+        writeInitData(c.cpuTimeSpent);
+        update(c.status);
+        EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, c.ascension);
+        EXPECT_EQ(m_scene.m_WUSkyPosDeclination, c.declination);
+        EXPECT_EQ(m_scene.m_WUDispersionMeasure, c.dispersion);
+        EXPECT_EQ(m_scene.m_WUTemplateOrbitalRadius, c.radius);
+        EXPECT_EQ(m_scene.m_WUTemplateOrbitalPeriod, c.period);
+        EXPECT_EQ(m_scene.m_WUTemplateOrbitalPhase, c.phase);
+        EXPECT_EQ(m_scene.m_WUPercentDone, c.completed);
+        EXPECT_EQ(m_scene.m_WUCPUTime, c.cpuTime);
+    }
+}
+
+TEST_F(CaeloraRadioStateTest, ConstructionSetsTheTableValues) {
+    RadioProbe scene;
+    EXPECT_EQ(scene.m_PowerSpectrumCoordSystemList, 0u);
+    EXPECT_EQ(scene.m_PowerSpectrumBinList, 0u);
+    EXPECT_EQ(scene.m_PowerSpectrumFreqBins, nullptr);
+    EXPECT_EQ(scene.m_WUDispersionMeasureValue, -1.0);
+    EXPECT_EQ(scene.m_WUDispersionMeasure, "");
+    EXPECT_EQ(scene.m_WUTemplateOrbitalRadius, "");
+    EXPECT_EQ(scene.m_WUCPUTime, "");
+    EXPECT_EQ(scene.m_CurrentRightAscension, -1.0);
+    EXPECT_EQ(scene.m_FontLogo1, nullptr);
+    EXPECT_EQ(scene.m_FontLogo2, nullptr);
+    EXPECT_EQ(scene.m_areciboObservatory, 0u);
+}
+
+TEST_F(CaeloraRadioStateTest, FirstUpdateBuildsThePositionAndDispersionLinesEvenFromZeros) {
+    m_scene.m_RefreshSearchMarker = false;
+    testing::internal::CaptureStderr();
+    m_scene.refreshBOINCInformation(); // no segment yet: the decoder holds its zeros
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "Ascension: 0.00 deg");
+    EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "Declination: 0.00 deg");
+    EXPECT_EQ(m_scene.m_WUDispersionMeasure, "DM: 0.00 pc/cm3");
+    EXPECT_EQ(m_scene.m_WUDispersionMeasureValue, 0.0);
+    EXPECT_TRUE(m_scene.m_RefreshSearchMarker);
+    EXPECT_EQ(m_scene.m_WUTemplateOrbitalPeriod, "Orb. Period: 0 s");
+    EXPECT_EQ(m_scene.m_WUCPUTime, "WU CPU Time: 00:00:00");
+}
+
+TEST_F(CaeloraRadioStateTest, UnchangedValuesKeepTheirLinesWhileTheOrbitalLinesAreRebuiltEveryUpdate) {
+    Status status = make("1", "-0.5", "48.7", "1", "100", "0.5", "0.25", "10");
+    update(status);
+    EXPECT_EQ(m_scene.m_CurrentRightAscension, 57.29577957855229);
+    EXPECT_EQ(m_scene.m_CurrentDeclination, -28.647889789276146);
+    m_scene.m_WUSkyPosRightAscension = "kept ascension";
+    m_scene.m_WUSkyPosDeclination = "kept declination";
+    m_scene.m_WUDispersionMeasure = "kept dispersion";
+    m_scene.m_WUTemplateOrbitalRadius = "stale radius";
+    m_scene.m_WUTemplateOrbitalPeriod = "stale period";
+    m_scene.m_WUTemplateOrbitalPhase = "stale phase";
+    m_scene.m_WUPercentDone = "stale progress";
+    m_scene.m_RefreshSearchMarker = false;
+
+    // The same status again: the orbital, progress and time lines come back from the values.
+    update(status);
+    EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "kept ascension");
+    EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "kept declination");
+    EXPECT_EQ(m_scene.m_WUDispersionMeasure, "kept dispersion");
+    EXPECT_FALSE(m_scene.m_RefreshSearchMarker);
+    EXPECT_EQ(m_scene.m_WUTemplateOrbitalRadius, "Orb. Radius: 1.000 ls");
+    EXPECT_EQ(m_scene.m_WUTemplateOrbitalPeriod, "Orb. Period: 100 s");
+    EXPECT_EQ(m_scene.m_WUTemplateOrbitalPhase, "Orb. Phase: 0.50 rad");
+    EXPECT_EQ(m_scene.m_WUPercentDone, "WU Completed: 25.00 %");
+
+    // A new dispersion measure alone rebuilds its line and leaves the marker alone.
+    status.dispersion = "12.5";
+    update(status);
+    EXPECT_EQ(m_scene.m_WUDispersionMeasure, "DM: 12.50 pc/cm3");
+    EXPECT_EQ(m_scene.m_WUDispersionMeasureValue, 12.5);
+    EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "kept ascension");
+    EXPECT_FALSE(m_scene.m_RefreshSearchMarker);
+
+    // A new right ascension rebuilds its line and makes the marker due.
+    status.rac = "2";
+    update(status);
+    EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "Ascension: 114.59 deg");
+    EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "kept declination");
+    EXPECT_TRUE(m_scene.m_RefreshSearchMarker);
+}
+
+TEST_F(CaeloraRadioStateTest, FollowsTheDecodersPowerSpectrum) {
+    Status status;
+    status.spectrum.clear();
+    for(int bin = 0; bin < 40; ++bin) {
+        const char digits[] = "0123456789abcdef";
+        const int value = bin * 6;
+        status.spectrum += digits[value / 16];
+        status.spectrum += digits[value % 16];
+    }
+    update(status);
+    ASSERT_EQ(m_scene.m_PowerSpectrumFreqBins, m_scene.m_OrvantaAdapter.wuTemplatePowerSpectrum());
+    ASSERT_EQ(m_scene.m_PowerSpectrumFreqBins->size(), 40u);
+    for(int bin = 0; bin < 40; ++bin) EXPECT_EQ((*m_scene.m_PowerSpectrumFreqBins)[bin], bin * 6) << "bin " << bin;
+
+    // The bins are read in place: the next status shows through the same pointer.
+    const std::vector<unsigned char>* bins = m_scene.m_PowerSpectrumFreqBins;
+    status.spectrum = std::string(80, 'f');
+    update(status);
+    EXPECT_EQ(m_scene.m_PowerSpectrumFreqBins, bins);
+    EXPECT_EQ((*bins)[0], 255);
+    EXPECT_EQ((*bins)[39], 255);
+}
+
+TEST_F(CaeloraRadioStateTest, AMalformedStatusKeepsTheLinesThatFollowChangesOnly) {
+    writeInitData(50);
+    update(make("1", "-0.5", "48.7", "1.5", "60", "1", "0.5", "10"));
+    m_scene.m_RefreshSearchMarker = false;
+
+    // A document cut off after its sky position: nothing new, the lines stay as they were.
+    m_slot.writeSegment(OrvantaRadioAdapter::SharedMemoryIdentifier,
+                        "<pulsar_search>\n<skypos_rac>1</skypos_rac>\n<skypos_dec>-0.5</skypos_dec>\n<disper");
+    testing::internal::CaptureStderr();
+    m_scene.refreshBOINCInformation();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "Ascension: 57.30 deg");
+    EXPECT_EQ(m_scene.m_WUDispersionMeasure, "DM: 48.70 pc/cm3");
+    EXPECT_EQ(m_scene.m_WUTemplateOrbitalRadius, "Orb. Radius: 1.500 ls");
+    EXPECT_EQ(m_scene.m_WUPercentDone, "WU Completed: 50.00 %");
+    EXPECT_EQ(m_scene.m_WUCPUTime, "WU CPU Time: 00:01:00");
+    EXPECT_FALSE(m_scene.m_RefreshSearchMarker);
+}
