@@ -88,6 +88,10 @@ void BOINCClientAdapter::refresh() {
 
 void BOINCClientAdapter::readUserInfo() {
     boinc_parse_init_data_file();
+    // The library's assignment duplicates the preferences text over the one held without freeing
+    // it (its destructor frees it with free()): release it first, or every refresh leaks the text.
+    std::free(m_UserData.project_preferences);
+    m_UserData.project_preferences = nullptr;
     boinc_get_init_data(m_UserData);
 }
 

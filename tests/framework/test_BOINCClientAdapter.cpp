@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -113,6 +115,24 @@ TEST(BOINCClientAdapterTest, RefreshFollowsTheInitDataWhilePreferencesStayFixed)
     EXPECT_EQ(adapter.userName(), "second");
     EXPECT_DOUBLE_EQ(adapter.userCredit(), 20);
     EXPECT_EQ(adapter.graphicsFrameRate(), 30);
+}
+
+// The library's record assignment does not free the preferences text it replaces; the adapter
+// must, or a screensaver running for days grows by the whole text every second.
+TEST(BOINCClientAdapterTest, RefreshDoesNotLeakThePreferencesText) {
+    BoincSlot slot;
+    BoincInitData data;
+    data.projectPreferences = BoincSlot::graphicsPreferences("30") + "<padding>" + std::string(64 * 1024, 'p') + "</padding>\n";
+    slot.writeInitData(data);
+    BOINCClientAdapter adapter(kIdentifier);
+    adapter.initialize();
+    adapter.refresh();
+    const size_t before = mallinfo2().uordblks;
+    for(int i = 0; i < 300; ++i) adapter.refresh();
+    const size_t after = mallinfo2().uordblks;
+    // A leak of the text would be about 20 MB here.
+    EXPECT_LT(after > before ? after - before : 0, 2u * 1024 * 1024);
+    EXPECT_NE(adapter.projectInformation().find("<padding>"), std::string::npos);
 }
 
 TEST(BOINCClientAdapterTest, MissingInitDataGivesTheClearedRecord) {
