@@ -168,6 +168,31 @@ const std::vector<FatalCase>& cases() {
          "VertexFetch::processAttributeDescriptions() : Bad switch case ( default )"},
         {"VertexLayoutOutsideTheEnum", [] { configureFetch(GL_FLOAT, static_cast<VertexBuffer::data_mix>(2)); },
          "VertexBuffer::prepareAttributeMapping() : bad switch case ( default ) !"},
+        // A GL that hands out no name: here, no current context.
+        {"ShaderWithoutAName",
+         [] {
+             SDL_GL_MakeCurrent(orvtest::GLContext::window(), nullptr);
+             VertexShader shader(layertest::FLAT_VERTEX_SHADER);
+             shader.acquire();
+         },
+         "Shader::acquire() : OpenGL handle acquisition failure !"},
+        {"ProgramWithoutAName",
+         [] {
+             SDL_GL_MakeCurrent(orvtest::GLContext::window(), nullptr);
+             VertexShader vertex("x");
+             FragmentShader fragment("y");
+             AttributeInputAdapter adapter;
+             Program program(&vertex, &fragment, &adapter);
+             program.acquire();
+         },
+         "Program::acquire() : OpenGL handle acquisition failure !"},
+        {"FetchWithoutAName",
+         [] {
+             SDL_GL_MakeCurrent(orvtest::GLContext::window(), nullptr);
+             VertexFetch fetch;
+             fetch.acquire();
+         },
+         "VertexFetch::acquire() : failure to obtain identifier"},
         // Pipeline: program, then vertex fetch.
         {"PipelineProgramFirst", [] { Pipeline pipeline(nullptr, nullptr, nullptr); },
          "Pipeline::Pipeline() : No program provided."},
