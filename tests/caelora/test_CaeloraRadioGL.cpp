@@ -1,0 +1,172 @@
+// The radio pulsar search scene in a real GL context: the chart and column layout after
+// initialisation and resizes, the quality setting, and frames that show the base scene only.
+#include "BoincSlot.h"
+#include "CaeloraGravity.h"
+#include "CaeloraRadio.h"
+#include "Resource.h"
+#include "ResourceFactory.h"
+#include "TestSupport.h"
+
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <string>
+#include <vector>
+
+using orvtest::BoincSlot;
+
+namespace {
+
+class RadioProbe : public CaeloraRadio {
+public:
+    using CaeloraRadio::m_OrvantaAdapter;
+    using CaeloraRadio::m_PowerSpectrumFreqBins;
+    using CaeloraRadio::m_PowerSpectrumLabelXPos;
+    using CaeloraRadio::m_PowerSpectrumLabelYPos;
+    using CaeloraRadio::m_PowerSpectrumXPos;
+    using CaeloraRadio::m_PowerSpectrumYPos;
+    using CaeloraRadio::m_QualitySetting;
+    using CaeloraRadio::m_XStartPosRight;
+    using CaeloraRadio::m_Y1StartPosBottom;
+    using CaeloraRadio::m_Y6StartPosBottom;
+    using CaeloraRadio::m_YStartPosBottom;
+    using Caelora::m_FontLogo1;
+    using Caelora::m_FontLogo2;
+
+    GLfloat baseXStartPosRight() const { return Caelora::m_XStartPosRight; }
+};
+
+struct Layout {
+    int width, height;
+    GLfloat column, chartX, chartY, labelX, labelY;
+};
+
+// Column 160 from the right edge; chart origin 214 from the right and 270 from the top edge;
+// label 4 to the right of and 18 below the origin.
+const Layout LAYOUTS[] = {
+    {1024, 768, 864, 810, 498, 814, 480},
+    {800, 600, 640, 586, 330, 590, 312},
+    {1600, 1200, 1440, 1386, 930, 1390, 912},
+};
+
+class CaeloraRadioGLTest : public orvtest::GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        ASSERT_EQ(TTF_Init(), 0);
+        writeInitData("high");
+        m_font.reset(ResourceFactory().createInstance("FontSansSerif"));
+        ASSERT_NE(m_font, nullptr);
+    }
+    void TearDown() override {
+        m_scene.reset();
+        glViewport(0, 0, orvtest::GLContext::width(), orvtest::GLContext::height());
+        TTF_Quit();
+    }
+    void writeInitData(const std::string& quality) {
+        orvtest::BoincInitData data;
+        data.projectPreferences = BoincSlot::graphicsPreferences("", quality);
+        m_slot.writeInitData(data);
+    }
+    void initialize(int width, int height, const Resource* font) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        m_scene->initialize(width, height, font);
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+    }
+
+    BoincSlot m_slot;
+    std::unique_ptr<const Resource> m_font;
+    std::unique_ptr<RadioProbe> m_scene = std::make_unique<RadioProbe>();
+};
+
+void expectLayout(const RadioProbe& scene, const Layout& layout) {
+    SCOPED_TRACE(std::to_string(layout.width) + " x " + std::to_string(layout.height));
+    EXPECT_EQ(scene.m_XStartPosRight, layout.column);
+    EXPECT_EQ(scene.m_PowerSpectrumXPos, layout.chartX);
+    EXPECT_EQ(scene.m_PowerSpectrumYPos, layout.chartY);
+    EXPECT_EQ(scene.m_PowerSpectrumLabelXPos, layout.labelX);
+    EXPECT_EQ(scene.m_PowerSpectrumLabelYPos, layout.labelY);
+    EXPECT_EQ(scene.baseXStartPosRight(), static_cast<GLfloat>(layout.width - 10));
+    // The baselines do not depend on the window.
+    EXPECT_EQ(scene.m_YStartPosBottom, 100.0f);
+    EXPECT_EQ(scene.m_Y1StartPosBottom, 85.0f);
+    EXPECT_EQ(scene.m_Y6StartPosBottom, 10.0f);
+}
+
+} // namespace
+
+TEST_F(CaeloraRadioGLTest, LayoutAfterInitialiseAndResize) {
+    initialize(1024, 768, m_font.get());
+    expectLayout(*m_scene, LAYOUTS[0]);
+    // The chart follows the decoder's bins from the first layout on.
+    ASSERT_EQ(m_scene->m_PowerSpectrumFreqBins, m_scene->m_OrvantaAdapter.wuTemplatePowerSpectrum());
+    EXPECT_EQ(m_scene->m_PowerSpectrumFreqBins->size(), 40u);
+
+    for(const Layout& layout : LAYOUTS) {
+        testing::internal::CaptureStdout();
+        m_scene->resize(layout.width, layout.height);
+        testing::internal::GetCapturedStdout();
+        expectLayout(*m_scene, layout);
+    }
+    // A window resize re-initialises without a font.
+    initialize(800, 600, nullptr);
+    expectLayout(*m_scene, LAYOUTS[1]);
+}
+
+TEST_F(CaeloraRadioGLTest, QualitySettingComesFromTheProjectPreferences) {
+    EXPECT_EQ(m_scene->m_QualitySetting, BOINCClientAdapter::LowGraphicsQualitySetting);
+    const std::pair<const char*, BOINCClientAdapter::GraphicsQualitySetting> cases[] = {
+        {"high", BOINCClientAdapter::HighGraphicsQualitySetting},
+        {"medium", BOINCClientAdapter::MediumGraphicsQualitySetting},
+        {"low", BOINCClientAdapter::LowGraphicsQualitySetting},
+    };
+    for(const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        writeInitData(c.first);
+        m_scene = std::make_unique<RadioProbe>();
+        initialize(1024, 768, m_font.get());
+        EXPECT_EQ(m_scene->m_QualitySetting, c.second);
+    }
+}
+
+TEST_F(CaeloraRadioGLTest, DrawsTheBaseSceneAndNoLogoOfItsOwn) {
+    const double timeOfDay = 946728000.0;
+    // The gravity scene's frame over the same data: the same base scene plus the OpenCL logo.
+    std::vector<orvtest::RGBA> gravity;
+    {
+        CaeloraGravity other;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        other.initialize(1024, 768, m_font.get());
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        other.render(timeOfDay);
+        gravity = orvtest::readPixels(0, 0, 1024, 768);
+    }
+
+    initialize(1024, 768, m_font.get());
+    EXPECT_EQ(m_scene->m_FontLogo1, nullptr);
+    EXPECT_EQ(m_scene->m_FontLogo2, nullptr);
+    m_scene->render(timeOfDay);
+    const std::vector<orvtest::RGBA> radio = orvtest::readPixels(0, 0, 1024, 768);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    int lit = 0, insideLogo = 0, outsideLogo = 0;
+    for(int y = 0; y < 768; ++y) {
+        for(int x = 0; x < 1024; ++x) {
+            const orvtest::RGBA& a = radio[static_cast<size_t>(y) * 1024 + x];
+            const orvtest::RGBA& b = gravity[static_cast<size_t>(y) * 1024 + x];
+            lit += (a.r | a.g | a.b) != 0;
+            const bool differs = a.r != b.r || a.g != b.g || a.b != b.b;
+            const bool inside = x >= 10 && x < 230 && y >= 10 && y < 110;
+            (inside ? insideLogo : outsideLogo) += differs;
+        }
+    }
+    EXPECT_GT(lit, 1000);
+    EXPECT_EQ(outsideLogo, 0);
+    EXPECT_GT(insideLogo, 1000);
+}
