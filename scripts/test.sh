@@ -17,4 +17,8 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" || status=$?
+
+# Fuzz stage: the readers of outside data under libFuzzer in a separate clang build, a bounded
+# time each (tools/fuzz/README.md has the longer run); any finding fails the run.
+bash tools/fuzz/run.sh "${FUZZ_SECONDS:-30}" || status=$?
 exit $status
