@@ -1,0 +1,120 @@
+// What a frame and an initialisation cost: a frame allocates nothing, and the times of both
+// on this machine's renderer are printed (figures, not limits).
+#include "CaeloraTestScene.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <new>
+
+namespace {
+
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+
+void* countedAllocation(std::size_t size) {
+    if(g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if(void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+// Every C++ allocation of this test program passes through here.
+void* operator new(std::size_t size) { return countedAllocation(size); }
+void* operator new[](std::size_t size) { return countedAllocation(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return countedAllocation(size);
+    } catch(...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return countedAllocation(size);
+    } catch(...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+using orvtest::SceneTest;
+using orvtest::TestScene;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+class CaeloraFrameCost : public SceneTest {
+protected:
+    void initialize(const Resource* fontResource, int width = 1024, int height = 768) {
+        testing::internal::CaptureStdout();
+        m_scene.initialize(width, height, fontResource);
+        testing::internal::GetCapturedStdout();
+    }
+    TestScene m_scene;
+};
+
+} // namespace
+
+TEST_F(CaeloraFrameCost, FramesAllocateNothing) {
+    initialize(font());
+    m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyG); // every layer on, the roll running
+    m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyA);
+    m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyH);
+    // The head-up quads build their GL objects at their first draw.
+    m_scene.render(1.7e9);
+    m_scene.render(1.7e9 + 0.05);
+
+    m_scene.m_framecount = 290; // the frames pass 300, where a new roll axis is drawn
+    g_allocations = 0;
+    g_counting = true;
+    for(int frame = 0; frame < 20; ++frame) m_scene.render(1.7e9 + 0.05 * frame);
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(m_scene.m_framecount, 310u);
+    EXPECT_NE(m_scene.m_rotation, glm::mat4(1.0f));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(CaeloraFrameCost, InitializeAndFrameTimes) {
+    auto start = Clock::now();
+    initialize(font());
+    glFinish();
+    const double first = millisecondsSince(start);
+
+    start = Clock::now();
+    initialize(nullptr);
+    glFinish();
+    const double again = millisecondsSince(start);
+
+    m_scene.render(1.7e9);
+    glFinish();
+    const int frames = 50;
+    start = Clock::now();
+    for(int frame = 0; frame < frames; ++frame) {
+        m_scene.render(1.7e9 + 0.05 * frame);
+        glFinish();
+    }
+    const double frame = millisecondsSince(start) / frames;
+
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::cout << "renderer: " << (renderer ? renderer : "?") << "\n"
+              << "initialize (fonts, every layer, Earth texture with mipmaps, texts): " << first << " ms\n"
+              << "initialize again without a font (window resize): " << again << " ms\n"
+              << "one frame, default layers, 1024 x 768: " << frame << " ms" << std::endl;
+    RecordProperty("initialize_ms", std::to_string(first));
+    RecordProperty("reinitialize_ms", std::to_string(again));
+    RecordProperty("frame_ms", std::to_string(frame));
+    EXPECT_GT(first, 0.0);
+    EXPECT_GT(frame, 0.0);
+}
