@@ -6,6 +6,7 @@
 #include <graphics2.h>
 
 #include <getopt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -398,6 +399,11 @@ int main(int argc, char** argv) {
     if(!o.noSegment) {
         sleepUntil(start + o.delay);
         if(g_stop) return 0;
+        // The library keeps a leftover segment file at its old size: replace one of another size
+        // (one of the same size is reused, so a reader attached to it sees the new status).
+        const std::string leftover = "boinc_" + o.segment + "_" + std::to_string(o.slot);
+        struct stat existing;
+        if(stat(leftover.c_str(), &existing) == 0 && existing.st_size != o.segmentSize) std::remove(leftover.c_str());
         segment = static_cast<char*>(boinc_graphics_make_shmem(o.segment.c_str(), static_cast<int>(o.segmentSize)));
         if(segment == nullptr) {
             std::cerr << "orv_simulator: boinc_graphics_make_shmem(" << o.segment << ") failed\n";
