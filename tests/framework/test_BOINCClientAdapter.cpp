@@ -239,6 +239,12 @@ INSTANTIATE_TEST_SUITE_P(
                         {}},
         PreferencesCase{"graphics not under the root", true, "<other><graphics fps=\"30\"/></other>", 20, Low, 1024, 768,
                         {kNoFps}, {}},
+        // The library hands the text back inside its own element, so no DTD can come first.
+        PreferencesCase{"external entity", true,
+                        "<!DOCTYPE p [<!ENTITY xxe SYSTEM \"file:///etc/hostname\">]>\n<graphics fps=\"&xxe;\"/>", 20, Low,
+                        1024, 768, {"Document couldn't be parsed!"}, {kNoFps}},
+        PreferencesCase{"undeclared entity", true, "<graphics fps=\"&lol9;\"/>", 20, Low, 1024, 768,
+                        {"Document couldn't be parsed!"}, {kNoFps}},
         PreferencesCase{"malformed XML", true, "<graphics fps=\"30\" width=\"800\">", 20, Low, 1024, 768,
                         {"Document couldn't be parsed!"}, {kNoFps}}),
     [](const ::testing::TestParamInfo<PreferencesCase>& info) {
