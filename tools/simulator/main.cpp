@@ -71,7 +71,7 @@ const char* const USAGE =
     "                        random:       random bytes over the whole segment\n"
     "                        incompatible: a status in a layout the reader rejects\n"
     "  --seed N              seed of the random bytes (default 1)\n"
-    "  --quiet               no progress line on standard output\n"
+    "  --quiet               no \"ready\" line on standard output\n"
     "  -h, --help            this text\n"
     "\n"
     "The segment file is boinc_<identifier>_<slot> in the slot directory. Standard output gets\n"
