@@ -150,6 +150,8 @@ Caelora::Caelora(std::string sharedMemoryAreaIdentifier)
       m_rotation_offset(0),
       rotation_speed(180),
       m_resources(nullptr),
+      m_FontHeaderStream(nullptr),
+      m_FontTextStream(nullptr),
       m_logo_resource(nullptr) {}
 
 Caelora::~Caelora() {
@@ -157,6 +159,9 @@ Caelora::~Caelora() {
     delete m_fragment_shader_resource;
     if(m_FontHeader) TTF_CloseFont(m_FontHeader);
     if(m_FontText) TTF_CloseFont(m_FontText);
+    // The fonts do not close their streams (TTF_FREE_SOURCE is false).
+    if(m_FontHeaderStream) SDL_RWclose(m_FontHeaderStream);
+    if(m_FontTextStream) SDL_RWclose(m_FontTextStream);
     deleteHUD();
     delete m_render_task_arms;
     delete m_render_task_axes;
@@ -199,11 +204,12 @@ void Caelora::initialize(int width, int height, const Resource* font) {
     } else {
         if(m_FontHeader == nullptr) {
             m_FontHeader = openFont(TTF_FONT_LOAD_HEADER_POINT_SIZE,
-                                    "Could not construct header font face from in memory resource!");
+                                    "Could not construct header font face from in memory resource!",
+                                    m_FontHeaderStream);
         }
         if(m_FontText == nullptr) {
             m_FontText = openFont(TTF_FONT_LOAD_TEXT_POINT_SIZE,
-                                  "Could not construct text font face from in memory resource!");
+                                  "Could not construct text font face from in memory resource!", m_FontTextStream);
         }
     }
 
@@ -249,12 +255,11 @@ void Caelora::initialize(int width, int height, const Resource* font) {
     glFrontFace(GL_CCW);
 }
 
-TTF_Font* Caelora::openFont(GLuint pointSize, const char* failure) {
+TTF_Font* Caelora::openFont(GLuint pointSize, const char* failure, SDL_RWops*& stream) {
     const std::vector<unsigned char>* bytes = m_FontResource->data();
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     TTF_Font* font = stream ? TTF_OpenFontRW(stream, TTF_FREE_SOURCE, static_cast<int>(pointSize)) : nullptr;
     if(font == nullptr) {
-        if(stream) SDL_RWclose(stream);
         ErrorHandler::record(std::string("Caelora::initialize() : ") + failure + "\n", ErrorHandler::FATAL);
     }
     return font;

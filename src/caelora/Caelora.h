@@ -225,11 +225,14 @@ private:
                                   const GLfloat* size);
     // The northward tangent at (latitude, longitude), of length `r`.
     glm::vec3 localNorth(GLfloat latitude, GLfloat longitude, GLfloat r) const;
-    TTF_Font* openFont(GLuint pointSize, const char* failure);
+    TTF_Font* openFont(GLuint pointSize, const char* failure, SDL_RWops*& stream);
     void deleteHUD();
 
     // The factory shared by the builders while `initialize` runs; null otherwise.
     ResourceFactory* m_resources;
+    // The memory streams the header and text fonts read from; closed after their fonts.
+    SDL_RWops* m_FontHeaderStream;
+    SDL_RWops* m_FontTextStream;
     // The logo's pixels, read when the logo first draws.
     const Resource* m_logo_resource;
     // Tightly packed RGBA rows of the four user texts, read when each first draws.
