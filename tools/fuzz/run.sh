@@ -24,8 +24,9 @@ export LSAN_OPTIONS="suppressions=$PWD/tools/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSA
 pids=()
 for target in "${TARGETS[@]}"; do
   mkdir -p "$work/$target"
-  # New inputs go to the scratch corpus (first directory); the seeds stay untouched.
-  "$BUILD_DIR/tools/fuzz/orv_fuzz_$target" "$work/$target" "tools/fuzz/seeds/$target" \
+  # New inputs go to the scratch corpus (first directory); the seeds stay untouched. The
+  # target's slot directory goes into the scratch folder too.
+  TMPDIR="$work" "$BUILD_DIR/tools/fuzz/orv_fuzz_$target" "$work/$target" "tools/fuzz/seeds/$target" \
     -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$target-" "$@" >"$work/$target.log" 2>&1 &
   pids+=($!)
