@@ -1,6 +1,6 @@
 // The gravitational-wave search scene without a GL context: its search-information lines, the
 // search position handed to the base scene and the clock, fed through real init data and real
-// "OrvantaHS" segments in a scratch BOINC slot; and a scene that is never initialised.
+// "OrvantaHS" segments in a scratch BOINC slot or by the simulator; and a scene never initialised.
 #include "BoincSlot.h"
 #include "CaeloraGravity.h"
 #include "TestSupport.h"
@@ -194,6 +194,30 @@ TEST_F(CaeloraGravityStateTest, ClockShowsTheLocalTime) {
     EXPECT_TRUE(m_scene.m_CurrentTime == localBefore || m_scene.m_CurrentTime == localAfter) << m_scene.m_CurrentTime;
     EXPECT_NE(m_scene.m_CurrentTime, utc);
 }
+
+#ifdef ORV_SIMULATOR_PATH
+TEST(CaeloraGravitySimulatorTest, FollowsTheStatusTheSimulatorPublishes) {
+    // The simulator writes the init data and the segment in its slot, as client and science
+    // application do, and exits; the scene then reads both from that slot.
+    orvtest::ScratchDir slot;
+    orvtest::writeFile(slot.file("status.txt"), status("1", "-0.5", "0.123456", "725.9"));
+    const orvtest::ProcessResult run = orvtest::runProcess(
+        {ORV_SIMULATOR_PATH, "--slot-dir", slot.path(), "--once", "--quiet", "--wu-cpu-time", "3000", "--status-file",
+         slot.file("status.txt")},
+        slot.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    orvtest::WorkingDirectory cwd(slot.path());
+    GravityProbe scene;
+    testing::internal::CaptureStderr();
+    scene.refreshBOINCInformation();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(scene.m_WUSkyPosRightAscension, "Ascension: 57.30 deg");
+    EXPECT_EQ(scene.m_WUSkyPosDeclination, "Declination: -28.65 deg");
+    EXPECT_EQ(scene.m_WUPercentDone, "Completed: 12.35 %");
+    EXPECT_EQ(scene.m_WUCPUTime, "CPU Time: 01:02:05");
+}
+#endif
 
 TEST(CaeloraGravityLifecycleTest, ConstructionTouchesNothingAndANeverInitialisedSceneReleasesNothing) {
     // No GL context and no font library exist in this program: a GL call or a font closed by

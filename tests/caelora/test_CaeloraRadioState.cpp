@@ -1,6 +1,6 @@
 // The radio pulsar search scene without a GL context: its search-information lines, the search
 // position handed to the base scene and the power spectrum it follows, fed through real init
-// data and real "OrvantaRadio" segments in a scratch BOINC slot.
+// data and real "OrvantaRadio" segments in a scratch BOINC slot or by the simulator.
 #include "BoincSlot.h"
 #include "CaeloraRadio.h"
 #include "TestSupport.h"
@@ -243,3 +243,29 @@ TEST_F(CaeloraRadioStateTest, AMalformedStatusKeepsTheLinesThatFollowChangesOnly
     EXPECT_EQ(m_scene.m_WUCPUTime, "WU CPU Time: 00:01:00");
     EXPECT_FALSE(m_scene.m_RefreshSearchMarker);
 }
+
+#ifdef ORV_SIMULATOR_PATH
+TEST(CaeloraRadioSimulatorTest, FollowsTheStatusTheSimulatorPublishes) {
+    orvtest::ScratchDir slot;
+    Status status = make("1", "-0.5", "48.7", "1.23456", "512.6", "3.14159", "1", "725.9");
+    orvtest::writeFile(slot.file("status.xml"), document(status));
+    const orvtest::ProcessResult run =
+        orvtest::runProcess({ORV_SIMULATOR_PATH, "--slot-dir", slot.path(), "--search", "radio", "--once", "--quiet",
+                             "--wu-cpu-time", "3000", "--status-file", slot.file("status.xml")},
+                            slot.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    orvtest::WorkingDirectory cwd(slot.path());
+    RadioProbe scene;
+    testing::internal::CaptureStderr();
+    scene.refreshBOINCInformation();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(scene.m_WUSkyPosRightAscension, "Ascension: 57.30 deg");
+    EXPECT_EQ(scene.m_WUDispersionMeasure, "DM: 48.70 pc/cm3");
+    EXPECT_EQ(scene.m_WUTemplateOrbitalRadius, "Orb. Radius: 1.235 ls");
+    EXPECT_EQ(scene.m_WUTemplateOrbitalPeriod, "Orb. Period: 513 s");
+    EXPECT_EQ(scene.m_WUTemplateOrbitalPhase, "Orb. Phase: 3.14 rad");
+    EXPECT_EQ(scene.m_WUPercentDone, "WU Completed: 100.00 %");
+    EXPECT_EQ(scene.m_WUCPUTime, "WU CPU Time: 01:02:05");
+}
+#endif
