@@ -1,21 +1,106 @@
 #!/usr/bin/env bash
-# The program's main job. For now: build it, print its version report and start it once
-# (at this stage it ends right after starting its libraries).
+# The program's main job on an embedded default: builds the program and the science-application
+# simulator (release), prepares a BOINC slot in the build tree, starts the simulator there (init
+# data with a sample volunteer, the "OrvantaHS" status with a moving sky position) and starts the
+# program in the slot. Options are passed to the program (e.g. --demo, --fullscreen).
+#
+# With a display the window opens and the demo ends when the program does (Escape or closing the
+# window). With no display at all the program runs under a virtual X server for DEMO_SECONDS
+# seconds (default 8); a screenshot is saved as a PNG and its path printed.
+# The simulator is stopped when the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT=$(pwd)
 
 bash scripts/bootstrap.sh
-BUILD_DIR=${BUILD_DIR:-build-release}
+BUILD_DIR=$(realpath -m "${BUILD_DIR:-build-release}")
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target orvanta_graphics
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target orvanta_graphics orv_simulator
+PROGRAM="$BUILD_DIR/src/orvanta_graphics"
+SIMULATOR="$BUILD_DIR/tools/simulator/orv_simulator"
 
 SLOT="$BUILD_DIR/slot"
+rm -rf "$SLOT"
 mkdir -p "$SLOT"
-cd "$SLOT"
-"../src/orvanta_graphics" --version
-if [ -n "${DISPLAY:-}" ]; then
-  "../src/orvanta_graphics" "$@"
-else
-  xvfb-run -a "../src/orvanta_graphics" "$@"
+
+SIM_PID=""
+PROG_PID=""
+XVFB_PID=""
+stop_pid() {
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+cleanup() {
+  stop_pid "$PROG_PID"
+  stop_pid "$SIM_PID"
+  stop_pid "$XVFB_PID"
+}
+trap cleanup EXIT
+
+# Waits up to $2 tenths of a second for the command $1 to succeed.
+wait_for() {
+  local tries=0
+  until eval "$1"; do
+    tries=$((tries + 1))
+    [ "$tries" -lt "$2" ] || return 1
+    sleep 0.1
+  done
+}
+
+# A sample volunteer whose credit grows a little at every update, and a search that sweeps the
+# whole sky in two minutes.
+"$SIMULATOR" --slot-dir "$SLOT" --user "Mira Castell" --team "Orvanta Team" \
+  --user-credit 48211.5 --user-rac 312.75 --credit-step 0.25 \
+  --wu-name "orv_demo_wu_0001" --sweep-seconds 120 >"$SLOT/simulator.out" 2>&1 &
+SIM_PID=$!
+wait_for 'grep -q "^ready" "$SLOT/simulator.out"' 200 || {
+  echo "demo: the simulator did not start:" >&2
+  cat "$SLOT/simulator.out" >&2
+  exit 1
+}
+
+(cd "$SLOT" && "$PROGRAM" --version) | head -n 3
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  status=0
+  (cd "$SLOT" && exec "$PROGRAM" "$@") || status=$?
+  echo "log: $SLOT/orvss_stderr.txt"
+  exit $status
 fi
-echo "log: $(pwd)/orvss_stderr.txt"
+
+# No display: a virtual X server of our own, on the first free display number.
+Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$SLOT/display" >/dev/null 2>&1 &
+XVFB_PID=$!
+wait_for '[ -s "$SLOT/display" ]' 200 || { echo "demo: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$SLOT/display")"
+export LIBGL_ALWAYS_SOFTWARE=1
+
+(cd "$SLOT" && exec "$PROGRAM" "$@") >"$SLOT/program.out" 2>&1 &
+PROG_PID=$!
+sleep "${DEMO_SECONDS:-8}"
+if ! kill -0 "$PROG_PID" 2>/dev/null; then
+  status=0
+  wait "$PROG_PID" || status=$?
+  PROG_PID=""
+  echo "demo: the program ended early (exit code $status); log: $SLOT/orvss_stderr.txt" >&2
+  exit 1
+fi
+SCREENSHOT="$BUILD_DIR/screenshot.png"
+# The program's window alone (found by its class, the executable's name); the screen otherwise.
+WINDOW=$(xdotool search --onlyvisible --classname orvanta_graphics 2>/dev/null | head -n 1 || true)
+import -window "${WINDOW:-root}" "$SCREENSHOT"
+
+# End it as a volunteer would: Escape in the window.
+xdotool mousemove 640 512 key Escape >/dev/null 2>&1 || true
+status=0
+if wait_for '! kill -0 "$PROG_PID" 2>/dev/null' 100; then
+  wait "$PROG_PID" || status=$?
+else
+  echo "demo: the program did not end on Escape" >&2
+  status=1
+fi
+PROG_PID=""
+echo "log: $SLOT/orvss_stderr.txt"
+echo "screenshot: $SCREENSHOT"
+exit $status
