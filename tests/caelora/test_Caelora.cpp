@@ -55,7 +55,8 @@ TEST_F(CaeloraGeometry, SphericalPointsOnTheAxes) {
     expectVec(scene.sphVertex3D(270, 0, 1), glm::vec3(0, 0, 1), kRound, "alpha 270");
     // The mapping keeps the radius whatever the angles, also outside 0-360 and +-90.
     for(float ra : {-30.0f, 45.0f, 400.0f})
-        for(float dec : {-100.0f, -45.0f, 10.0f, 95.0f}) EXPECT_NEAR(glm::length(scene.sphVertex3D(ra, dec, 5.1f)), 5.1f, 1e-5f);
+        for(float dec : {-100.0f, -45.0f, 10.0f, 95.0f})
+            EXPECT_NEAR(glm::length(scene.sphVertex3D(ra, dec, 5.1f)), 5.1f, 1e-5f);
 }
 
 TEST_F(CaeloraGeometry, StarsKeepTheirFirstOccurrenceOnly) {
@@ -99,9 +100,9 @@ TEST_F(CaeloraGeometry, GridIndicesRunMeridiansThenParallels) {
     ASSERT_EQ(indices.size(), 2520u);
     const GLuint first[] = {0, 1, 1, 37, 37, 73};
     for(int i = 0; i < 6; ++i) EXPECT_EQ(indices[i], first[i]) << i;
-    EXPECT_EQ(indices[35], 613u);           // end of the first meridian
-    EXPECT_EQ(indices[36 * 36 - 1], 613u);  // end of the meridian part
-    EXPECT_EQ(indices[36 * 36], 1u);        // first parallel starts at its ring's first vertex
+    EXPECT_EQ(indices[35], 613u);          // end of the first meridian
+    EXPECT_EQ(indices[36 * 36 - 1], 613u); // end of the meridian part
+    EXPECT_EQ(indices[36 * 36], 1u);       // first parallel starts at its ring's first vertex
     const GLuint last[] = {611, 611, 612, 612, 577};
     for(int i = 0; i < 5; ++i) EXPECT_EQ(indices[2515 + i], last[i]) << i;
     GLuint largest = 0;
@@ -187,20 +188,27 @@ TEST_F(CaeloraCatalogues, ConstellationFiguresJoinTheirStars) {
     EXPECT_NEAR(star_info[Nstars - 1][0], 122.3831, 2e-3);
     EXPECT_NEAR(star_info[Nstars - 1][1], -47.3366, 2e-3);
     // Bright figure stars at their Hipparcos J2000 positions (within 20 arcseconds).
-    const struct { const char* name; double ra, dec; } stars[] = {
-        {"Altair", 297.69583, 8.86832},   {"Vega", 279.23473, 38.78369},   {"Sirius", 101.28716, -16.71612},
-        {"Betelgeuse", 88.79294, 7.40706}, {"Polaris", 37.95456, 89.26411}, {"Acrux", 186.64956, -63.09909},
-        {"Antares", 247.35192, -26.43200}, {"Deneb", 310.35798, 45.28034}};
-    for(const auto& star : stars) EXPECT_TRUE(hasRowNear(star_info, Nstars, star.ra, star.dec, 20.0 / 3600)) << star.name;
+    const struct {
+        const char* name;
+        double ra, dec;
+    } stars[] = {{"Altair", 297.69583, 8.86832},    {"Vega", 279.23473, 38.78369},   {"Sirius", 101.28716, -16.71612},
+                 {"Betelgeuse", 88.79294, 7.40706}, {"Polaris", 37.95456, 89.26411}, {"Acrux", 186.64956, -63.09909},
+                 {"Antares", 247.35192, -26.43200}, {"Deneb", 310.35798, 45.28034}};
+    for(const auto& star : stars)
+        EXPECT_TRUE(hasRowNear(star_info, Nstars, star.ra, star.dec, 20.0 / 3600)) << star.name;
     expectInRange(star_info, Nstars, "star_info");
 }
 
 TEST_F(CaeloraCatalogues, RadioPulsars) {
     EXPECT_GT(Npulsars, 3000u);
     expectInRange(pulsar_info, Npulsars, "pulsar_info");
-    const struct { const char* name; double ra, dec; } pulsars[] = {
-        {"J0534+2200 (Crab)", 83.63308, 22.01449}, {"J0835-4510 (Vela)", 128.83583, -45.17633},
-        {"J1939+2134", 294.91067, 21.58309}, {"J0437-4715", 69.31617, -47.25253}};
+    const struct {
+        const char* name;
+        double ra, dec;
+    } pulsars[] = {{"J0534+2200 (Crab)", 83.63308, 22.01449},
+                   {"J0835-4510 (Vela)", 128.83583, -45.17633},
+                   {"J1939+2134", 294.91067, 21.58309},
+                   {"J0437-4715", 69.31617, -47.25253}};
     for(const auto& psr : pulsars) EXPECT_TRUE(hasRowNear(pulsar_info, Npulsars, psr.ra, psr.dec, 0.01)) << psr.name;
     // The Vela pulsar shines in gamma rays too; Geminga is one of the brightest gamma-ray pulsars.
     EXPECT_TRUE(hasRowNear(gamma_info, Ngammas, 128.83583, -45.17633, 0.01));
@@ -210,9 +218,13 @@ TEST_F(CaeloraCatalogues, RadioPulsars) {
 TEST_F(CaeloraCatalogues, SupernovaRemnantsLieAlongTheGalaxy) {
     EXPECT_GT(NSNRs, 200u);
     expectInRange(SNR_info, NSNRs, "SNR_info");
-    const struct { const char* name; double ra, dec; } remnants[] = {
-        {"Crab G184.6-5.8", 83.633, 22.015}, {"Cas A G111.7-2.1", 350.85, 58.815},
-        {"SN 1006 G327.6+14.6", 225.71, -41.94}, {"Sgr A East G0.0+0.0", 266.43, -29.0}};
+    const struct {
+        const char* name;
+        double ra, dec;
+    } remnants[] = {{"Crab G184.6-5.8", 83.633, 22.015},
+                    {"Cas A G111.7-2.1", 350.85, 58.815},
+                    {"SN 1006 G327.6+14.6", 225.71, -41.94},
+                    {"Sgr A East G0.0+0.0", 266.43, -29.0}};
     for(const auto& snr : remnants) EXPECT_TRUE(hasRowNear(SNR_info, NSNRs, snr.ra, snr.dec, 0.25)) << snr.name;
     // Galactic remnants crowd the Galactic plane.
     GLuint nearPlane = 0;
@@ -321,12 +333,16 @@ TEST_F(CaeloraCamera, LeftDragLeavesTheCameraAlone) {
 
 TEST_F(CaeloraCamera, KeysToggleTheirFeatures) {
     using Engine = AbstractGraphicsEngine;
-    const struct { Engine::KeyBoardKey key; Caelora::Features feature; } keys[] = {
-        {Engine::KeyA, Caelora::AXES},          {Engine::KeyC, Caelora::CONSTELLATIONS}, {Engine::KeyU, Caelora::GAMMAS},
-        {Engine::KeyG, Caelora::GRID},          {Engine::KeyL, Caelora::LOGO},           {Engine::KeyM, Caelora::MARKER},
-        {Engine::KeyO, Caelora::OBSERVATORIES}, {Engine::KeyP, Caelora::PULSARS},        {Engine::KeyI, Caelora::SEARCHINFO},
-        {Engine::KeyR, Caelora::SNRS},          {Engine::KeyS, Caelora::STARS},          {Engine::KeyX, Caelora::XRAYS},
-        {Engine::KeyE, Caelora::EARTH},         {Engine::KeyH, Caelora::ROLL_STOP}};
+    const struct {
+        Engine::KeyBoardKey key;
+        Caelora::Features feature;
+    } keys[] = {{Engine::KeyA, Caelora::AXES},          {Engine::KeyC, Caelora::CONSTELLATIONS},
+                {Engine::KeyU, Caelora::GAMMAS},        {Engine::KeyG, Caelora::GRID},
+                {Engine::KeyL, Caelora::LOGO},          {Engine::KeyM, Caelora::MARKER},
+                {Engine::KeyO, Caelora::OBSERVATORIES}, {Engine::KeyP, Caelora::PULSARS},
+                {Engine::KeyI, Caelora::SEARCHINFO},    {Engine::KeyR, Caelora::SNRS},
+                {Engine::KeyS, Caelora::STARS},         {Engine::KeyX, Caelora::XRAYS},
+                {Engine::KeyE, Caelora::EARTH},         {Engine::KeyH, Caelora::ROLL_STOP}};
     TestScene scene;
     scene.onlyFeatures(16374);
     for(const auto& entry : keys) {
@@ -337,8 +353,8 @@ TEST_F(CaeloraCamera, KeysToggleTheirFeatures) {
         scene.keyboardPressEvent(entry.key);
         EXPECT_EQ(scene.featureFlags, 16374) << entry.key;
     }
-    for(Engine::KeyBoardKey other : {Engine::KeyB, Engine::KeyZ, Engine::KeyF1, Engine::KeySpace, Engine::KeyKP1,
-                                     Engine::KeyComma}) {
+    for(Engine::KeyBoardKey other :
+        {Engine::KeyB, Engine::KeyZ, Engine::KeyF1, Engine::KeySpace, Engine::KeyKP1, Engine::KeyComma}) {
         scene.keyboardPressEvent(other);
         EXPECT_EQ(scene.featureFlags, 16374) << other;
     }
@@ -369,8 +385,8 @@ TEST_F(CaeloraCamera, RollStartsWithKeyHAndChangesAxisEvery300Frames) {
     expectMatrix(scene.m_rotation, glm::rotate(glm::mat4(1.0f), 10 * 0.0025f, first), 1e-5f);
     // The camera carries the roll.
     expectMatrix(scene.m_camera,
-                 scene.m_perspective_projection *
-                     glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -10.5f)) * scene.m_rotation,
+                 scene.m_perspective_projection * glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -10.5f)) *
+                     scene.m_rotation,
                  1e-5f);
 
     // Frames 11 to 299 keep the axis, frame 300 draws the next one, frame 600 the one after.

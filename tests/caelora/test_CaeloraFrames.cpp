@@ -9,13 +9,13 @@
 
 #include <functional>
 
+using orvtest::anyPixelNear;
+using orvtest::near;
+using orvtest::project;
 using orvtest::RGBA;
 using orvtest::SceneTest;
 using orvtest::TestScene;
 using orvtest::WindowPoint;
-using orvtest::anyPixelNear;
-using orvtest::near;
-using orvtest::project;
 
 namespace {
 
@@ -34,11 +34,10 @@ struct PointLayer {
     RGBA colour;
 };
 
-const PointLayer kPointLayers[] = {
-    {"gamma-ray pulsars", Caelora::GAMMAS, gamma_info, Ngammas, {0, 255, 0, 0}},
-    {"radio pulsars", Caelora::PULSARS, pulsar_info, Npulsars, {204, 0, 217, 0}},
-    {"supernova remnants", Caelora::SNRS, SNR_info, NSNRs, {255, 102, 0, 0}},
-    {"stars", Caelora::STARS, star_info, Nstars, {255, 255, 255, 0}}};
+const PointLayer kPointLayers[] = {{"gamma-ray pulsars", Caelora::GAMMAS, gamma_info, Ngammas, {0, 255, 0, 0}},
+                                   {"radio pulsars", Caelora::PULSARS, pulsar_info, Npulsars, {204, 0, 217, 0}},
+                                   {"supernova remnants", Caelora::SNRS, SNR_info, NSNRs, {255, 102, 0, 0}},
+                                   {"stars", Caelora::STARS, star_info, Nstars, {255, 255, 255, 0}}};
 
 std::function<bool(const RGBA&)> colourIs(RGBA colour) {
     return [colour](const RGBA& p) { return near(p.r, colour.r) && near(p.g, colour.g) && near(p.b, colour.b); };

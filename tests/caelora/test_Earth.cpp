@@ -6,11 +6,11 @@
 #include <cmath>
 #include <limits>
 
+using orvtest::project;
 using orvtest::RGBA;
 using orvtest::SceneTest;
 using orvtest::TestScene;
 using orvtest::WindowPoint;
-using orvtest::project;
 
 namespace {
 
@@ -156,8 +156,10 @@ protected:
 TEST_F(Observatories, FourSitesWithAxesAndArms) {
     ASSERT_EQ(m_vertices.size(), 240u);
     EXPECT_EQ(position(0, 0), m_scene.sphVertex3D(269.3f, 30.5f, 1));
-    const float sites[4][4] = {{30.5f, 269.3f, 252.3f, 162.3f}, {46.5f, 240.6f, 324.0f, 234.0f},
-                               {52.3f, 9.8f, 337.5f, 67.5f}, {43.6f, 10.5f, 19.0f, 289.0f}};
+    const float sites[4][4] = {{30.5f, 269.3f, 252.3f, 162.3f},
+                               {46.5f, 240.6f, 324.0f, 234.0f},
+                               {52.3f, 9.8f, 337.5f, 67.5f},
+                               {43.6f, 10.5f, 19.0f, 289.0f}};
     for(int o = 0; o < 4; ++o) {
         const float lat = glm::radians(sites[o][0]), lon = glm::radians(sites[o][1]);
         const glm::vec3 corner = position(o, 0);
@@ -212,7 +214,8 @@ RGBA averageNear(const WindowPoint& p) {
         g += q.g;
         b += q.b;
     }
-    return {static_cast<unsigned char>(r / 9), static_cast<unsigned char>(g / 9), static_cast<unsigned char>(b / 9), 255};
+    return {static_cast<unsigned char>(r / 9), static_cast<unsigned char>(g / 9), static_cast<unsigned char>(b / 9),
+            255};
 }
 
 } // namespace
@@ -231,7 +234,8 @@ protected:
     double timeFacing(double facing) {
         const double start = 1710892800.0; // 2024-03-20 00:00 UTC
         const double rate = 360.0 * 1.002738 / 86400.0;
-        const double needed = std::fmod(std::fmod(270.0 - facing - m_scene.RAofZenithGreenwich(start), 360.0) + 360.0, 360.0);
+        const double needed =
+            std::fmod(std::fmod(270.0 - facing - m_scene.RAofZenithGreenwich(start), 360.0) + 360.0, 360.0);
         return start + needed / rate;
     }
 
@@ -262,11 +266,14 @@ TEST_F(EarthFrames, ContinentsFaceTheCameraTheRightWayRound) {
     // A map flipped north-south puts the Sahara and Arabia into the South Atlantic and the
     // Indian Ocean; turned by 180 degrees, into the Pacific; mirrored east-west, Arabia into
     // the Atlantic.
-    const struct { const char* place; float lat, lon; bool isLand; } places[] = {
-        {"Sahara", 23, 10, true},          {"Arabia", 21, 48, true},
-        {"Kalahari", -23, 22, true},       {"South Atlantic", -23, 3, false},
-        {"Gulf of Guinea", 0, 2, false},   {"North Atlantic", 25, -35, false},
-        {"Indian Ocean", -20, 60, false}};
+    const struct {
+        const char* place;
+        float lat, lon;
+        bool isLand;
+    } places[] = {{"Sahara", 23, 10, true},        {"Arabia", 21, 48, true},
+                  {"Kalahari", -23, 22, true},     {"South Atlantic", -23, 3, false},
+                  {"Gulf of Guinea", 0, 2, false}, {"North Atlantic", 25, -35, false},
+                  {"Indian Ocean", -20, 60, false}};
     for(const auto& place : places) {
         const WindowPoint p = ground(place.lat, place.lon);
         ASSERT_TRUE(p.inside) << place.place;

@@ -45,8 +45,10 @@ TextImage renderText(TTF_Font* font, const std::string& text) {
     image.pitch = surface->pitch;
     const SDL_PixelFormat* format = surface->format;
     for(int y = 0; y < image.h; ++y) {
-        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
-        for(int x = 0; x < image.w; ++x) image.alpha.push_back(static_cast<int>((row[x] & format->Amask) >> format->Ashift));
+        const Uint32* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for(int x = 0; x < image.w; ++x)
+            image.alpha.push_back(static_cast<int>((row[x] & format->Amask) >> format->Ashift));
     }
     SDL_FreeSurface(surface);
     return image;
@@ -59,7 +61,8 @@ int compareLine(const TextImage& image, double right, double top, int& compared,
     const double left = right - 2.0 * image.w;
     const double height = 2.0 * image.h;
     const int x0 = static_cast<int>(std::floor(left)), x1 = static_cast<int>(std::ceil(right));
-    const int y0 = static_cast<int>(std::floor(top - 0.9 * height)), y1 = static_cast<int>(std::ceil(top - 0.1 * height));
+    const int y0 = static_cast<int>(std::floor(top - 0.9 * height)),
+              y1 = static_cast<int>(std::ceil(top - 0.1 * height));
     const std::vector<RGBA> pixels = orvtest::readPixels(x0, y0, x1 - x0, y1 - y0);
     int wrong = 0;
     for(int py = y0; py < y1; ++py) {
@@ -101,7 +104,8 @@ protected:
 
     // Checks the four lines on the screen against the scene's texts.
     void expectLines(double right, double top) {
-        const std::string texts[] = {m_scene.m_UserName, m_scene.m_TeamName, m_scene.m_UserCredit, m_scene.m_UserRACredit};
+        const std::string texts[] = {m_scene.m_UserName, m_scene.m_TeamName, m_scene.m_UserCredit,
+                                     m_scene.m_UserRACredit};
         TexturedHUDParallelogram* elements[] = {m_scene.m_user_info, m_scene.m_team_info, m_scene.m_total_info,
                                                 m_scene.m_RAC_info};
         double drop = 0;
@@ -191,10 +195,13 @@ TEST_F(Hud, NamesAreRenderedAsUtf8) {
 
 TEST_F(Hud, CreditIsShownWithTwoDecimals) {
     TestScene& scene = m_scene;
-    const struct { double total, average; const char* totalText; const char* averageText; } cases[] = {
-        {0, 1234.5, "Project Credit: 0.00", "Project RAC: 1234.50"},
-        {12345.678, 0.004, "Project Credit: 12345.68", "Project RAC: 0.00"},
-        {1e6, 99.999, "Project Credit: 1000000.00", "Project RAC: 100.00"}};
+    const struct {
+        double total, average;
+        const char* totalText;
+        const char* averageText;
+    } cases[] = {{0, 1234.5, "Project Credit: 0.00", "Project RAC: 1234.50"},
+                 {12345.678, 0.004, "Project Credit: 12345.68", "Project RAC: 0.00"},
+                 {1e6, 99.999, "Project Credit: 1000000.00", "Project RAC: 100.00"}};
     for(const auto& c : cases) {
         BoincInitData data = m_initData;
         data.userTotalCredit = c.total;
