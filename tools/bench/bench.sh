@@ -121,7 +121,11 @@ for RATE in $RATES; do
       ORV_BENCH_FRAMES="$FRAMES_FILE" "$PROGRAM") >"$WORK/program-$RATE.out" 2>&1 &
   PROG_PID=$!
   MAIN_TID=$PROG_PID
-  wait_for '[ -s "$FIRST_FILE" ]' 120 || { echo "bench: no frame within 120 s" >&2; exit 1; }
+  if ! wait_for '[ -s "$FIRST_FILE" ]' 120; then
+    echo "bench: no frame within 120 s; the program's last lines:" >&2
+    tail -n 20 "$WORK/program-$RATE.out" "$SLOT/stderrgfx.txt" >&2 2>/dev/null || true
+    exit 1
+  fi
   FIRST=$(cat "$FIRST_FILE")
 
   sleep 2
