@@ -21,4 +21,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 # Fuzz stage: the readers of outside data under libFuzzer in a separate clang build, a bounded
 # time each (tools/fuzz/README.md has the longer run); any finding fails the run.
 bash tools/fuzz/run.sh "${FUZZ_SECONDS:-30}" || status=$?
+
+# Sanitizer stage: the whole suite again, built with AddressSanitizer (leak detection on) and
+# UndefinedBehaviorSanitizer; any report fails the run (tools/sanitizers/run_suite.sh).
+if [ "${SANITIZE:-1}" != 0 ]; then
+  bash tools/sanitizers/run_suite.sh || status=$?
+fi
 exit $status
