@@ -1,5 +1,6 @@
 // The real executable's first phase: the version report and the start of its libraries.
 #include "ErrorHandler.h"
+#include "ProgramRun.h"
 #include "TestSupport.h"
 
 #include <regex>
@@ -62,26 +63,37 @@ TEST(Startup, SdlThatCannotStartIsFatal) {
     EXPECT_NE(run.out.find("\nUnable to initialize SDL:  " + match[2].str() + "\n"), std::string::npos) << run.out;
 }
 
-// Anything but exactly one known option starts the program normally; its log begins with the
-// two SDL_ttf version lines, the compiled one first.
-class NormalStart : public ::testing::TestWithParam<std::vector<std::string>> {};
+// Anything but exactly one known option starts the program normally, in a window that stays
+// until the user ends it; its log begins with the two SDL_ttf version lines, the compiled one first.
+class NormalStart : public orvtest::ProgramTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
 
-TEST_P(NormalStart, LogBeginsWithTheSdlTtfVersions) {
-    ScratchDir slot;
-    orvtest::writeFile(slot.file(ErrorHandler::LOG_FILE_NAME), "line of an earlier run\n");
-    const ProcessResult run = runProgram(slot, GetParam(), {}, 60.0);
-    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    const auto lines = splitLines(logOf(slot));
+TEST_P(NormalStart, WindowedUntilEscapeAndTheLogBeginsWithTheSdlTtfVersions) {
+    orvtest::writeFile(slot().file(ErrorHandler::LOG_FILE_NAME), "line of an earlier run\n");
+    start(GetParam());
+    ASSERT_NE(window(), 0ul) << log();
+    ASSERT_TRUE(waitForLog("Caelora::resize()")) << log();
+    // A window, not a screensaver: a mouse motion does not end it.
+    ASSERT_EQ(xdotool({"mousemove_relative", "--", "6", "4"}).exitCode, 0);
+    orvtest::sleepSeconds(0.5);
+    ASSERT_TRUE(running()) << log();
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(), 0) << log();
+
+    const auto lines = logLines();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "line of an earlier run");
     EXPECT_TRUE(std::regex_match(lines[1], std::regex("INFO : SDL_TTF compiled version : [0-9]+\\.[0-9]+\\.[0-9]+")))
         << lines[1];
     EXPECT_TRUE(std::regex_match(lines[2], std::regex("INFO : SDL_TTF linked version : [0-9]+\\.[0-9]+\\.[0-9]+")))
         << lines[2];
-    EXPECT_EQ(run.out.find("NORMAL EXIT : Version information:"), std::string::npos);
+    EXPECT_EQ(lines.back(), "INFO : WindowManager::eventLoop() : normal exit on user request");
+    const std::string text = log();
+    EXPECT_EQ(text.find("Version information:"), std::string::npos);
+    EXPECT_EQ(text.find("Fullscreen & demo mode"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, NormalStart,
                          ::testing::Values(std::vector<std::string>{},
                                            std::vector<std::string>{"--version", "extra"},
-                                           std::vector<std::string>{"--unknown"}));
+                                           std::vector<std::string>{"--unknown"},
+                                           std::vector<std::string>{"--demo", "--fullscreen"}));

@@ -1,0 +1,152 @@
+// Whole-program runs: the real executable started in a BOINC slot that the science-application
+// simulator has written, on an X server of this test program's own, with real X input, window
+// queries and screenshots of the running program.
+#pragma once
+
+#include "ErrorHandler.h"
+#include "PrivateDisplay.h"
+#include "TestSupport.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvtest {
+
+// Every test program that includes this gets its own X server: input sent to one program under
+// test can never reach another one running in parallel.
+class PrivateDisplayEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { m_display = std::make_unique<PrivateDisplay>(); }
+    void TearDown() override { m_display.reset(); }
+
+private:
+    std::unique_ptr<PrivateDisplay> m_display;
+};
+inline ::testing::Environment* const privateDisplayEnvironment =
+    ::testing::AddGlobalTestEnvironment(new PrivateDisplayEnvironment);
+
+// The executable's name: BOINC's screensaver finds the window by this class.
+inline const char* const kProgramClass = "orvanta_graphics";
+// The screen of the private server.
+inline const int kScreenWidth = 1280;
+inline const int kScreenHeight = 1024;
+
+// A screenshot: rows from the top, 3 bytes per pixel.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+    // Pixels in the rectangle for which `test(r, g, b)` holds.
+    template <typename Test>
+    int count(int x0, int y0, int x1, int y1, Test test) const {
+        int n = 0;
+        for(int y = std::max(0, y0); y < std::min(height, y1); ++y)
+            for(int x = std::max(0, x0); x < std::min(width, x1); ++x) {
+                const unsigned char* p = at(x, y);
+                if(test(p[0], p[1], p[2])) ++n;
+            }
+        return n;
+    }
+};
+
+inline bool isLit(int r, int g, int b) { return std::max(r, std::max(g, b)) > 60; }
+// The Earth's oceans: clearly blue, which no sky layer is.
+inline bool isOceanBlue(int r, int g, int b) { return b > 70 && b > r + 40 && b > g + 10; }
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if(m_program) m_program->stop();
+    }
+
+    const ScratchDir& slot() const { return m_slot; }
+
+    // Writes the init data and one status into the slot, as the BOINC client and the science
+    // application would; `options` go to the simulator (e.g. "--fps", "30").
+    void prepareSlot(const std::vector<std::string>& options = {}) {
+        std::vector<std::string> argv{ORV_SIMULATOR_PATH, "--slot-dir", m_slot.path(), "--once", "--quiet"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        const ProcessResult run = runProcess(argv, m_slot.path(), {}, 30.0);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        ASSERT_TRUE(fileExists(m_slot.file("init_data.xml")));
+    }
+
+    // Starts the program in the slot with the pointer resting in the middle of the screen, so
+    // that key presses reach its window and no motion is made afterwards.
+    void start(const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {}) {
+        ASSERT_EQ(xtool({"xdotool", "mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)})
+                      .exitCode,
+                  0);
+        std::vector<std::string> argv{ORV_PROGRAM_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> environment{"LIBGL_ALWAYS_SOFTWARE=1"};
+        environment.insert(environment.end(), env.begin(), env.end());
+        m_program = std::make_unique<BackgroundProcess>(argv, m_slot.path(), environment, m_slot.file("program.out"),
+                                                        m_slot.file("program.err"));
+    }
+
+    // The program's window once it is mapped; 0 after the time limit.
+    unsigned long window(double seconds = 60.0) { return waitForWindow(kProgramClass, seconds); }
+
+    std::string log() const { return readFile(m_slot.file(ErrorHandler::LOG_FILE_NAME)); }
+    std::vector<std::string> logLines() const { return splitLines(log()); }
+    bool waitForLog(const std::string& text, double seconds = 60.0) const {
+        return waitUntil([&] { return log().find(text) != std::string::npos; }, seconds);
+    }
+    std::string programOutput() const { return readFile(m_slot.file("program.out")); }
+
+    bool running() { return m_program && m_program->running(); }
+    // The exit code, or -1 when the program still runs after `seconds`.
+    int waitForExit(double seconds = 30.0) {
+        if(!m_program || !m_program->waitForExit(seconds)) return -1;
+        return m_program->exitCode();
+    }
+
+    static ToolResult xdotool(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return xtool(argv);
+    }
+
+    // Asks the window to close, as a window manager's close button does.
+    static void closeWindow(unsigned long window) {
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+        XCloseDisplay(display);
+    }
+
+    // The window's content as the X server shows it.
+    Image capture(unsigned long window) const {
+        Image image;
+        if(!windowSize(window, image.width, image.height)) return image;
+        const std::string file = m_slot.file("capture.rgb");
+        const ToolResult shot = xtool({"import", "-window", std::to_string(window), "-depth", "8", "rgb:" + file});
+        const std::string bytes = fileExists(file) ? readFile(file) : std::string();
+        if(shot.exitCode != 0 || bytes.size() != static_cast<size_t>(image.width) * image.height * 3) {
+            image.width = image.height = 0;
+            return image;
+        }
+        image.rgb.assign(bytes.begin(), bytes.end());
+        return image;
+    }
+
+    ScratchDir m_slot;
+    std::unique_ptr<BackgroundProcess> m_program;
+};
+
+} // namespace orvtest
