@@ -1,0 +1,218 @@
+// Soak: the real program in a simulator slot on a private X server for a bounded time while the
+// simulator rewrites the status segment at 100 Hz and faults come in turn (unterminated full
+// segment, cut-off text, random bytes, the radio search's document, empty, elements out of
+// order), the init data changes its credits, turns to garbage now and then or disappears, and
+// the window is resized. The program must keep rendering, report every incompatible status,
+// keep its resident memory flat after the warm-up and end with exit code 0 on Escape.
+//
+// ORV_SOAK_SECONDS sets the length (default 120, the CI form; at least two rounds of faults).
+// The long form, half an hour, needs no ctest (CTest's limit is 300 s):
+//   ORV_SOAK_SECONDS=1800 build/tests/program_test_soak
+#include "RunningProgram.h"
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+using orvtest::countLines;
+using orvtest::monotonicSeconds;
+using orvtest::RunningProgram;
+using orvtest::RunningSimulator;
+using orvtest::ScratchDir;
+using orvtest::sleepSeconds;
+
+namespace {
+
+const char* const kIncompatible = "Incompatible shared memory data encountered!";
+
+// What happens to the init data file while a phase runs.
+enum class InitData { Simulator, Garbage, Binary, Removed, Kept };
+
+struct Phase {
+    const char* name;
+    std::vector<std::string> simulator; // options after --slot-dir
+    InitData initData;
+    bool rejected;                      // the status must be reported as incompatible
+};
+
+// A radio pulsar search status: well-formed, but not the gravitational-wave pattern.
+const char* const kRadioDocument =
+    "<pulsar_searchinfo>\n  <skypos_rac>1.5</skypos_rac>\n  <skypos_dec>0.3</skypos_dec>\n"
+    "  <dispersion>120.5</dispersion>\n  <orb_radius>0.7</orb_radius>\n  <orb_period>3600</orb_period>\n"
+    "  <orb_phase>1.2</orb_phase>\n"
+    "  <power_spectrum>00112233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF0011223344556677</power_spectrum>\n"
+    "  <fraction_done>0.25</fraction_done>\n  <cpu_time>100</cpu_time>\n</pulsar_searchinfo>\n";
+
+std::vector<Phase> phases(const ScratchDir& files) {
+    const std::vector<std::string> fast{"--rate", "100"};
+    auto with = [&](std::vector<std::string> options) {
+        options.insert(options.begin(), fast.begin(), fast.end());
+        return options;
+    };
+    return {
+        {"good status, credit rising at every update", with({"--credit-step", "0.5"}), InitData::Simulator, false},
+        {"unterminated full segment", with({"--fault", "unterminated", "--no-init-data"}), InitData::Garbage, false},
+        {"cut-off text", with({"--fault", "truncated", "--no-init-data"}), InitData::Removed, true},
+        {"good status, fresh init data", with({"--credit-step", "2"}), InitData::Simulator, false},
+        {"random bytes", with({"--fault", "random", "--seed", "7", "--no-init-data"}), InitData::Binary, true},
+        {"the radio search's document", with({"--status-file", files.file("radio.txt"), "--no-init-data"}),
+         InitData::Kept, true},
+        {"empty status", with({"--status-file", files.file("empty.txt"), "--credit-step", "0.25"}), InitData::Simulator,
+         false},
+        {"elements out of order", with({"--fault", "incompatible", "--no-init-data"}), InitData::Removed, true},
+    };
+}
+
+void changeInitData(const ScratchDir& slot, InitData what, std::mt19937& random) {
+    const std::string path = slot.file("init_data.xml");
+    switch(what) {
+    case InitData::Garbage:
+        orvtest::writeFile(path, "<app_init_data>\n<user_name>Half a rec");
+        break;
+    case InitData::Binary: {
+        std::string bytes(2048, '\0');
+        std::uniform_int_distribution<int> byte(0, 255);
+        for(char& c : bytes) c = static_cast<char>(byte(random));
+        orvtest::writeFile(path, bytes);
+        break;
+    }
+    case InitData::Removed:
+        std::remove(path.c_str());
+        break;
+    default:
+        break;
+    }
+}
+
+double soakSeconds() {
+    const char* text = std::getenv("ORV_SOAK_SECONDS");
+    const double seconds = text != nullptr ? std::atof(text) : 120.0;
+    return std::max(seconds, 60.0);
+}
+
+struct Sample {
+    double time;
+    unsigned long long frames;
+    long residentKiB;
+};
+
+} // namespace
+
+TEST(Soak, FaultyPublisherChangingInitDataAndResizes) {
+    orvtest::PrivateDisplay display;
+    ScratchDir slot;
+    orvtest::writeFile(slot.file("radio.txt"), kRadioDocument);
+    orvtest::writeFile(slot.file("empty.txt"), "");
+
+    const std::vector<Phase> plan = phases(slot);
+    const double total = soakSeconds();
+    const double phaseSeconds = 4.0;
+    // The warm-up is the first round of every phase and every window size.
+    const double warmUp = phaseSeconds * plan.size();
+    // Sizes set at the start of the phase of the same index (0: unchanged).
+    const std::vector<std::pair<int, int>> sizes{{0, 0}, {800, 600}, {0, 0}, {1, 1},
+                                                 {1024, 768}, {0, 0}, {640, 480}, {1024, 768}};
+
+    auto simulator = std::make_unique<RunningSimulator>(slot.path(), plan[0].simulator);
+    ASSERT_TRUE(simulator->ready()) << simulator->err();
+    RunningProgram program(slot.path());
+    ASSERT_NE(program.window(60.0), 0ul) << program.err();
+    ASSERT_TRUE(program.waitForFrames(1, 60.0)) << program.err();
+
+    std::mt19937 random(11);
+    std::vector<Sample> samples;
+    const double start = monotonicSeconds();
+    long baselineKiB = 0;
+    std::size_t round = 0;
+    std::size_t resizes = 0;
+    std::vector<std::string> failures;
+    for(std::size_t index = 0; monotonicSeconds() - start < total; ++index) {
+        const Phase& phase = plan[index % plan.size()];
+        if(index % plan.size() == 0) ++round;
+        if(index > 0) {
+            simulator.reset();
+            simulator = std::make_unique<RunningSimulator>(slot.path(), phase.simulator);
+            EXPECT_TRUE(simulator->ready()) << phase.name << ": " << simulator->err();
+        }
+        changeInitData(slot, phase.initData, random);
+        const auto size = sizes[index % sizes.size()];
+        if(size.first > 0) {
+            EXPECT_TRUE(program.resize(size.first, size.second)) << "resize in " << phase.name;
+            int width = 0, height = 0;
+            EXPECT_TRUE(orvtest::waitUntil(
+                [&] {
+                    return orvtest::windowSize(program.window(), width, height) && width == size.first &&
+                           height == size.second;
+                },
+                5.0))
+                << "the window is " << width << " x " << height << ", not " << size.first << " x " << size.second;
+            ++resizes;
+        }
+
+        const std::size_t before = countLines(program.diagnostics(), kIncompatible);
+        const double phaseEnd = monotonicSeconds() + phaseSeconds;
+        while(monotonicSeconds() < phaseEnd) {
+            sleepSeconds(0.5);
+            samples.push_back({monotonicSeconds() - start, program.frames(), program.residentKiB()});
+            if(!program.running()) break;
+        }
+        if(!program.running()) {
+            ADD_FAILURE() << "the program ended during \"" << phase.name << "\" (round " << round
+                          << "), exit code " << program.exitCode() << "\n" << program.err();
+            return;
+        }
+        const std::size_t reported = countLines(program.diagnostics(), kIncompatible) - before;
+        // One BOINC update a second: a rejected status is reported about once a second; a
+        // good or empty one at most once, by the update that still saw the phase before.
+        if(phase.rejected && reported < 2) {
+            failures.push_back(std::string(phase.name) + ": " + std::to_string(reported) + " incompatible-data lines");
+        }
+        if(!phase.rejected && reported > 1) {
+            failures.push_back(std::string(phase.name) + ": " + std::to_string(reported) + " incompatible-data lines");
+        }
+        if(baselineKiB == 0 && monotonicSeconds() - start >= warmUp) baselineKiB = program.residentKiB();
+    }
+    simulator.reset();
+    const long finalKiB = program.residentKiB();
+    const unsigned long long frames = program.frames();
+    const double elapsed = monotonicSeconds() - start;
+
+    // Frames throughout: no two-second stretch without a presented frame.
+    double longestGap = 0;
+    std::size_t from = 0;
+    for(std::size_t i = 1; i < samples.size(); ++i) {
+        if(samples[i].frames != samples[from].frames) {
+            from = i;
+            continue;
+        }
+        longestGap = std::max(longestGap, samples[i].time - samples[from].time);
+    }
+    long peakKiB = 0;
+    for(const Sample& s : samples) peakKiB = std::max(peakKiB, s.residentKiB);
+
+    std::printf("soak: %.0f s, %zu rounds of %zu phases, %zu resizes, %llu frames (%.1f/s), longest stretch "
+                "without a frame %.1f s\n",
+                elapsed, round, plan.size(), resizes, frames, frames / elapsed, longestGap);
+    std::printf("soak: resident memory after the warm-up %ld KiB, at the end %ld KiB (growth %+ld KiB), peak %ld KiB\n",
+                baselineKiB, finalKiB, finalKiB - baselineKiB, peakKiB);
+    std::printf("soak: %zu incompatible-data lines logged\n", countLines(program.diagnostics(), kIncompatible));
+
+    for(const std::string& failure : failures) ADD_FAILURE() << failure;
+    EXPECT_LT(longestGap, 2.0) << "frames stopped";
+    EXPECT_GT(frames, static_cast<unsigned long long>(elapsed * 5)) << "far fewer frames than the frame rate asks";
+    ASSERT_GT(baselineKiB, 0);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's quarantine holds freed memory back by design: resident memory says nothing.
+    std::printf("soak: sanitizer build, memory growth not judged\n");
+#else
+    EXPECT_LT(finalKiB - baselineKiB, 2048) << "resident memory grew after the warm-up";
+#endif
+
+    ASSERT_TRUE(program.quit(30.0)) << "no exit after Escape";
+    EXPECT_EQ(program.exitCode(), 0) << program.err();
+    EXPECT_NE(program.log().find("WindowManager::eventLoop() : normal exit on user request"), std::string::npos);
+}
