@@ -240,6 +240,8 @@ struct SizeCase {
     float interval;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.name; }
+
 class WindowSizeTest : public WindowManagerTest, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(WindowSizeTest, BoincPreferencesWinWhereTheyArePositive) {
@@ -452,6 +454,8 @@ struct DragCase {
     std::string expected;
 };
 
+void PrintTo(const DragCase& c, std::ostream* out) { *out << c.name; }
+
 class DragTest : public WindowManagerTest, public ::testing::WithParamInterface<DragCase> {};
 
 TEST_P(DragTest, MotionWithAButtonHeldReachesTheEngine) {
@@ -551,6 +555,8 @@ struct EndCase {
     void (*push)();
     const std::string* line; // the log line that ends the loop
 };
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 
 class LoopEndTest : public WindowManagerTest, public ::testing::WithParamInterface<EndCase> {};
 

@@ -184,6 +184,8 @@ struct InputCase {
     std::vector<std::string> xdotool;
 };
 
+void PrintTo(const InputCase& c, std::ostream* out) { *out << c.name; }
+
 class ScreensaverInput : public ProgramTest, public ::testing::WithParamInterface<InputCase> {};
 
 // The switch to full screen makes SDL move the pointer itself; only real input ends the screensaver.
