@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -32,7 +33,13 @@ namespace {
 // cannot disturb (or be disturbed by) other test programs.
 class PrivateDisplayEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { m_display = std::make_unique<orvtest::PrivateDisplay>(); }
+    void SetUp() override {
+        // Every test here creates and destroys its own context. The software renderer's worker
+        // threads end with it, and LeakSanitizer (GCC 12) then trips over their dynamic TLS at
+        // exit ("Tracer caught signal 11"): render on the main thread instead.
+        ::setenv("LP_NUM_THREADS", "0", 1);
+        m_display = std::make_unique<orvtest::PrivateDisplay>();
+    }
     void TearDown() override { m_display.reset(); }
 
 private:
