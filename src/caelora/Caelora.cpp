@@ -888,3 +888,33 @@ void Caelora::make_user_info() {
         drop += LINE_DROP * static_cast<GLfloat>(h);
     }
 }
+
+void Caelora::updateSearchPosition(double rightAscension, double declination, std::string& rightAscensionLine,
+                                   std::string& declinationLine) {
+    std::ostringstream line;
+    line << std::fixed << std::setprecision(2) << std::setfill('0') << std::right;
+    if(m_CurrentRightAscension != rightAscension) {
+        m_CurrentRightAscension = rightAscension;
+        m_RefreshSearchMarker = true;
+        line << "Ascension: " << m_CurrentRightAscension << " deg";
+        rightAscensionLine = line.str();
+        line.str("");
+    }
+    if(m_CurrentDeclination != declination) {
+        m_CurrentDeclination = declination;
+        m_RefreshSearchMarker = true;
+        line << "Declination: " << m_CurrentDeclination << " deg";
+        declinationLine = line.str();
+    }
+}
+
+std::string Caelora::cpuTimeLine(const std::string& label, double totalSeconds) {
+    // Truncated parts with floating-point remainders; the hours widen beyond two digits.
+    const int hours = static_cast<int>(totalSeconds / 3600.0);
+    const int minutes = static_cast<int>(std::fmod(totalSeconds, 3600.0) / 60.0);
+    const int seconds = static_cast<int>(std::fmod(totalSeconds, 60.0));
+    std::ostringstream line;
+    line << std::setfill('0') << std::right << label << std::setw(2) << hours << ":" << std::setw(2) << minutes
+         << ":" << std::setw(2) << seconds;
+    return line.str();
+}

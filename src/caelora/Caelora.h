@@ -121,6 +121,13 @@ protected:
     void make_logo();
     void make_user_info();
 
+    // Shared by the search scenes: takes a new sky position (degrees) into the scene and
+    // rebuilds the position lines ("Ascension: ... deg") only for a value that changed.
+    void updateSearchPosition(double rightAscension, double declination, std::string& rightAscensionLine,
+                              std::string& declinationLine);
+    // `label` followed by the CPU time as hours:minutes:seconds, each at least two digits.
+    static std::string cpuTimeLine(const std::string& label, double totalSeconds);
+
     // The geometry behind the layers, kept apart from the GL upload so that it can be checked.
     // Each appends to or replaces the contents of its output arrays.
     void starVertices(const float (*rows)[2], GLuint count, std::vector<glm::vec3>& vertices) const;

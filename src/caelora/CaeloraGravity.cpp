@@ -7,23 +7,10 @@
 #include "ResourceFactory.h"
 #include "TexturedHUDParallelogram.h"
 
-#include <cmath>
 #include <ctime>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
-
-namespace {
-
-// Whole hours, minutes and seconds of `total` seconds, each at least two digits wide.
-void writeClockTime(std::ostringstream& out, double total) {
-    const int hours = static_cast<int>(total / 3600.0);
-    const int minutes = static_cast<int>(std::fmod(total, 3600.0) / 60.0);
-    const int seconds = static_cast<int>(std::fmod(total, 60.0));
-    out << std::setw(2) << hours << ":" << std::setw(2) << minutes << ":" << std::setw(2) << seconds;
-}
-
-} // namespace
 
 CaeloraGravity::CaeloraGravity()
     : Caelora(OrvantaGravityAdapter::SharedMemoryIdentifier),
@@ -134,29 +121,14 @@ void CaeloraGravity::refreshBOINCInformation() {
     std::ostringstream buffer;
     buffer << std::fixed << std::setprecision(2) << std::setfill('0') << std::right;
 
-    if(m_CurrentRightAscension != m_OrvantaAdapter.wuSkyPosRightAscension()) {
-        m_CurrentRightAscension = m_OrvantaAdapter.wuSkyPosRightAscension();
-        m_RefreshSearchMarker = true;
-        buffer << "Ascension: " << m_CurrentRightAscension << " deg";
-        m_WUSkyPosRightAscension = buffer.str();
-        buffer.str("");
-    }
-
-    if(m_CurrentDeclination != m_OrvantaAdapter.wuSkyPosDeclination()) {
-        m_CurrentDeclination = m_OrvantaAdapter.wuSkyPosDeclination();
-        m_RefreshSearchMarker = true;
-        buffer << "Declination: " << m_CurrentDeclination << " deg";
-        m_WUSkyPosDeclination = buffer.str();
-        buffer.str("");
-    }
+    updateSearchPosition(m_OrvantaAdapter.wuSkyPosRightAscension(), m_OrvantaAdapter.wuSkyPosDeclination(),
+                         m_WUSkyPosRightAscension, m_WUSkyPosDeclination);
 
     buffer << "Completed: " << 100.0 * m_OrvantaAdapter.wuFractionDone() << " %";
     m_WUPercentDone = buffer.str();
     buffer.str("");
 
-    buffer << "CPU Time: ";
-    writeClockTime(buffer, m_BoincAdapter.wuCPUTimeSpent() + m_OrvantaAdapter.wuCPUTime());
-    m_WUCPUTime = buffer.str();
+    m_WUCPUTime = cpuTimeLine("CPU Time: ", m_BoincAdapter.wuCPUTimeSpent() + m_OrvantaAdapter.wuCPUTime());
 
     const std::time_t now = std::time(nullptr);
     std::tm local = {};

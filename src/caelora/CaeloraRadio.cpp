@@ -1,21 +1,8 @@
 // The radio pulsar search scene; see CaeloraRadio.h.
 #include "CaeloraRadio.h"
 
-#include <cmath>
 #include <iomanip>
 #include <sstream>
-
-namespace {
-
-// Whole hours, minutes and seconds of `total` seconds, each at least two digits wide.
-void writeClockTime(std::ostringstream& out, double total) {
-    const int hours = static_cast<int>(total / 3600.0);
-    const int minutes = static_cast<int>(std::fmod(total, 3600.0) / 60.0);
-    const int seconds = static_cast<int>(std::fmod(total, 60.0));
-    out << std::setw(2) << hours << ":" << std::setw(2) << minutes << ":" << std::setw(2) << seconds;
-}
-
-} // namespace
 
 CaeloraRadio::CaeloraRadio()
     : Caelora(OrvantaRadioAdapter::SharedMemoryIdentifier),
@@ -108,21 +95,8 @@ void CaeloraRadio::refreshBOINCInformation() {
     std::ostringstream buffer;
     buffer << std::fixed << std::setprecision(2) << std::setfill('0') << std::right;
 
-    if(m_CurrentRightAscension != m_OrvantaAdapter.wuSkyPosRightAscension()) {
-        m_CurrentRightAscension = m_OrvantaAdapter.wuSkyPosRightAscension();
-        m_RefreshSearchMarker = true;
-        buffer << "Ascension: " << m_CurrentRightAscension << " deg";
-        m_WUSkyPosRightAscension = buffer.str();
-        buffer.str("");
-    }
-
-    if(m_CurrentDeclination != m_OrvantaAdapter.wuSkyPosDeclination()) {
-        m_CurrentDeclination = m_OrvantaAdapter.wuSkyPosDeclination();
-        m_RefreshSearchMarker = true;
-        buffer << "Declination: " << m_CurrentDeclination << " deg";
-        m_WUSkyPosDeclination = buffer.str();
-        buffer.str("");
-    }
+    updateSearchPosition(m_OrvantaAdapter.wuSkyPosRightAscension(), m_OrvantaAdapter.wuSkyPosDeclination(),
+                         m_WUSkyPosRightAscension, m_WUSkyPosDeclination);
 
     if(m_WUDispersionMeasureValue != m_OrvantaAdapter.wuDispersionMeasure()) {
         m_WUDispersionMeasureValue = m_OrvantaAdapter.wuDispersionMeasure();
@@ -147,9 +121,7 @@ void CaeloraRadio::refreshBOINCInformation() {
     m_WUPercentDone = buffer.str();
     buffer.str("");
 
-    buffer << "WU CPU Time: ";
-    writeClockTime(buffer, m_BoincAdapter.wuCPUTimeSpent() + m_OrvantaAdapter.wuCPUTime());
-    m_WUCPUTime = buffer.str();
+    m_WUCPUTime = cpuTimeLine("WU CPU Time: ", m_BoincAdapter.wuCPUTimeSpent() + m_OrvantaAdapter.wuCPUTime());
 
     generatePowerSpectrumBins(static_cast<int>(m_PowerSpectrumXPos), static_cast<int>(m_PowerSpectrumYPos));
 }
