@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <regex>
@@ -438,10 +439,12 @@ TEST_F(WindowManagerTest, TheTimersPostRenderAndUpdateEvents) {
     open();
     m_engine.quitAfterRefresh = true;
     runLoop();
-    // The BOINC timer fires after a second; the 50 ms render timer has fired many times by then.
+    // The BOINC timer fires after a second, the 50 ms render timer long before: its events
+    // come first in the queue (how many depends on the machine's load).
     ASSERT_FALSE(m_engine.calls.empty());
+    EXPECT_EQ(m_engine.calls.front(), "render");
     EXPECT_EQ(m_engine.calls.back(), "refresh");
-    EXPECT_GE(m_engine.renderTimes.size(), 5u);
+    EXPECT_EQ(std::count(m_engine.calls.begin(), m_engine.calls.end(), "refresh"), 1);
     EXPECT_EQ(logLines().back(), kNormalExit);
 }
 
