@@ -83,8 +83,8 @@ if ! kill -0 "$PROG_PID" 2>/dev/null; then
   status=0
   wait "$PROG_PID" || status=$?
   PROG_PID=""
-  echo "demo: the program ended early (exit code $status); log: $SLOT/orvss_stderr.txt" >&2
-  exit 1
+  echo "demo: the program ended before the screenshot (exit code $status); log: $SLOT/orvss_stderr.txt" >&2
+  exit $status
 fi
 SCREENSHOT="$BUILD_DIR/screenshot.png"
 # The program's window alone (found by its class, the executable's name); the screen otherwise.
