@@ -12,6 +12,8 @@ PACKAGES=(
   libpng-dev
   # tests: GoogleTest, a virtual X server with Mesa's software renderer, X input and queries
   libgtest-dev xvfb xauth libgl1-mesa-dri xdotool x11-utils
+  # the whole-program memory check
+  valgrind
   # screenshots of the running program (demo, tests)
   imagemagick
 )
