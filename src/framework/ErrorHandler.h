@@ -6,7 +6,8 @@
 
 class ErrorHandler {
 public:
-    enum message_type { INFORM = 0, WARN = 1, FATAL = 2, NORMAL_EXIT = 3 };
+    // A fixed underlying type: a caller's out-of-range value is reported, not undefined.
+    enum message_type : int { INFORM = 0, WARN = 1, FATAL = 2, NORMAL_EXIT = 3 };
     enum exit_type { EH_NORMAL = 0, EH_ERROR = 1 };
     enum stream_ready { EH_READY = 0, EH_NOT_READY = 1 };
 

@@ -5,8 +5,9 @@ class AbstractGraphicsEngine;
 
 class GraphicsEngineFactory {
 public:
-    enum Engines { Caelora = 1, SolarSystem = 50 };
-    enum Applications { OrvantaGravity = 41, OrvantaRadio = 42, OrvantaGamma = 43 };
+    // Fixed underlying types: unknown identifiers reach the factory's fatal cases.
+    enum Engines : int { Caelora = 1, SolarSystem = 50 };
+    enum Applications : int { OrvantaGravity = 41, OrvantaRadio = 42, OrvantaGamma = 43 };
 
     GraphicsEngineFactory();
     virtual ~GraphicsEngineFactory();

@@ -42,7 +42,9 @@ while IFS= read -r assignment; do
   export "${assignment?}"
 done < <(sanitizer_env)
 export LIBGL_ALWAYS_SOFTWARE=1
-export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+# The leak checker's thread-suspending tracer crashes when the software renderer's worker threads
+# end with a context ("Tracer caught signal 11"): render on each test's own thread here.
+export LP_NUM_THREADS=${SANITIZE_LP_NUM_THREADS:-0}
 
 filter=()
 if [ -n "${SANITIZE_TESTS_REGEX:-}" ]; then
