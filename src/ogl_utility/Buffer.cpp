@@ -21,3 +21,26 @@ GLuint Buffer::size() const {
 const GLvoid* Buffer::data() const {
     return m_data;
 }
+
+void Buffer::adoptNameAndUpload(GLuint name) {
+    set_ID(name);
+    setAcquisitionState(true);
+    bind();
+    loadBuffer();
+    unbind();
+}
+
+void Buffer::forgetName() {
+    reset_ID();
+    setAcquisitionState(false);
+}
+
+bool Buffer::isBoundAt(GLenum bindingQuery) const {
+    GLint current = 0;
+    glGetIntegerv(bindingQuery, &current);
+    return ID() != NO_ID && static_cast<GLuint>(current) == ID();
+}
+
+bool Buffer::isDrawUsage(GLenum usage) {
+    return usage == GL_STREAM_DRAW || usage == GL_STATIC_DRAW || usage == GL_DYNAMIC_DRAW;
+}

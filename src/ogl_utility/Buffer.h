@@ -25,6 +25,14 @@ public:
 protected:
     const GLvoid* data() const;
 
+    // The steps every buffer kind shares: take a freshly generated GL name and upload the data
+    // into it (bind, load, unbind); forget the name after its deletion; ask a binding point.
+    void adoptNameAndUpload(GLuint name);
+    void forgetName();
+    bool isBoundAt(GLenum bindingQuery) const;
+    // GL_STREAM_DRAW, GL_STATIC_DRAW or GL_DYNAMIC_DRAW.
+    static bool isDrawUsage(GLenum usage);
+
 private:
     GLuint m_size;
     const GLvoid* m_data;

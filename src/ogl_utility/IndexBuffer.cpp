@@ -5,10 +5,6 @@
 
 namespace {
 
-bool isDrawUsage(GLenum usage) {
-    return usage == GL_STREAM_DRAW || usage == GL_STATIC_DRAW || usage == GL_DYNAMIC_DRAW;
-}
-
 bool isIndexType(GLenum type) {
     return type == GL_UNSIGNED_BYTE || type == GL_UNSIGNED_SHORT || type == GL_UNSIGNED_INT;
 }
@@ -38,11 +34,7 @@ bool IndexBuffer::acquire() {
     if(!isAcquired()) {
         GLuint name = NO_ID;
         glGenBuffers(1, &name);
-        set_ID(name);
-        setAcquisitionState(true);
-        bind();
-        loadBuffer();
-        unbind();
+        adoptNameAndUpload(name);
     }
     return true;
 }
@@ -50,8 +42,7 @@ bool IndexBuffer::acquire() {
 void IndexBuffer::release() {
     const GLuint name = ID();
     glDeleteBuffers(1, &name);
-    reset_ID();
-    setAcquisitionState(false);
+    forgetName();
 }
 
 void IndexBuffer::loadBuffer() {
@@ -70,9 +61,7 @@ void IndexBuffer::unbind() {
 }
 
 bool IndexBuffer::isBound() const {
-    GLint current = 0;
-    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &current);
-    return ID() != NO_ID && static_cast<GLuint>(current) == ID();
+    return isBoundAt(GL_ELEMENT_ARRAY_BUFFER_BINDING);
 }
 
 GLuint IndexBuffer::indexCount() const {

@@ -260,13 +260,13 @@ void Program::frameCallBack() {
 
 bool Program::link() {
     for(GLuint index = 0; index < m_adapter->size(); ++index) {
-        AttributeInputAdapter::attribute_spec spec;
-        if(m_adapter->getAttributeSpecAt(index, spec)) {
+        AttributeInputAdapter::attribute_spec attribute;
+        if(m_adapter->getAttributeSpecAt(index, attribute)) {
             ErrorHandler::record("Program::link() : For program with ID = " + std::to_string(ID()) +
-                                     ", binding an attribute at index " + std::to_string(spec.attrib_index) +
-                                     " with the name '" + spec.name + "'",
+                                     ", binding an attribute at index " + std::to_string(attribute.attrib_index) +
+                                     " with the name '" + attribute.name + "'",
                                  ErrorHandler::INFORM);
-            glBindAttribLocation(ID(), spec.attrib_index, spec.name.c_str());
+            glBindAttribLocation(ID(), attribute.attrib_index, attribute.name.c_str());
         } else {
             ErrorHandler::record("Program::link() : attempt made to access out of range attribute index !",
                                  ErrorHandler::WARN);

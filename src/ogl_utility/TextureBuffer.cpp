@@ -111,11 +111,7 @@ bool TextureBuffer::acquire() {
     if(!isAcquired()) {
         GLuint name = NO_ID;
         glGenTextures(1, &name);
-        set_ID(name);
-        setAcquisitionState(true);
-        bind();
-        loadBuffer();
-        unbind();
+        adoptNameAndUpload(name);
     }
     return true;
 }
@@ -123,8 +119,7 @@ bool TextureBuffer::acquire() {
 void TextureBuffer::release() {
     const GLuint name = ID();
     glDeleteTextures(1, &name);
-    reset_ID();
-    setAcquisitionState(false);
+    forgetName();
 }
 
 void TextureBuffer::loadBuffer() {
@@ -162,9 +157,7 @@ void TextureBuffer::unbind() {
 }
 
 bool TextureBuffer::isBound() const {
-    GLint current = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &current);
-    return ID() != NO_ID && static_cast<GLuint>(current) == ID();
+    return isBoundAt(GL_TEXTURE_BINDING_2D);
 }
 
 GLint TextureBuffer::format() const {

@@ -3,14 +3,6 @@
 
 #include "ErrorHandler.h"
 
-namespace {
-
-bool isDrawUsage(GLenum usage) {
-    return usage == GL_STREAM_DRAW || usage == GL_STATIC_DRAW || usage == GL_DYNAMIC_DRAW;
-}
-
-} // namespace
-
 VertexBuffer::VertexBuffer(const GLvoid* buffer_data, GLuint bytes, GLuint vertices, GLenum usage,
                            data_mix mix)
     : Buffer(buffer_data, bytes), m_usage(usage), m_vertex_count(vertices), m_mix(mix) {
@@ -31,11 +23,7 @@ bool VertexBuffer::acquire() {
     if(!isAcquired()) {
         GLuint name = NO_ID;
         glGenBuffers(1, &name);
-        set_ID(name);
-        setAcquisitionState(true);
-        bind();
-        loadBuffer();
-        unbind();
+        adoptNameAndUpload(name);
     }
     return true;
 }
@@ -43,8 +31,7 @@ bool VertexBuffer::acquire() {
 void VertexBuffer::release() {
     const GLuint name = ID();
     glDeleteBuffers(1, &name);
-    reset_ID();
-    setAcquisitionState(false);
+    forgetName();
 }
 
 void VertexBuffer::loadBuffer() {
@@ -63,9 +50,7 @@ void VertexBuffer::unbind() {
 }
 
 bool VertexBuffer::isBound() const {
-    GLint current = 0;
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &current);
-    return ID() != NO_ID && static_cast<GLuint>(current) == ID();
+    return isBoundAt(GL_ARRAY_BUFFER_BINDING);
 }
 
 GLenum VertexBuffer::usage() const {
