@@ -9,6 +9,7 @@
 #include <util.h>
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <string>
 
@@ -29,15 +30,20 @@ const Uint32 SHORTEST_TIMER_INTERVAL = 1;
 // frame rate would give a useless window or timer.
 int preferred(int boincValue, int fallback) { return boincValue > 0 ? boincValue : fallback; }
 
-void postUserEvent(Uint32 code) {
+bool postUserEvent(Uint32 code) {
     SDL_Event event;
     SDL_memset(&event, 0, sizeof(event));
     event.type = SDL_USEREVENT;
     event.user.code = static_cast<Sint32>(code);
     event.user.data1 = nullptr;
     event.user.data2 = nullptr;
-    SDL_PushEvent(&event);
+    return SDL_PushEvent(&event) == 1;
 }
+
+// True while a render event waits in the queue. A frame that takes longer than the render
+// interval would otherwise let render events pile up without bound: the display would fall
+// ever further behind and Escape would wait behind the backlog.
+std::atomic<bool> g_renderEventPending(false);
 
 // The engine's code for an SDL key symbol; false for keys the engine does not know.
 bool engineKey(SDL_Keycode symbol, AbstractGraphicsEngine::KeyBoardKey& code) {
@@ -302,7 +308,8 @@ void WindowManager::unregisterEventObserver(AbstractGraphicsEngine* engine) {
 }
 
 Uint32 WindowManager::timerCallbackRenderEvent(Uint32 interval, void*) {
-    postUserEvent(RenderEvent);
+    // One waiting render event stands for every tick until it is served.
+    if(!g_renderEventPending.exchange(true) && !postUserEvent(RenderEvent)) g_renderEventPending = false;
     return interval;
 }
 
@@ -318,6 +325,7 @@ void WindowManager::eventLoop() {
     AbstractGraphicsEngine* const engine = eventObservers.front();
 
     const Uint32 renderInterval = std::max(static_cast<Uint32>(m_RenderEventInterval), SHORTEST_TIMER_INTERVAL);
+    g_renderEventPending = false;
     SDL_AddTimer(renderInterval, &WindowManager::timerCallbackRenderEvent, nullptr);
     SDL_AddTimer(static_cast<Uint32>(TIMER_DELAY_BOINC), &WindowManager::timerCallbackBOINCUpdateEvent, nullptr);
 
@@ -328,6 +336,7 @@ void WindowManager::eventLoop() {
         if(SDL_WaitEvent(&event) != EVENT_PENDING) continue;
 
         if(event.type == SDL_USEREVENT && static_cast<Uint32>(event.user.code) == RenderEvent) {
+            g_renderEventPending = false;
             engine->render(dtime());
             swap();
         }
@@ -405,6 +414,7 @@ void WindowManager::flushEvents() {
     SDL_Event event;
     while(SDL_PollEvent(&event) == EVENT_PENDING) {
     }
+    g_renderEventPending = false;
 }
 
 void WindowManager::swap() const { SDL_GL_SwapWindow(m_Window); }

@@ -63,6 +63,7 @@ public:
     void render(double timeOfDay) override {
         calls.push_back("render");
         renderTimes.push_back(timeOfDay);
+        if(renderMilliseconds > 0) SDL_Delay(renderMilliseconds);
         if(quitAfterRenders > 0 && static_cast<int>(renderTimes.size()) == quitAfterRenders) pushQuit();
     }
     void mouseButtonEvent(int x, int y, MouseButton button) override {
@@ -89,6 +90,7 @@ public:
     std::vector<double> renderTimes;
     int quitAfterRenders = 0;
     bool quitAfterRefresh = false;
+    Uint32 renderMilliseconds = 0;
 };
 
 void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
@@ -445,6 +447,18 @@ TEST_F(WindowManagerTest, TheTimersPostRenderAndUpdateEvents) {
     EXPECT_EQ(m_engine.calls.front(), "render");
     EXPECT_EQ(m_engine.calls.back(), "refresh");
     EXPECT_EQ(std::count(m_engine.calls.begin(), m_engine.calls.end(), "refresh"), 1);
+    EXPECT_EQ(logLines().back(), kNormalExit);
+}
+
+TEST_F(WindowManagerTest, FramesSlowerThanTheIntervalDoNotPileUpRenderEvents) {
+    // A 50 ms render timer and 120 ms frames: without a bound about 2.4 render events would
+    // queue up per frame, and the quit pushed at the end of the fourth frame would wait behind
+    // several of them. With it, exactly one render event (ticked during that frame) precedes it.
+    open();
+    m_engine.renderMilliseconds = 120;
+    m_engine.quitAfterRenders = 4;
+    runLoop();
+    EXPECT_EQ(m_engine.renderTimes.size(), 5u) << "render events queued behind the quit";
     EXPECT_EQ(logLines().back(), kNormalExit);
 }
 
