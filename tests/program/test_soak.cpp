@@ -5,7 +5,7 @@
 // the window is resized. The program must keep rendering, report every incompatible status,
 // keep its resident memory flat after the warm-up and end with exit code 0 on Escape.
 //
-// ORV_SOAK_SECONDS sets the length (default 120, the CI form; at least two rounds of faults).
+// ORV_SOAK_SECONDS sets the length (default 120, the CI form; at least four rounds of 24 s).
 // The long form, half an hour, needs no ctest (CTest's limit is 300 s):
 //   ORV_SOAK_SECONDS=1800 build/tests/program_test_soak
 #include "RunningProgram.h"
@@ -109,10 +109,11 @@ TEST(Soak, FaultyPublisherChangingInitDataAndResizes) {
     orvtest::writeFile(slot.file("empty.txt"), "");
 
     const std::vector<Phase> plan = phases(slot);
-    const double total = soakSeconds();
-    const double phaseSeconds = 4.0;
-    // The warm-up is the first round of every phase and every window size.
-    const double warmUp = phaseSeconds * plan.size();
+    const double phaseSeconds = 3.0;
+    // Whole rounds only, so that memory is compared at the same point of each round (after the
+    // last phase, at the same window size); the first round is the warm-up.
+    const std::size_t rounds =
+        std::max<std::size_t>(4, static_cast<std::size_t>(soakSeconds() / (phaseSeconds * plan.size()) + 0.5));
     // Sizes set at the start of the phase of the same index (0: unchanged).
     const std::vector<std::pair<int, int>> sizes{{0, 0}, {800, 600}, {0, 0}, {1, 1},
                                                  {1024, 768}, {0, 0}, {640, 480}, {1024, 768}};
@@ -126,11 +127,19 @@ TEST(Soak, FaultyPublisherChangingInitDataAndResizes) {
     std::mt19937 random(11);
     std::vector<Sample> samples;
     const double start = monotonicSeconds();
-    long baselineKiB = 0;
+    // Resizes come in the first half of the rounds only: each rebuilds the scene, which takes and
+    // gives back tens of megabytes (textures, the renderer's buffers) and leaves the allocator's
+    // resident size wandering by as much. Memory is judged in the second half, where the faults
+    // and the init data changes go on without resizes: the median resident size of its first
+    // round against that of the last one. (Leaks at a resize are the sanitizer and valgrind
+    // runs' business: they report every lost block.)
+    const std::size_t resizeRounds = std::max<std::size_t>(1, rounds / 2);
+    std::vector<long> roundMedianKiB;
+    std::vector<long> roundKiB;
     std::size_t round = 0;
     std::size_t resizes = 0;
     std::vector<std::string> failures;
-    for(std::size_t index = 0; monotonicSeconds() - start < total; ++index) {
+    for(std::size_t index = 0; index < rounds * plan.size(); ++index) {
         const Phase& phase = plan[index % plan.size()];
         if(index % plan.size() == 0) ++round;
         if(index > 0) {
@@ -140,7 +149,7 @@ TEST(Soak, FaultyPublisherChangingInitDataAndResizes) {
         }
         changeInitData(slot, phase.initData, random);
         const auto size = sizes[index % sizes.size()];
-        if(size.first > 0) {
+        if(size.first > 0 && round <= resizeRounds) {
             EXPECT_TRUE(program.resize(size.first, size.second)) << "resize in " << phase.name;
             int width = 0, height = 0;
             EXPECT_TRUE(orvtest::waitUntil(
@@ -158,6 +167,7 @@ TEST(Soak, FaultyPublisherChangingInitDataAndResizes) {
         while(monotonicSeconds() < phaseEnd) {
             sleepSeconds(0.5);
             samples.push_back({monotonicSeconds() - start, program.frames(), program.residentKiB()});
+            if(samples.back().residentKiB > 0) roundKiB.push_back(samples.back().residentKiB);
             if(!program.running()) break;
         }
         if(!program.running()) {
@@ -174,10 +184,16 @@ TEST(Soak, FaultyPublisherChangingInitDataAndResizes) {
         if(!phase.rejected && reported > 1) {
             failures.push_back(std::string(phase.name) + ": " + std::to_string(reported) + " incompatible-data lines");
         }
-        if(baselineKiB == 0 && monotonicSeconds() - start >= warmUp) baselineKiB = program.residentKiB();
+        if(index % plan.size() == plan.size() - 1) {
+            std::sort(roundKiB.begin(), roundKiB.end());
+            if(round > resizeRounds) roundMedianKiB.push_back(roundKiB.empty() ? 0 : roundKiB[roundKiB.size() / 2]);
+            roundKiB.clear();
+        }
     }
     simulator.reset();
-    const long finalKiB = program.residentKiB();
+    ASSERT_GE(roundMedianKiB.size(), 2u);
+    const long baselineKiB = roundMedianKiB.front();
+    const long finalKiB = roundMedianKiB.back();
     const unsigned long long frames = program.frames();
     const double elapsed = monotonicSeconds() - start;
 
@@ -197,8 +213,11 @@ TEST(Soak, FaultyPublisherChangingInitDataAndResizes) {
     std::printf("soak: %.0f s, %zu rounds of %zu phases, %zu resizes, %llu frames (%.1f/s), longest stretch "
                 "without a frame %.1f s\n",
                 elapsed, round, plan.size(), resizes, frames, frames / elapsed, longestGap);
-    std::printf("soak: resident memory after the warm-up %ld KiB, at the end %ld KiB (growth %+ld KiB), peak %ld KiB\n",
-                baselineKiB, finalKiB, finalKiB - baselineKiB, peakKiB);
+    std::string byRound;
+    for(long kib : roundMedianKiB) byRound += " " + std::to_string(kib);
+    std::printf("soak: median resident memory of each round after the resizes (KiB):%s; growth %+ld KiB, peak %ld "
+                "KiB\n",
+                byRound.c_str(), finalKiB - baselineKiB, peakKiB);
     std::printf("soak: %zu incompatible-data lines logged\n", countLines(program.diagnostics(), kIncompatible));
 
     for(const std::string& failure : failures) ADD_FAILURE() << failure;
