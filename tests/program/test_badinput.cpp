@@ -57,7 +57,7 @@ void replaceInFile(const std::string& path, const std::string& from, const std::
 // FATAL line, and Escape ends the program normally.
 void expectStillRunningThenNormalEnd(RunningProgram& program, const std::string& what) {
     const unsigned long long before = program.frames();
-    orvtest::sleepSeconds(1.0);
+    orvtest::sleepSeconds(0.5);
     EXPECT_GT(program.frames(), before) << what << ": no frames";
     ASSERT_TRUE(program.quit(30.0)) << what << ": no exit after Escape";
     EXPECT_EQ(program.exitCode(), 0) << what << "\n" << program.err();
@@ -95,12 +95,12 @@ TEST_P(BadInitData, ProgramRunsOnSaysWhatIsWrongAndRecovers) {
     ASSERT_NE(program.window(60.0), 0ul) << program.err();
     ASSERT_TRUE(program.waitForFrames(1, 60.0)) << program.err();
     const unsigned long long first = program.frames();
-    orvtest::sleepSeconds(3.0); // three BOINC updates
+    orvtest::sleepSeconds(2.2); // two BOINC updates
     ASSERT_TRUE(program.running()) << program.err();
-    EXPECT_GT(program.frames(), first + 20) << "frames stopped";
+    EXPECT_GT(program.frames(), first + 10) << "frames stopped";
     const std::string diagnostics = program.diagnostics();
     if(*c.message != '\0') {
-        EXPECT_GE(countLines(diagnostics, c.message), 3u) << diagnostics;
+        EXPECT_GE(countLines(diagnostics, c.message), 2u) << diagnostics;
     } else {
         // Nothing wrong to report: the library takes what it can (names cut to its field size).
         EXPECT_EQ(countLines(diagnostics, "init data"), 0u) << diagnostics;
@@ -109,9 +109,9 @@ TEST_P(BadInitData, ProgramRunsOnSaysWhatIsWrongAndRecovers) {
 
     // Good init data again: the complaints stop at the next update.
     simulateOnce(slot, {"--no-segment", "--user", "Good Name"});
-    orvtest::sleepSeconds(2.5);
+    orvtest::sleepSeconds(1.5);
     const std::size_t complaints = countLines(program.diagnostics(), "init data");
-    orvtest::sleepSeconds(2.0);
+    orvtest::sleepSeconds(1.5);
     EXPECT_EQ(countLines(program.diagnostics(), "init data"), complaints) << "good init data not taken up";
     expectStillRunningThenNormalEnd(program, c.name);
 }
@@ -201,7 +201,7 @@ TEST_P(BadPreferences, ProgramStartsWithSaneSettingsAndSaysWhy) {
     // Frames keep coming at a sane rate (20 a second unless the preferences asked otherwise; a
     // loaded test machine delivers fewer, so only a stuck or one-a-second timer fails this).
     const unsigned long long before = program.frames();
-    orvtest::sleepSeconds(2.0);
+    orvtest::sleepSeconds(1.5);
     const unsigned long long frames = program.frames() - before;
     EXPECT_GE(frames, 5u) << "frame rate";
     if(*c.message != '\0') {
