@@ -35,7 +35,9 @@ if [ "${1:-}" = "--print-env" ]; then
   exit 0
 fi
 
-cmake -S . -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=ON >/dev/null
+# -O1: the usual level for sanitized builds, and a quarter faster to build than -O2 on CI.
+cmake -S . -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=ON \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" >/dev/null
 cmake --build "$ASAN_BUILD_DIR" --parallel "$JOBS"
 
 while IFS= read -r assignment; do
@@ -51,9 +53,11 @@ if [ -n "${SANITIZE_TESTS_REGEX:-}" ]; then
   filter=(-R "$SANITIZE_TESTS_REGEX")
 fi
 
+# Twice as many tests as cores at a time: the whole-program tests spend most of their time
+# waiting for the program's timers, not computing.
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$ASAN_BUILD_DIR" --output-on-failure --parallel "$JOBS" "${filter[@]}" || status=$?
+  ctest --test-dir "$ASAN_BUILD_DIR" --output-on-failure --parallel $((JOBS * 2)) "${filter[@]}" || status=$?
 if [ $status -ne 0 ]; then
   # LeakSanitizer's thread-suspending tracer now and then dies of its own accord under load
   # ("Tracer caught signal 11"), failing a test without a report. The failed tests run once
