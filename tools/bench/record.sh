@@ -72,7 +72,12 @@ BUILD_LINE="not measured (--no-build-time)"
 if [ "$BUILD_TIME" = 1 ]; then
   CLEAN="$WORK/clean-build"
   PIN=()
-  if [ "$BUILD_CORES" -lt "$(nproc)" ]; then PIN=(taskset -c "0-$((BUILD_CORES - 1))"); fi
+  if [ "$BUILD_CORES" -lt "$(nproc)" ]; then
+    # The first N of the cores this script may use.
+    CORES=$(taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' |
+      awk -F- '{ for(c = $1; c <= ($2 == "" ? $1 : $2); ++c) print c }' | head -n "$BUILD_CORES" | paste -sd,)
+    PIN=(taskset -c "$CORES")
+  fi
   T0=$(date +%s.%N)
   "${PIN[@]}" cmake -S "$ROOT" -B "$CLEAN" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   "${PIN[@]}" cmake --build "$CLEAN" --parallel "$BUILD_CORES" >/dev/null
