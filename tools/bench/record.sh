@@ -65,7 +65,7 @@ wait_for() {
   done
 }
 
-MACHINE="$(nproc) cores $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo), $(uname -sr), $(. /etc/os-release && echo "$PRETTY_NAME")"
+MACHINE="$(nproc) of $(nproc --all) cores $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo), $(uname -sr), $(. /etc/os-release && echo "$PRETTY_NAME")"
 
 # The clean build first, while nothing else of ours runs.
 BUILD_LINE="not measured (--no-build-time)"
