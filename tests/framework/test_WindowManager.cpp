@@ -157,24 +157,33 @@ std::string executableName() {
 class HeldButtons {
 public:
     explicit HeldButtons(const std::vector<int>& buttons) : m_buttons(buttons) {
-        // The window is centred on the 1280 x 1024 screen.
-        std::vector<std::string> command{"xdotool", "mousemove", "640", "512"};
-        for(int button : buttons) {
-            command.push_back("mousedown");
-            command.push_back(std::to_string(button));
-        }
-        EXPECT_EQ(xtool(command).exitCode, 0);
         Uint32 mask = 0;
         for(int button : buttons) mask |= SDL_BUTTON(button);
-        const bool held = orvtest::waitUntil(
-            [&] {
-                SDL_PumpEvents();
-                return (SDL_GetMouseState(nullptr, nullptr) & mask) == mask;
-            },
-            10.0);
+        // The window is centred on the 1280 x 1024 screen. On a loaded machine it may not be
+        // mapped yet when the first press comes (the press then goes to the root window), so a
+        // press SDL has not seen is released and made again.
+        bool held = false;
+        for(int attempt = 0; attempt < 5 && !held; ++attempt) {
+            if(attempt > 0) release();
+            std::vector<std::string> command{"xdotool", "mousemove", "640", "512"};
+            for(int button : buttons) {
+                command.push_back("mousedown");
+                command.push_back(std::to_string(button));
+            }
+            EXPECT_EQ(xtool(command).exitCode, 0);
+            held = orvtest::waitUntil(
+                [&] {
+                    SDL_PumpEvents();
+                    return (SDL_GetMouseState(nullptr, nullptr) & mask) == mask;
+                },
+                3.0);
+        }
         EXPECT_TRUE(held) << "SDL never saw the buttons held";
     }
-    ~HeldButtons() {
+    ~HeldButtons() { release(); }
+
+private:
+    void release() {
         std::vector<std::string> command{"xdotool"};
         for(int button : m_buttons) {
             command.push_back("mouseup");
@@ -183,7 +192,6 @@ public:
         xtool(command);
     }
 
-private:
     std::vector<int> m_buttons;
 };
 

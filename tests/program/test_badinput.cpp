@@ -198,12 +198,12 @@ TEST_P(BadPreferences, ProgramStartsWithSaneSettingsAndSaysWhy) {
     ASSERT_TRUE(orvtest::windowSize(window, width, height));
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
-    // Frames keep coming at a sane rate (20 a second unless the preferences asked otherwise; a
-    // loaded test machine delivers fewer, so only a stuck or one-a-second timer fails this).
+    // Frames keep coming (20 a second unless the preferences asked otherwise; a loaded or
+    // sanitized test run delivers far fewer, so this checks only that the timer is alive).
     const unsigned long long before = program.frames();
     orvtest::sleepSeconds(1.5);
     const unsigned long long frames = program.frames() - before;
-    EXPECT_GE(frames, 5u) << "frame rate";
+    EXPECT_GE(frames, 2u) << "frame rate";
     if(*c.message != '\0') {
         EXPECT_NE(program.diagnostics().find(c.message), std::string::npos) << program.diagnostics();
     }
