@@ -97,7 +97,8 @@ TEST_P(BadInitData, ProgramRunsOnSaysWhatIsWrongAndRecovers) {
     const unsigned long long first = program.frames();
     orvtest::sleepSeconds(2.2); // two BOINC updates
     ASSERT_TRUE(program.running()) << program.err();
-    EXPECT_GT(program.frames(), first + 10) << "frames stopped";
+    // Frames go on (a loaded or sanitized run draws far fewer than 20 a second).
+    EXPECT_GT(program.frames(), first + 1) << "frames stopped";
     const std::string diagnostics = program.diagnostics();
     if(*c.message != '\0') {
         EXPECT_GE(countLines(diagnostics, c.message), 2u) << diagnostics;
