@@ -21,15 +21,19 @@ namespace {
 std::atomic<long> g_allocations{0};
 } // namespace
 
-void* operator new(std::size_t size) {
+namespace {
+void* countedAllocate(std::size_t size) {
     void* block = std::malloc(size == 0 ? 1 : size);
     if(block == nullptr) throw std::bad_alloc();
     ++g_allocations;
     return block;
 }
+} // namespace
+
+void* operator new(std::size_t size) { return countedAllocate(size); }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new[](std::size_t size) { return countedAllocate(size); }
 void operator delete[](void* block) noexcept { std::free(block); }
 void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
