@@ -57,8 +57,8 @@ void replaceInFile(const std::string& path, const std::string& from, const std::
 // FATAL line, and Escape ends the program normally.
 void expectStillRunningThenNormalEnd(RunningProgram& program, const std::string& what) {
     const unsigned long long before = program.frames();
-    orvtest::sleepSeconds(0.5);
-    EXPECT_GT(program.frames(), before) << what << ": no frames";
+    // A loaded or sanitized run may take a while over a frame: wait for one, within reason.
+    EXPECT_TRUE(program.waitForFrames(before + 1, 10.0)) << what << ": no frames";
     ASSERT_TRUE(program.quit(30.0)) << what << ": no exit after Escape";
     EXPECT_EQ(program.exitCode(), 0) << what << "\n" << program.err();
     const std::vector<std::string> lines = orvtest::splitLines(program.log());
