@@ -202,9 +202,7 @@ TEST_P(BadPreferences, ProgramStartsWithSaneSettingsAndSaysWhy) {
     // Frames keep coming (20 a second unless the preferences asked otherwise; a loaded or
     // sanitized test run delivers far fewer, so this checks only that the timer is alive).
     const unsigned long long before = program.frames();
-    orvtest::sleepSeconds(1.5);
-    const unsigned long long frames = program.frames() - before;
-    EXPECT_GE(frames, 2u) << "frame rate";
+    EXPECT_TRUE(program.waitForFrames(before + 2, 10.0)) << "frame rate";
     if(*c.message != '\0') {
         EXPECT_NE(program.diagnostics().find(c.message), std::string::npos) << program.diagnostics();
     }
