@@ -1,4 +1,4 @@
-// Attribute specification list; see AttributeInputAdapter.h.
+// Attribute description list; see AttributeInputAdapter.h.
 #include "AttributeInputAdapter.h"
 
 #include "ErrorHandler.h"
@@ -7,8 +7,8 @@ AttributeInputAdapter::AttributeInputAdapter() {}
 
 AttributeInputAdapter::~AttributeInputAdapter() {}
 
-void AttributeInputAdapter::addSpecification(attribute_spec specification) {
-    m_matchings.push_back(specification);
+void AttributeInputAdapter::addSpecification(attribute_spec attribute) {
+    m_matchings.push_back(attribute);
 }
 
 bool AttributeInputAdapter::getAttributeSpecAt(GLuint index, attribute_spec& out) const {

@@ -1,4 +1,4 @@
-// The ordered vertex attribute specifications of one drawable; makes no GL call.
+// The ordered vertex attribute descriptions of one drawable; makes no GL call.
 #pragma once
 
 #include <GL/glew.h>
@@ -20,7 +20,7 @@ public:
     AttributeInputAdapter();
     virtual ~AttributeInputAdapter();
 
-    void addSpecification(attribute_spec specification);
+    void addSpecification(attribute_spec attribute);
     // Copies the record at `index` into `out`; false (and a WARN) when out of range.
     bool getAttributeSpecAt(GLuint index, attribute_spec& out) const;
     GLuint size() const;

@@ -147,8 +147,8 @@ RenderTask::~RenderTask() {
     delete m_vertex_shader;
 }
 
-void RenderTask::addSpecification(AttributeInputAdapter::attribute_spec specification) {
-    m_attrib_adapt->addSpecification(specification);
+void RenderTask::addSpecification(AttributeInputAdapter::attribute_spec attribute) {
+    m_attrib_adapt->addSpecification(attribute);
 }
 
 void RenderTask::setUniform(const std::string& name, GLvoid* load_point) {

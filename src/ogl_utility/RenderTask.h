@@ -68,11 +68,11 @@ public:
     virtual ~RenderTask();
 
     // Before acquire().
-    void addSpecification(AttributeInputAdapter::attribute_spec specification);
+    void addSpecification(AttributeInputAdapter::attribute_spec attribute);
     // Before acquire(); the variable at `load_point` must outlive the task and is read at every draw.
     void setUniform(const std::string& name, GLvoid* load_point);
 
-    // Uploads, compiles, links and records the attribute layout; once, after the specifications
+    // Uploads, compiles, links and records the attribute layout; once, after the attribute descriptions
     // and uniforms.
     void acquire();
     // Draws `count` vertices, or `count` indices when the task has an index buffer.

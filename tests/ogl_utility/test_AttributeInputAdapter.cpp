@@ -1,4 +1,4 @@
-// The ordered attribute specification list; no GL involved.
+// The ordered attribute description list; no GL involved.
 #include "AttributeInputAdapter.h"
 #include "ErrorHandler.h"
 #include "TestSupport.h"
