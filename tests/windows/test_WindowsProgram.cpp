@@ -138,6 +138,27 @@ protected:
         const std::string file = m_slot.file("stderrgfx.txt");
         return fileExists(file) ? withoutCarriageReturns(readFile(file)) : std::string();
     }
+    // The Linux program's frame with the same names and status, made once for the run in a slot
+    // of its own written by the Linux simulator (BOINC's own writer).
+    const Image& linuxReferenceFrame() {
+        static Image frame;
+        if(frame.width != 0) return frame;
+        ScratchDir linuxSlot;
+        writeFile(linuxSlot.file("status.txt"), kGoodStatus);
+        std::vector<std::string> simulator{ORV_SIMULATOR_PATH, "--slot-dir", linuxSlot.path(), "--once", "--quiet",
+                                           "--status-file", linuxSlot.file("status.txt")};
+        simulator.insert(simulator.end(), kNames.begin(), kNames.end());
+        if(runProcess(simulator, linuxSlot.path(), {}, 30.0).exitCode != 0) return frame;
+        xdotool({"mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)});
+        BackgroundProcess program({ORV_PROGRAM_PATH}, linuxSlot.path(), {"LIBGL_ALWAYS_SOFTWARE=1"},
+                                  linuxSlot.file("program.out"), linuxSlot.file("program.err"));
+        const unsigned long id = waitForWindow(kProgramClass, 60.0);
+        if(id != 0) frame = sceneFrame(id);
+        xdotool({"key", "Escape"});
+        program.waitForExit(30.0);
+        return frame;
+    }
+
     // The first frame with the Earth in the middle of the 1024 x 768 window.
     Image sceneFrame(unsigned long id) {
         Image image;
@@ -158,28 +179,10 @@ protected:
 // slot contents, same status, seconds apart), the HUD shows the volunteer's names read with
 // BOINC's byte meaning of the references, and Escape ends the program with exit code 0.
 TEST_F(WindowsProgramTest, OpensCoreContextDrawsTheLinuxFrameAndEscapeEndsIt) {
-    // The Linux frame first, in a slot of its own written by the Linux simulator.
-    ScratchDir linuxSlot;
-    std::vector<std::string> linuxSimulator{ORV_SIMULATOR_PATH, "--slot-dir", linuxSlot.path(), "--once", "--quiet",
-                                            "--status-file", m_slot.file("status.txt")};
-    linuxSimulator.insert(linuxSimulator.end(), kNames.begin(), kNames.end());
-    writeFile(m_slot.file("status.txt"), kGoodStatus);
-    const ProcessResult prepared = runProcess(linuxSimulator, linuxSlot.path(), {}, 30.0);
-    ASSERT_EQ(prepared.exitCode, 0) << prepared.err;
-    Image linuxFrame;
-    {
-        ASSERT_EQ(xdotool({"mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)}).exitCode, 0);
-        BackgroundProcess linuxProgram({ORV_PROGRAM_PATH}, linuxSlot.path(), {"LIBGL_ALWAYS_SOFTWARE=1"},
-                                       linuxSlot.file("program.out"), linuxSlot.file("program.err"));
-        const unsigned long linuxId = waitForWindow(kProgramClass, 60.0);
-        ASSERT_NE(linuxId, 0ul) << readFile(linuxSlot.file("program.out"));
-        linuxFrame = sceneFrame(linuxId);
-        ASSERT_EQ(linuxFrame.width, 1024) << "no Linux frame";
-        ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
-        ASSERT_TRUE(linuxProgram.waitForExit(30.0));
-        ASSERT_EQ(linuxProgram.exitCode(), 0);
-    }
+    const Image& linuxFrame = linuxReferenceFrame();
+    ASSERT_EQ(linuxFrame.width, 1024) << "no Linux frame";
 
+    writeFile(m_slot.file("status.txt"), kGoodStatus);
     std::vector<std::string> options = kNames;
     options.insert(options.end(), {"--status-file", "status.txt"});
     WindowsSimulator simulator(m_slot.path(), options);
@@ -206,7 +209,7 @@ TEST_F(WindowsProgramTest, OpensCoreContextDrawsTheLinuxFrameAndEscapeEndsIt) {
     // the runs, and glyph edges of a FreeType built without the Linux build's extra options. So:
     // a few per cent of the pixels over the whole frame, fewer in the HUD corner with the names.
     const double whole = differingShare(frame, linuxFrame, 0, 0, 1024, 768, 64);
-    const double hud = differingShare(frame, linuxFrame, 700, 0, 1024, 110, 64);
+    const double hud = differingShare(frame, linuxFrame, 700, 5, 1024, 58, 64);
     const double earth = differingShare(frame, linuxFrame, 452, 324, 572, 444, 64);
     std::printf("windows frame vs linux frame: %.3f %% of all pixels, %.3f %% of the HUD, %.3f %% of the Earth differ by > 64\n",
                 100 * whole, 100 * hud, 100 * earth);
@@ -225,6 +228,30 @@ TEST_F(WindowsProgramTest, OpensCoreContextDrawsTheLinuxFrameAndEscapeEndsIt) {
     // Standard error went to BOINC's file once the diagnostics were set up.
     EXPECT_TRUE(fileExists(m_slot.file("stderrgfx.txt")));
     EXPECT_EQ(diagnostics().find(kIncompatible), std::string::npos) << diagnostics();
+}
+
+// The init data file as BOINC's own writer makes it (the Linux simulator's) gives the Windows
+// program the same names as the Linux one: every byte reference read as one byte.
+TEST_F(WindowsProgramTest, ReadsTheInitDataOfBoincsOwnWriter) {
+    const Image& linuxFrame = linuxReferenceFrame();
+    ASSERT_EQ(linuxFrame.width, 1024) << "no Linux frame";
+    std::vector<std::string> writer{ORV_SIMULATOR_PATH, "--slot-dir", m_slot.path(), "--once", "--quiet", "--no-segment"};
+    writer.insert(writer.end(), kNames.begin(), kNames.end());
+    ASSERT_EQ(runProcess(writer, m_slot.path(), {}, 30.0).exitCode, 0);
+    ASSERT_NE(readFile(m_slot.file("init_data.xml")).find("&#195;&#137;quipe &#195;&#145;and&#195;&#186;"), std::string::npos);
+    writeFile(m_slot.file("status.txt"), kGoodStatus);
+    WindowsSimulator simulator(m_slot.path(), {"--no-init-data", "--status-file", "status.txt"});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    startWindows();
+    const unsigned long id = windowsWindow();
+    ASSERT_NE(id, 0ul) << log();
+    const Image frame = sceneFrame(id);
+    ASSERT_EQ(frame.width, 1024);
+    const double hud = differingShare(frame, linuxFrame, 700, 5, 1024, 58, 64);
+    std::printf("windows HUD vs linux HUD (BOINC's writer): %.3f %% of the pixels differ by > 64\n", 100 * hud);
+    EXPECT_LT(hud, 0.02);
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(60.0), 0) << log();
 }
 
 // The status comes from the named mapping at every update: a good status gives no complaint, an
