@@ -75,6 +75,10 @@ bool decodeReference(const char*& p, const char* end, std::string& out) {
     return false;
 }
 
+// BOINC's reading of a text in the init data: entities, CDATA and numeric references, where a
+// reference below 256 stands for one byte (the client writes every byte above 127 of a UTF-8
+// text as its own reference) and any other reference stays as written; white space at both
+// ends dropped.
 std::string unescape(const char* begin, const char* end) {
     std::string out;
     out.reserve(static_cast<std::size_t>(end - begin));
@@ -220,10 +224,6 @@ void APP_INIT_DATA::clear() {
     std::free(project_preferences);
     std::memset(static_cast<void*>(this), 0, sizeof *this);
     project_preferences = nullptr;
-}
-
-void boinc_xml_unescape_text(const char* begin, const char* end, char* out, std::size_t capacity) {
-    copyText(out, capacity, unescape(begin, end).c_str());
 }
 
 int boinc_parse_init_data_file() {

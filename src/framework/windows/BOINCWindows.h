@@ -53,12 +53,6 @@ int boinc_get_init_data(APP_INIT_DATA& data);
 // Writes the record the way the BOINC client does; 0 on success.
 int write_init_data_file(FILE* file, APP_INIT_DATA& data);
 
-// BOINC's init data reading of a text: entities, CDATA and numeric character references, where
-// a reference below 256 stands for one byte (the client writes every byte above 127 of UTF-8 as
-// its own reference) and any other reference stays as written; white space at both ends dropped.
-// Exposed for the tests.
-void boinc_xml_unescape_text(const char* begin, const char* end, char* out, std::size_t capacity);
-
 // The graphics segment: the named file mapping "boinc_<prefix>_<slot>" (slot from the init data
 // last parsed, 0 without one), "Global\" followed by that name first, then the plain name.
 void* boinc_graphics_make_shmem(const char* prefix, int size);
