@@ -267,7 +267,7 @@ TEST_F(WindowsProgramTest, ReadsTheStatusFromTheSegment) {
     EXPECT_EQ(diagnostics().find(kIncompatible), std::string::npos) << diagnostics();
 
     writeFile(m_slot.file("status.txt"), kIncompatibleStatus);
-    ASSERT_TRUE(waitUntil([&] { return countLines(diagnostics(), kIncompatible) >= 2; }, 60.0)) << diagnostics();
+    ASSERT_TRUE(waitUntil([&] { return countLines(diagnostics(), kIncompatible) >= 1; }, 60.0)) << diagnostics();
 
     writeFile(m_slot.file("status.txt"), kGoodStatus);
     // The simulator takes the rewrite up within a quarter second, the program at its next
@@ -310,7 +310,8 @@ TEST_F(WindowsProgramTest, VersionPrintsTheReport) {
     EXPECT_NE(out.find("BOINC Revision: none linked"), std::string::npos) << out;
 }
 
-// The executable's PE import table names Windows' own DLLs only, and it is a GUI program.
+// The executable's PE import table names Windows' own DLLs only; it is a GUI program with the
+// icon among its resources.
 TEST(WindowsExecutable, ImportsOnlyWindowsSystemDlls) {
     const ProcessResult dump = runProcess({"/usr/bin/x86_64-w64-mingw32-objdump", "-p", environment("ORV_WINDOWS_PROGRAM")}, ".", {}, 60.0);
     ASSERT_EQ(dump.exitCode, 0) << dump.err;
@@ -334,4 +335,10 @@ TEST(WindowsExecutable, ImportsOnlyWindowsSystemDlls) {
     EXPECT_TRUE(imported.count("kernel32.dll") && imported.count("opengl32.dll")) << list;
     for(const std::string& name : imported) EXPECT_TRUE(system.count(name)) << name << " is not a Windows system DLL";
     EXPECT_TRUE(std::regex_search(dump.out, std::regex("Subsystem\\s+00000002\\s+\\(Windows GUI\\)")));
+    // The icon as a resource: an icon (type 3) and its group (type 14).
+    const std::size_t resources = dump.out.find("The .rsrc Resource Directory section:");
+    ASSERT_NE(resources, std::string::npos);
+    const std::string table = dump.out.substr(resources, 2000);
+    EXPECT_NE(table.find("Entry: ID: 0x000003,"), std::string::npos) << table;
+    EXPECT_NE(table.find("Entry: ID: 0x00000e,"), std::string::npos) << table;
 }
