@@ -285,6 +285,56 @@ TEST_F(WindowsProgramTest, ReadsTheStatusFromTheSegment) {
     EXPECT_EQ(waitForExit(60.0), 0) << log();
 }
 
+// Init data that are missing or cannot be parsed give BOINC's own line (as on Linux), the
+// program goes on with what it had, and good init data are taken up again.
+struct InitDataCase {
+    const char* name;
+    const char* content; // nullptr: no file at all
+    const char* message;
+};
+
+class BadInitData : public WindowsProgramTest, public ::testing::WithParamInterface<InitDataCase> {};
+
+TEST_P(BadInitData, GivesBoincsLineAndKeepsRunning) {
+    const InitDataCase& c = GetParam();
+    writeFile(m_slot.file("status.txt"), kGoodStatus);
+    // The segment under slot 0 (the simulator writes no init data), the init data made here.
+    WindowsSimulator simulator(m_slot.path(), {"--no-init-data", "--status-file", "status.txt"});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    if(c.content != nullptr) writeFile(m_slot.file("init_data.xml"), c.content);
+    startWindows();
+    const unsigned long id = windowsWindow();
+    ASSERT_NE(id, 0ul) << log();
+    ASSERT_EQ(sceneFrame(id).width, 1024);
+    ASSERT_TRUE(waitUntil([&] { return diagnostics().find(c.message) != std::string::npos; }, 60.0)) << diagnostics();
+
+    // Good init data (BOINC's own writer): the complaints stop.
+    ASSERT_EQ(runProcess({ORV_SIMULATOR_PATH, "--slot-dir", m_slot.path(), "--once", "--quiet", "--no-segment"},
+                         m_slot.path(), {}, 30.0)
+                  .exitCode,
+              0);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::size_t before = countLines(diagnostics(), "init data file");
+            sleepSeconds(2.5);
+            return countLines(diagnostics(), "init data file") == before;
+        },
+        60.0))
+        << diagnostics();
+    EXPECT_TRUE(running());
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(60.0), 0) << log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadInitData,
+    ::testing::Values(InitDataCase{"Missing", nullptr, "Can't open init data file - running in standalone mode"},
+                      InitDataCase{"NotXml", "user=Good Name\x01\x02 credit=12\n",
+                                   "Can't parse init data file - running in standalone mode"},
+                      InitDataCase{"Truncated", "<app_init_data>\n<user_name>Good Na",
+                                   "Can't parse init data file - running in standalone mode"}),
+    [](const ::testing::TestParamInfo<InitDataCase>& info) { return std::string(info.param.name); });
+
 // As a screensaver the program goes full screen and ends at the first key.
 TEST_F(WindowsProgramTest, FullscreenEndsAtTheFirstKey) {
     WindowsSimulator simulator(m_slot.path(), {});
