@@ -1,4 +1,8 @@
 # Every library comes from a Debian package; scripts/bootstrap.sh installs them.
+if(WIN32)
+  include(DependenciesWindows)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)

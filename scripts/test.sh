@@ -27,4 +27,10 @@ bash tools/fuzz/run.sh "${FUZZ_SECONDS:-30}" || status=$?
 if [ "${SANITIZE:-1}" != 0 ]; then
   bash tools/sanitizers/run_suite.sh || status=$?
 fi
+# Windows stage: the cross-built program and simulator under Wine on their own Xvfb
+# (tests/windows/run.sh; the first run cross-builds the dependencies, a few minutes, cached
+# outside the checkout). WINDOWS=0 skips it.
+if [ "${WINDOWS:-1}" != 0 ]; then
+  bash tests/windows/run.sh || status=$?
+fi
 exit $status

@@ -6,7 +6,9 @@
 #include <boinc_api.h>
 #include <graphics2.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cinttypes>
@@ -22,6 +24,13 @@ namespace {
 // The length of the mapping that starts at `address`, as the kernel lists it; the segment is
 // mapped whole, so this bounds every read of it. Falls back to one page, which any mapping of
 // a non-empty segment covers.
+#ifdef _WIN32
+// Windows: the view's size from Windows' own query of the region.
+std::size_t mappedLength(const void* address) {
+    const std::size_t length = boinc_mapped_view_size(address);
+    return length > 0 ? length : 4096;
+}
+#else
 std::size_t mappedLength(const void* address) {
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     std::size_t length = pageSize > 0 ? static_cast<std::size_t>(pageSize) : 4096;
@@ -39,6 +48,7 @@ std::size_t mappedLength(const void* address) {
     std::fclose(maps);
     return length;
 }
+#endif
 
 // Stream-style integer reading: white space, sign, digits, the rest ignored; false when the
 // text does not begin with an integer that fits an int.

@@ -6,6 +6,10 @@
 #include <graphics2.h>
 
 #include <getopt.h>
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +26,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -356,16 +361,46 @@ Options parseOptions(int argc, char** argv) {
     return o;
 }
 
+#ifdef _WIN32
+// Windows hands main() its arguments in the ANSI code page: names are taken from the wide
+// command line as UTF-8 instead, as the Linux simulator gets them. Kept for the process's life.
+char** utf8Arguments(int& argc, char** fallback) {
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if(wide == nullptr) return fallback;
+    static std::vector<std::string> texts;
+    static std::vector<char*> pointers;
+    for(int i = 0; i < argc; ++i) {
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string text(bytes > 0 ? static_cast<std::size_t>(bytes) : 1u, '\0');
+        if(bytes > 0) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, &text[0], bytes, nullptr, nullptr);
+        text.resize(std::strlen(text.c_str()));
+        texts.push_back(text);
+    }
+    LocalFree(wide);
+    for(std::string& text : texts) pointers.push_back(&text[0]);
+    pointers.push_back(nullptr);
+    return pointers.data();
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    argv = utf8Arguments(argc, argv);
+#endif
     const Options o = parseOptions(argc, argv);
 
+#ifdef _WIN32
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+#else
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+#endif
 
     if(!o.slotDir.empty() && chdir(o.slotDir.c_str()) != 0) {
         std::cerr << "orv_simulator: cannot enter " << o.slotDir << ": " << std::strerror(errno) << "\n";

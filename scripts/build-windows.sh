@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Cross-builds the program and the simulator for 64-bit Windows into build-windows/program/
+# (the dependencies from scripts/build-windows-deps.sh, the resource generator from a small
+# build for this machine in build-windows/host/). Prints the Windows build tree as the last line.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/bootstrap-windows.sh
+JOBS=${JOBS:-8}
+deps=$(bash scripts/build-windows-deps.sh | tail -1)
+
+# The resource generator runs here, so it is built for this machine (it alone: no tests).
+cmake -S . -B build-windows/host -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF >/dev/null
+cmake --build build-windows/host --parallel "$JOBS" --target orv_resource_generator >/dev/null
+
+cmake -S . -B build-windows/program -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/x86_64-w64-mingw32.cmake" \
+  -DCMAKE_PREFIX_PATH="$deps" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF \
+  -DORV_HOST_RESOURCE_GENERATOR="$PWD/build-windows/host/resources/orv_resource_generator" >/dev/null
+cmake --build build-windows/program --parallel "$JOBS" >&2
+echo "$PWD/build-windows/program"

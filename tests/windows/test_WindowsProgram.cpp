@@ -1,0 +1,394 @@
+// The Windows build under Wine: the cross-built program in a slot that the cross-built simulator
+// prepares (same Wine prefix, so the named file mapping is shared), on this test program's own X
+// server with Mesa's software OpenGL behind Wine's, compared with the Linux program's frame.
+// tests/windows/run.sh builds both trees and runs this with the paths in the environment:
+// ORV_WINDOWS_PROGRAM, ORV_WINDOWS_SIMULATOR, ORV_WINE (the loader), WINEPREFIX (made already).
+#include "ProgramRun.h"
+#include "RunningProgram.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <regex>
+#include <set>
+#include <sstream>
+
+using namespace orvtest;
+
+namespace {
+
+const std::string kNormalExit = "INFO : WindowManager::eventLoop() : normal exit on user request";
+const std::string kUserInputExit = "INFO : WindowManager::eventLoop() : Exiting on account of user input";
+const std::string kFullscreenLine = "INFO : Caelora::main() : Fullscreen & demo mode ...";
+const char* const kIncompatible = "Incompatible shared memory data encountered!";
+// Wine names the window's class after the executable file.
+const char* const kWindowsClass = "orvanta_graphics.exe";
+
+// Text files and standard output of a Windows program end their lines with CR LF.
+std::string withoutCarriageReturns(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The simulator's names, as the HUD tests use them (bytes above 127 in both).
+const std::vector<std::string> kNames = {"--user", "Jürgen Müßig", "--team", "Équipe Ñandú", "--user-credit",
+                                         "48211.5", "--user-rac", "312.75"};
+
+const std::string kGoodStatus = "<graphics_info>\n  <skypos_rac>1.25</skypos_rac>\n  <skypos_dec>0.5</skypos_dec>\n"
+                                "  <fraction_done>0.3</fraction_done>\n  <cpu_time>100</cpu_time>\n</graphics_info>\n";
+const std::string kIncompatibleStatus = "<graphics_info>\n  <skypos_dec>0.5</skypos_dec>\n  <skypos_rac>1.25</skypos_rac>\n"
+                                        "  <fraction_done>0.3</fraction_done>\n  <cpu_time>100</cpu_time>\n</graphics_info>\n";
+
+std::vector<std::string> wineEnvironment() {
+    return {"WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", "LIBGL_ALWAYS_SOFTWARE=1"};
+}
+
+// One Wine server for the whole run, started before any Wine program and in a process group of
+// its own, so that stopping a program under test never takes the server (and the mapping) along.
+class WineServerEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_FALSE(environment("ORV_WINDOWS_PROGRAM").empty()) << "run through tests/windows/run.sh";
+        ASSERT_FALSE(environment("WINEPREFIX").empty());
+        m_server = std::make_unique<BackgroundProcess>(std::vector<std::string>{"/usr/bin/wineserver", "--foreground", "--persistent"},
+                                                       ".", std::vector<std::string>{}, "/dev/null", "/dev/null");
+        // The prefix's own services start here, beside the server, not in a tested program's group.
+        m_boot = std::make_unique<BackgroundProcess>(std::vector<std::string>{environment("ORV_WINE"), "wineboot"}, ".",
+                                                     wineEnvironment(), "/dev/null", "/dev/null");
+        ASSERT_TRUE(m_boot->waitForExit(120.0));
+    }
+    void TearDown() override {
+        runProcess({"/usr/bin/wineserver", "--kill"}, ".", {}, 30.0);
+        if(m_server) m_server->waitForExit(10.0);
+        m_boot.reset();
+        m_server.reset();
+    }
+
+private:
+    std::unique_ptr<BackgroundProcess> m_server;
+    std::unique_ptr<BackgroundProcess> m_boot;
+};
+::testing::Environment* const wineServerEnvironment = ::testing::AddGlobalTestEnvironment(new WineServerEnvironment);
+
+// The simulator under Wine in `dir` (its working directory; Wine maps it), running until stopped.
+class WindowsSimulator {
+public:
+    WindowsSimulator(const std::string& dir, const std::vector<std::string>& options) : m_dir(dir) {
+        std::vector<std::string> argv{environment("ORV_WINE"), environment("ORV_WINDOWS_SIMULATOR"), "--rate", "4"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        m_process = std::make_unique<BackgroundProcess>(argv, dir, wineEnvironment(), dir + "/simulator.out",
+                                                        dir + "/simulator.err");
+        m_ready = waitUntil([&] { return readFile(dir + "/simulator.out").find("ready") != std::string::npos; }, 120.0);
+    }
+    ~WindowsSimulator() { m_process->stop(); }
+    bool ready() const { return m_ready; }
+    std::string err() const { return readFile(m_dir + "/simulator.err"); }
+
+private:
+    std::string m_dir;
+    bool m_ready = false;
+    std::unique_ptr<BackgroundProcess> m_process;
+};
+
+// Share of the pixels in the rectangle whose largest channel difference exceeds `threshold`.
+double differingShare(const Image& a, const Image& b, int x0, int y0, int x1, int y1, int threshold) {
+    long differing = 0, total = 0;
+    for(int y = y0; y < y1; ++y)
+        for(int x = x0; x < x1; ++x) {
+            const unsigned char* p = a.at(x, y);
+            const unsigned char* q = b.at(x, y);
+            int largest = 0;
+            for(int c = 0; c < 3; ++c) largest = std::max(largest, std::abs(p[c] - q[c]));
+            if(largest > threshold) ++differing;
+            ++total;
+        }
+    return total > 0 ? static_cast<double>(differing) / total : 1.0;
+}
+
+class WindowsProgramTest : public ProgramTest {
+protected:
+    void startWindows(const std::vector<std::string>& args = {}) {
+        // Keys go to the window under the pointer, as on a fresh server (a program that ended
+        // before may have left the focus on the root window; Wine's windows do not take it back
+        // without a window manager).
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+        XCloseDisplay(display);
+        ASSERT_EQ(xdotool({"mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)}).exitCode, 0);
+        std::vector<std::string> argv{environment("ORV_WINE"), environment("ORV_WINDOWS_PROGRAM")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        m_program = std::make_unique<BackgroundProcess>(argv, m_slot.path(), wineEnvironment(), m_slot.file("program.out"),
+                                                        m_slot.file("program.err"));
+    }
+    unsigned long windowsWindow(double seconds = 120.0) { return waitForWindow(kWindowsClass, seconds); }
+    std::string log() const {
+        const std::string file = m_slot.file(ErrorHandler::LOG_FILE_NAME);
+        return fileExists(file) ? withoutCarriageReturns(readFile(file)) : std::string();
+    }
+    std::vector<std::string> logLines() const { return splitLines(log()); }
+    bool waitForLog(const std::string& text, double seconds) const {
+        return waitUntil([&] { return log().find(text) != std::string::npos; }, seconds);
+    }
+    std::string diagnostics() const {
+        const std::string file = m_slot.file("stderrgfx.txt");
+        return fileExists(file) ? withoutCarriageReturns(readFile(file)) : std::string();
+    }
+    // The Linux program's frame with the same names and status, made once for the run in a slot
+    // of its own written by the Linux simulator (BOINC's own writer).
+    const Image& linuxReferenceFrame() {
+        static Image frame;
+        if(frame.width != 0) return frame;
+        ScratchDir linuxSlot;
+        writeFile(linuxSlot.file("status.txt"), kGoodStatus);
+        std::vector<std::string> simulator{ORV_SIMULATOR_PATH, "--slot-dir", linuxSlot.path(), "--once", "--quiet",
+                                           "--status-file", linuxSlot.file("status.txt")};
+        simulator.insert(simulator.end(), kNames.begin(), kNames.end());
+        if(runProcess(simulator, linuxSlot.path(), {}, 30.0).exitCode != 0) return frame;
+        xdotool({"mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)});
+        BackgroundProcess program({ORV_PROGRAM_PATH}, linuxSlot.path(), {"LIBGL_ALWAYS_SOFTWARE=1"},
+                                  linuxSlot.file("program.out"), linuxSlot.file("program.err"));
+        const unsigned long id = waitForWindow(kProgramClass, 60.0);
+        if(id != 0) frame = sceneFrame(id);
+        xdotool({"key", "Escape"});
+        program.waitForExit(30.0);
+        return frame;
+    }
+
+    // The first frame with the Earth in the middle of the 1024 x 768 window.
+    Image sceneFrame(unsigned long id) {
+        Image image;
+        waitUntil(
+            [&] {
+                image = capture(id);
+                return image.width == 1024 && image.height == 768 &&
+                       image.count(472, 344, 552, 424, isOceanBlue) > 800;
+            },
+            120.0);
+        return image;
+    }
+};
+
+} // namespace
+
+// The window opens with a 3.3 core context, the scene matches the Linux program's frame (same
+// slot contents, same status, seconds apart), the HUD shows the volunteer's names read with
+// BOINC's byte meaning of the references, and Escape ends the program with exit code 0.
+TEST_F(WindowsProgramTest, OpensCoreContextDrawsTheLinuxFrameAndEscapeEndsIt) {
+    const Image& linuxFrame = linuxReferenceFrame();
+    ASSERT_EQ(linuxFrame.width, 1024) << "no Linux frame";
+
+    writeFile(m_slot.file("status.txt"), kGoodStatus);
+    std::vector<std::string> options = kNames;
+    options.insert(options.end(), {"--status-file", "status.txt"});
+    WindowsSimulator simulator(m_slot.path(), options);
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    // The init data as BOINC's writer puts it: one reference per byte above 127.
+    EXPECT_NE(readFile(m_slot.file("init_data.xml")).find("<user_name>J&#195;&#188;rgen M&#195;&#188;&#195;&#159;ig</user_name>"),
+              std::string::npos);
+    startWindows();
+    const unsigned long id = windowsWindow();
+    ASSERT_NE(id, 0ul) << log() << readFile(m_slot.file("program.out"));
+    ASSERT_TRUE(waitForLog("Caelora::resize()", 120.0)) << log();
+    const std::string text = log();
+    for(const char* line : {"SDL_GL_CONTEXT_PROFILE_MASK granted = SDL_GL_CONTEXT_PROFILE_CORE ( SDL_GL_CONTEXT_PROFILE_CORE requested )",
+                                  "SDL_GL_CONTEXT_MAJOR_VERSION = 3 ( 3 requested )",
+                                  "SDL_GL_CONTEXT_MINOR_VERSION = 3 ( 3 requested )", "SDL_GL_DOUBLEBUFFER granted = 1 ( 1 requested )"}) {
+        EXPECT_NE(text.find(std::string("INFO : WindowManager::checkContextAttributes() : ") + line), std::string::npos) << line;
+    }
+    EXPECT_TRUE(std::regex_search(text, std::regex("GL_VERSION = [4-9]\\.[0-9]+ \\(Core Profile\\)|GL_VERSION = 3\\.3"))) << text.substr(0, 2000);
+
+    const Image frame = sceneFrame(id);
+    ASSERT_EQ(frame.width, 1024) << "no Earth in the Windows frame";
+    // Both frames come from the same Mesa rasterizer; what may differ is the multisampling the
+    // two GL front ends grant (edges of lines and points), the Earth's turn in the seconds between
+    // the runs, and glyph edges of a FreeType built without the Linux build's extra options. So:
+    // a few per cent of the pixels over the whole frame, fewer in the HUD corner with the names.
+    const double whole = differingShare(frame, linuxFrame, 0, 0, 1024, 768, 64);
+    const double hud = differingShare(frame, linuxFrame, 700, 5, 1024, 58, 64);
+    const double earth = differingShare(frame, linuxFrame, 452, 324, 572, 444, 64);
+    std::printf("windows frame vs linux frame: %.3f %% of all pixels, %.3f %% of the HUD, %.3f %% of the Earth differ by > 64\n",
+                100 * whole, 100 * hud, 100 * earth);
+    EXPECT_LT(whole, 0.04);
+    EXPECT_LT(hud, 0.02);
+    EXPECT_LT(earth, 0.10);
+    // The sky layers and the logos are there as on Linux.
+    EXPECT_GT(frame.count(200, 100, 824, 300, isLit), 800);
+    EXPECT_GT(frame.count(200, 500, 824, 700, isLit), 800);
+    EXPECT_GT(frame.count(10, 10, 188, 125, isLit), 1500);
+
+    EXPECT_TRUE(running());
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(60.0), 0) << log();
+    EXPECT_EQ(logLines().back(), kNormalExit);
+    // Standard error went to BOINC's file once the diagnostics were set up.
+    EXPECT_TRUE(fileExists(m_slot.file("stderrgfx.txt")));
+    EXPECT_EQ(diagnostics().find(kIncompatible), std::string::npos) << diagnostics();
+}
+
+// The init data file as BOINC's own writer makes it (the Linux simulator's) gives the Windows
+// program the same names as the Linux one: every byte reference read as one byte.
+TEST_F(WindowsProgramTest, ReadsTheInitDataOfBoincsOwnWriter) {
+    const Image& linuxFrame = linuxReferenceFrame();
+    ASSERT_EQ(linuxFrame.width, 1024) << "no Linux frame";
+    std::vector<std::string> writer{ORV_SIMULATOR_PATH, "--slot-dir", m_slot.path(), "--once", "--quiet", "--no-segment"};
+    writer.insert(writer.end(), kNames.begin(), kNames.end());
+    ASSERT_EQ(runProcess(writer, m_slot.path(), {}, 30.0).exitCode, 0);
+    ASSERT_NE(readFile(m_slot.file("init_data.xml")).find("&#195;&#137;quipe &#195;&#145;and&#195;&#186;"), std::string::npos);
+    writeFile(m_slot.file("status.txt"), kGoodStatus);
+    WindowsSimulator simulator(m_slot.path(), {"--no-init-data", "--status-file", "status.txt"});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    startWindows();
+    const unsigned long id = windowsWindow();
+    ASSERT_NE(id, 0ul) << log();
+    const Image frame = sceneFrame(id);
+    ASSERT_EQ(frame.width, 1024);
+    const double hud = differingShare(frame, linuxFrame, 700, 5, 1024, 58, 64);
+    std::printf("windows HUD vs linux HUD (BOINC's writer): %.3f %% of the pixels differ by > 64\n", 100 * hud);
+    EXPECT_LT(hud, 0.02);
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(60.0), 0) << log();
+}
+
+// The status comes from the named mapping at every update: a good status gives no complaint, an
+// incompatible one its line, and the complaints stop when the status is good again.
+TEST_F(WindowsProgramTest, ReadsTheStatusFromTheSegment) {
+    writeFile(m_slot.file("status.txt"), kGoodStatus);
+    WindowsSimulator simulator(m_slot.path(), {"--status-file", "status.txt"});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    startWindows();
+    const unsigned long id = windowsWindow();
+    ASSERT_NE(id, 0ul) << log();
+    ASSERT_EQ(sceneFrame(id).width, 1024);
+    EXPECT_EQ(diagnostics().find(kIncompatible), std::string::npos) << diagnostics();
+
+    writeFile(m_slot.file("status.txt"), kIncompatibleStatus);
+    ASSERT_TRUE(waitUntil([&] { return countLines(diagnostics(), kIncompatible) >= 1; }, 60.0)) << diagnostics();
+
+    writeFile(m_slot.file("status.txt"), kGoodStatus);
+    // The simulator takes the rewrite up within a quarter second, the program at its next
+    // one-second refresh: then the count stands still over the program's next refreshes.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::size_t before = countLines(diagnostics(), kIncompatible);
+            sleepSeconds(2.5);
+            return countLines(diagnostics(), kIncompatible) == before;
+        },
+        60.0))
+        << diagnostics();
+    EXPECT_TRUE(running());
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(60.0), 0) << log();
+}
+
+// Init data that are missing or cannot be parsed give BOINC's own line (as on Linux), the
+// program goes on with what it had, and good init data are taken up again.
+struct InitDataCase {
+    const char* name;
+    const char* content; // nullptr: no file at all
+    const char* message;
+};
+
+class BadInitData : public WindowsProgramTest, public ::testing::WithParamInterface<InitDataCase> {};
+
+TEST_P(BadInitData, GivesBoincsLineAndKeepsRunning) {
+    const InitDataCase& c = GetParam();
+    writeFile(m_slot.file("status.txt"), kGoodStatus);
+    // The segment under slot 0 (the simulator writes no init data), the init data made here.
+    WindowsSimulator simulator(m_slot.path(), {"--no-init-data", "--status-file", "status.txt"});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    if(c.content != nullptr) writeFile(m_slot.file("init_data.xml"), c.content);
+    startWindows();
+    const unsigned long id = windowsWindow();
+    ASSERT_NE(id, 0ul) << log();
+    ASSERT_EQ(sceneFrame(id).width, 1024);
+    ASSERT_TRUE(waitUntil([&] { return diagnostics().find(c.message) != std::string::npos; }, 60.0)) << diagnostics();
+
+    // Good init data (BOINC's own writer): the complaints stop.
+    ASSERT_EQ(runProcess({ORV_SIMULATOR_PATH, "--slot-dir", m_slot.path(), "--once", "--quiet", "--no-segment"},
+                         m_slot.path(), {}, 30.0)
+                  .exitCode,
+              0);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::size_t before = countLines(diagnostics(), "init data file");
+            sleepSeconds(2.5);
+            return countLines(diagnostics(), "init data file") == before;
+        },
+        60.0))
+        << diagnostics();
+    EXPECT_TRUE(running());
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(60.0), 0) << log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadInitData,
+    ::testing::Values(InitDataCase{"Missing", nullptr, "Can't open init data file - running in standalone mode"},
+                      InitDataCase{"NotXml", "user=Good Name\x01\x02 credit=12\n",
+                                   "Can't parse init data file - running in standalone mode"},
+                      InitDataCase{"Truncated", "<app_init_data>\n<user_name>Good Na",
+                                   "Can't parse init data file - running in standalone mode"}),
+    [](const ::testing::TestParamInfo<InitDataCase>& info) { return std::string(info.param.name); });
+
+// As a screensaver the program goes full screen and ends at the first key.
+TEST_F(WindowsProgramTest, FullscreenEndsAtTheFirstKey) {
+    WindowsSimulator simulator(m_slot.path(), {});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    startWindows({"--fullscreen"});
+    ASSERT_NE(windowsWindow(), 0ul) << log();
+    ASSERT_TRUE(waitForLog(kFullscreenLine + "\n", 120.0)) << log();
+    ASSERT_TRUE(waitForLog("m_aspect = 1280/1024", 120.0)) << log();
+    EXPECT_TRUE(running());
+    EXPECT_EQ(log().find(kUserInputExit), std::string::npos);
+    ASSERT_EQ(xdotool({"key", "x"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(60.0), 0) << log();
+    EXPECT_EQ(logLines().back(), kUserInputExit);
+}
+
+// The version report reaches the caller's standard output and the program ends with 0.
+TEST_F(WindowsProgramTest, VersionPrintsTheReport) {
+    const ProcessResult run = runProcess({environment("ORV_WINE"), environment("ORV_WINDOWS_PROGRAM"), "--version"},
+                                         m_slot.path(), wineEnvironment(), 120.0);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string out = withoutCarriageReturns(run.out);
+    EXPECT_NE(out.find("Version information:\nGraphics Application Revision: "), std::string::npos) << out;
+    EXPECT_NE(out.find("BOINC Revision: none linked"), std::string::npos) << out;
+}
+
+// The executable's PE import table names Windows' own DLLs only; it is a GUI program with the
+// icon among its resources.
+TEST(WindowsExecutable, ImportsOnlyWindowsSystemDlls) {
+    const ProcessResult dump = runProcess({"/usr/bin/x86_64-w64-mingw32-objdump", "-p", environment("ORV_WINDOWS_PROGRAM")}, ".", {}, 60.0);
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    const std::set<std::string> system = {"advapi32.dll", "gdi32.dll", "imm32.dll", "kernel32.dll", "msvcrt.dll",
+                                          "ole32.dll", "oleaut32.dll", "opengl32.dll", "setupapi.dll", "shell32.dll",
+                                          "user32.dll", "version.dll", "winmm.dll", "uuid.dll", "dinput8.dll"};
+    std::set<std::string> imported;
+    std::istringstream lines(dump.out);
+    std::string line;
+    const std::regex dllName("\\s*DLL Name: (\\S+)\\s*");
+    std::smatch match;
+    while(std::getline(lines, line)) {
+        if(!std::regex_match(line, match, dllName)) continue;
+        std::string name = match[1];
+        for(char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        imported.insert(name);
+    }
+    std::string list;
+    for(const std::string& name : imported) list += name + " ";
+    std::printf("imports: %s\n", list.c_str());
+    EXPECT_TRUE(imported.count("kernel32.dll") && imported.count("opengl32.dll")) << list;
+    for(const std::string& name : imported) EXPECT_TRUE(system.count(name)) << name << " is not a Windows system DLL";
+    EXPECT_TRUE(std::regex_search(dump.out, std::regex("Subsystem\\s+00000002\\s+\\(Windows GUI\\)")));
+    // The icon as a resource: an icon (type 3) and its group (type 14).
+    const std::size_t resources = dump.out.find("The .rsrc Resource Directory section:");
+    ASSERT_NE(resources, std::string::npos);
+    const std::string table = dump.out.substr(resources, 2000);
+    EXPECT_NE(table.find("Entry: ID: 0x000003,"), std::string::npos) << table;
+    EXPECT_NE(table.find("Entry: ID: 0x00000e,"), std::string::npos) << table;
+}
