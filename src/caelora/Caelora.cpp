@@ -731,6 +731,9 @@ void Caelora::make_globe_mesh_texture() {
     m_render_task_earth->setUniform("CameraMatrix", &m_camera_earth);
     m_render_task_earth->setUniform("point_size", &m_globe_point_size);
     m_render_task_earth->acquire();
+    // The GL holds its own copy of the map now, and the relief has become geometry.
+    ResourceFactory::releaseStorePages("Earthmap");
+    ResourceFactory::releaseStorePages("EarthmapBump");
 }
 
 glm::vec3 Caelora::localNorth(GLfloat latitude, GLfloat longitude, GLfloat r) const {

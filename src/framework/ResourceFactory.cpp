@@ -3,6 +3,10 @@
 #include "Resource.h"
 #include "ResourceTables.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <utility>
 
 ResourceFactory::ResourceFactory() = default;
@@ -20,6 +24,24 @@ bool ResourceFactory::storeBytes(const std::string& identifier, const unsigned c
         }
     }
     return false;
+}
+
+void ResourceFactory::releaseStorePages(const std::string& identifier)
+{
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    const long page = sysconf(_SC_PAGESIZE);
+    if (!storeBytes(identifier, data, size) || page <= 0) {
+        return;
+    }
+    // Whole pages within the resource only: its neighbours' bytes stay where they are.
+    const std::uintptr_t mask = static_cast<std::uintptr_t>(page) - 1;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + mask) & ~mask;
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~mask;
+    if (end > begin) {
+        // The store is read-only data of the executable: dropped pages come back unchanged.
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    }
 }
 
 const Resource* ResourceFactory::createInstance(std::string identifier) const

@@ -19,4 +19,8 @@ public:
     // (for data handed to the GL, which keeps its own copy). False when no resource has
     // exactly this name.
     static bool storeBytes(const std::string& identifier, const unsigned char*& data, std::size_t& size);
+    // The store's pages that hold only this resource leave the resident memory (for an image
+    // the GL has copied); they are read again from the executable when next touched, with the
+    // same bytes.
+    static void releaseStorePages(const std::string& identifier);
 };

@@ -133,6 +133,10 @@ TEST(ResourceFactoryTest, AResourceTakenTwiceGivesTheSameBytes) {
         ASSERT_TRUE(ResourceFactory::storeBytes(name, data, size)) << name;
         EXPECT_EQ(data, c_ResourceStorage + c_ResourceIndex[i + 1][0]) << name << ": the store itself";
         EXPECT_EQ(Bytes(data, data + size), *first->data()) << name;
+        // Pages dropped from the resident memory come back with the same bytes.
+        ResourceFactory::releaseStorePages(name);
+        EXPECT_EQ(Bytes(data, data + size), *first->data()) << name << " after its pages were released";
+        EXPECT_EQ(*take(factory, name)->data(), *first->data()) << name << " after its pages were released";
     }
     const unsigned char* data = nullptr;
     std::size_t size = 7;

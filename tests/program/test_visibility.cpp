@@ -193,8 +193,8 @@ TEST(PeakMemory, StaysUnderTheLimit) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's shadow memory is no measure";
 #endif
-    // Mesa's software renderer: 166 MiB measured (the floor program drawing the same geometry:
-    // 156 MiB; the program before its store stopped being copied: 183 MiB).
+    // Mesa's software renderer: 160-163 MiB measured (the floor program drawing the same
+    // geometry: 156-159 MiB; the program while it copied its store: 183 MiB).
     const long kLimitKiB = 176 * 1024;
     ScratchDir slot;
     RunningSimulator status(slot.path(), {});
