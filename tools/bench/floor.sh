@@ -4,7 +4,8 @@
 # and swapping ("clear") and once drawing geometry of the program's size ("draw"). The three run
 # one after another, interleaved, for several rounds at each frame rate, each under one private
 # X server, so that a load on the machine falls on all of them alike: only the ratios hold on a
-# shared machine. Then the program's CPU use with its window unmapped against the same run shown.
+# shared machine. Then the program's CPU use with its window unmapped, and covered by another
+# window, against the same run shown.
 #
 #   tools/bench/floor.sh [--program PATH] [--simulator PATH] [--floor PATH] [--rounds N]
 #                        [--seconds N] [--rates "20 1"]
@@ -181,7 +182,15 @@ for RATE in $RATES; do
     "program/draw floor $(ratio "$P_FIRST" "$D_FIRST")"
 done
 
-# Hidden: the same run shown, then with its window unmapped, then shown again.
+# Hidden: the same run shown, then with its window unmapped, shown again, then covered whole by
+# another window (the X server reports it fully obscured), uncovered. Longer measurements: the
+# hidden program's CPU time is a few clock ticks.
+HIDDEN_SECONDS=$((MEASURE_SECONDS * 3))
+hidden_figure() { # label cpu frames shown_cpu shown_frames
+  echo "$RATE/s $1: CPU $(calc %.4f "$2 / $HIDDEN_SECONDS") cores ($3 frames in $HIDDEN_SECONDS s) against" \
+    "$(calc %.4f "$4 / $MEASURE_SECONDS") cores shown ($5 frames in $MEASURE_SECONDS s): hidden/shown" \
+    "$(calc %.4f "($4 > 0) ? ($2 / $HIDDEN_SECONDS) / ($4 / $MEASURE_SECONDS) : 0"); $AGAIN"
+}
 echo
 for RATE in $RATES; do
   start_run program "$RATE"
@@ -194,15 +203,27 @@ for RATE in $RATES; do
     stop_run
     continue
   fi
+  SHOWN_SECONDS=$MEASURE_SECONDS
+  MEASURE_SECONDS=$HIDDEN_SECONDS
   xdotool windowunmap --sync "$WINDOW"
   sleep 1
   measure
-  HIDDEN_CPU=$CPU; HIDDEN_FRAMES=$SHOWN
+  MEASURE_SECONDS=$SHOWN_SECONDS
   xdotool windowmap --sync "$WINDOW"
   BEFORE=$(frames "$COUNTER")
   if wait_for '[ "$(frames "$COUNTER")" -gt "$BEFORE" ]' 10; then AGAIN="draws again when shown"; else AGAIN="NO frame within 10 s of being shown"; fi
+  hidden_figure "unmapped" "$CPU" "$SHOWN" "$SHOWN_CPU" "$SHOWN_FRAMES"
+
+  # A window over the whole screen, with no window manager to place it elsewhere.
+  xmessage -geometry 1280x1024+0+0 -center "covering the program" >/dev/null 2>&1 &
+  COVER_PID=$!
+  sleep 2
+  MEASURE_SECONDS=$HIDDEN_SECONDS
+  measure
+  MEASURE_SECONDS=$SHOWN_SECONDS
+  BEFORE=$(frames "$COUNTER")
+  stop_pid "$COVER_PID"
+  if wait_for '[ "$(frames "$COUNTER")" -gt "$BEFORE" ]' 10; then AGAIN="draws again when uncovered"; else AGAIN="NO frame within 10 s of being uncovered"; fi
+  hidden_figure "covered" "$CPU" "$SHOWN" "$SHOWN_CPU" "$SHOWN_FRAMES"
   stop_run
-  echo "$RATE/s hidden: CPU $(calc %.4f "$HIDDEN_CPU / $MEASURE_SECONDS") cores ($HIDDEN_FRAMES frames) against" \
-    "$(calc %.4f "$SHOWN_CPU / $MEASURE_SECONDS") cores shown ($SHOWN_FRAMES frames): hidden/shown" \
-    "$(calc %.4f "($SHOWN_CPU > 0) ? $HIDDEN_CPU / $SHOWN_CPU : 0"); $AGAIN"
 done
