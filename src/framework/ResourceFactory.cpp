@@ -3,8 +3,10 @@
 #include "Resource.h"
 #include "ResourceTables.h"
 
+#if defined(__unix__)
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <utility>
@@ -28,6 +30,7 @@ bool ResourceFactory::storeBytes(const std::string& identifier, const unsigned c
 
 void ResourceFactory::releaseStorePages(const std::string& identifier)
 {
+#if defined(__unix__)
     const unsigned char* data = nullptr;
     std::size_t size = 0;
     const long page = sysconf(_SC_PAGESIZE);
@@ -42,6 +45,9 @@ void ResourceFactory::releaseStorePages(const std::string& identifier)
         // The store is read-only data of the executable: dropped pages come back unchanged.
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
     }
+#else
+    (void)identifier; // elsewhere the pages simply stay
+#endif
 }
 
 const Resource* ResourceFactory::createInstance(std::string identifier) const

@@ -16,7 +16,7 @@ WindowVisibility::WindowVisibility(SDL_Window* window)
     : m_Window(window), m_WindowID(window != nullptr ? SDL_GetWindowID(window) : 0), m_XWindow(0),
       m_Obscured(false), m_Visible(true) {
     m_Visible = computeVisible();
-#if defined(SDL_VIDEO_DRIVER_X11)
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(_WIN32)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if(window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
@@ -41,7 +41,7 @@ bool WindowVisibility::update(const SDL_Event& event) {
     if(event.type == SDL_WINDOWEVENT) {
         if(event.window.windowID != m_WindowID) return false;
     }
-#if defined(SDL_VIDEO_DRIVER_X11)
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(_WIN32)
     else if(event.type == SDL_SYSWMEVENT && m_XWindow != 0) {
         const SDL_SysWMmsg* message = event.syswm.msg;
         if(message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
