@@ -465,12 +465,10 @@ const Resource* Caelora::takeResource(const std::string& identifier, const char*
     return resource;
 }
 
-const unsigned char* Caelora::storeResource(const std::string& identifier, std::size_t bytes, const char* operation) {
+const unsigned char* Caelora::storeResource(const std::string& identifier, std::size_t& size, const char* operation) {
     const unsigned char* data = nullptr;
-    std::size_t size = 0;
-    if(!ResourceFactory::storeBytes(identifier, data, size) || size != bytes) {
-        ErrorHandler::record(std::string("Caelora::") + operation + "() : resource " + identifier +
-                                 " not found or of the wrong size!",
+    if(!ResourceFactory::storeBytes(identifier, data, size)) {
+        ErrorHandler::record(std::string("Caelora::") + operation + "() : resource " + identifier + " not found!",
                              ErrorHandler::FATAL);
     }
     return data;
@@ -692,9 +690,14 @@ void Caelora::earthGeometry(const unsigned char* bump, std::vector<GLfloat>& ver
 void Caelora::make_globe_mesh_texture() {
     // Read in the store itself: the relief only feeds the geometry, the map goes to the GL.
     const size_t mapBytes = static_cast<size_t>(EARTH_TEXTURE_WIDTH) * EARTH_TEXTURE_HEIGHT * EARTH_TEXTURE_COLOR_DEPTH;
-    const unsigned char* bump = storeResource("EarthmapBump", static_cast<size_t>(EARTHBUMP_WIDTH) * EARTHBUMP_HEIGHT,
-                                              "make_globe_mesh_texture");
-    const unsigned char* map = storeResource("Earthmap", mapBytes, "make_globe_mesh_texture");
+    size_t bumpSize = 0;
+    size_t mapSize = 0;
+    const unsigned char* bump = storeResource("EarthmapBump", bumpSize, "make_globe_mesh_texture");
+    const unsigned char* map = storeResource("Earthmap", mapSize, "make_globe_mesh_texture");
+    if(bumpSize != static_cast<size_t>(EARTHBUMP_WIDTH) * EARTHBUMP_HEIGHT || mapSize != mapBytes) {
+        ErrorHandler::record("Caelora::make_globe_mesh_texture() : Earth image resources have the wrong size!",
+                             ErrorHandler::FATAL);
+    }
 
     const GLuint NUM_VERTICES = GLOBE_LATITUDE_LAYERS * (GLOBE_LONGITUDE_SLICES + 1);
     m_earth_triangles = (GLOBE_LATITUDE_LAYERS - 1) * GLOBE_LONGITUDE_SLICES * 2;
@@ -838,8 +841,14 @@ void Caelora::make_logo() {
     delete m_logo;
     m_logo = nullptr;
 
+    // The pixels in the store itself: no copy, valid for every rebuild of the quad.
+    size_t size = 0;
+    const unsigned char* pixels = storeResource("Logo_ORV", size, "make_logo");
     const GLuint bytes = LOGO_WIDTH * LOGO_HEIGHT * LOGO_BYTES_PER_PIXEL;
-    RenderTask::texture_buffer_group texture = {storeResource("Logo_ORV", bytes, "make_logo"),
+    if(size != bytes) {
+        ErrorHandler::record("Caelora::make_logo() : logo resource has the wrong size!", ErrorHandler::FATAL);
+    }
+    RenderTask::texture_buffer_group texture = {pixels,
                                                 bytes,
                                                 static_cast<GLsizei>(LOGO_WIDTH),
                                                 static_cast<GLsizei>(LOGO_HEIGHT),

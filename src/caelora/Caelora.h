@@ -229,11 +229,11 @@ private:
     // A resource by name, from the factory of the running `initialize` or a short-lived one;
     // a missing one ends the process (the store always holds the scene's resources).
     const Resource* takeResource(const std::string& identifier, const char* operation);
-    // Image bytes for the GL, read in the store itself (never copied, valid for the whole run);
-    // a missing resource or one of another size than `bytes` ends the process.
+    // Image bytes for the GL, read in the store itself (never copied, valid for the whole run),
+    // and their number; a missing resource ends the process, as in `takeResource`.
+    const unsigned char* storeResource(const std::string& identifier, std::size_t& size, const char* operation);
     // The Earth's draw, back faces culled.
     void renderEarth();
-    const unsigned char* storeResource(const std::string& identifier, std::size_t bytes, const char* operation);
     // A layer of plain positions drawn with one colour and one size uniform.
     RenderTask* makeColouredLayer(const char* operation, const std::string& vertexShader,
                                   const std::vector<glm::vec3>& vertices, const glm::vec3* color,

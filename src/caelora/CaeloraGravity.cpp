@@ -97,8 +97,7 @@ void CaeloraGravity::renderLogo() {
     const unsigned char* pixels = nullptr;
     std::size_t size = 0;
     if(!ResourceFactory::storeBytes("Logo_OCL", pixels, size) || size != LOGO_OCL_BYTES) {
-        ErrorHandler::record("CaeloraGravity::renderLogo() : logo resource not found or of the wrong size!",
-                             ErrorHandler::FATAL);
+        ErrorHandler::record("CaeloraGravity::renderLogo() : resource Logo_OCL not found!", ErrorHandler::FATAL);
     }
 
     RenderTask::texture_buffer_group texture = {pixels,
