@@ -7,11 +7,13 @@ PACKAGES=(
   # toolchain
   build-essential cmake pkg-config git clang libclang-rt-14-dev
   # libraries the program links
-  libsdl2-dev libsdl2-ttf-dev libglew-dev libglm-dev libxml2-dev libboinc-app-dev
+  libsdl2-dev libsdl2-ttf-dev libglew-dev libglm-dev libxml2-dev libboinc-app-dev libx11-dev
   # the resource generator decodes the committed PNG images
   libpng-dev
   # tests: GoogleTest, a virtual X server with Mesa's software renderer, X input and queries
   libgtest-dev xvfb xauth libgl1-mesa-dri xdotool x11-utils
+  # a small window manager: minimizing the window in the whole-program tests
+  openbox
   # the whole-program memory check
   valgrind
   # screenshots of the running program (demo, tests)

@@ -151,8 +151,7 @@ Caelora::Caelora(std::string sharedMemoryAreaIdentifier)
       rotation_speed(180),
       m_resources(nullptr),
       m_FontHeaderStream(nullptr),
-      m_FontTextStream(nullptr),
-      m_logo_resource(nullptr) {}
+      m_FontTextStream(nullptr) {}
 
 Caelora::~Caelora() {
     delete m_vertex_shader_resource;
@@ -177,8 +176,6 @@ Caelora::~Caelora() {
 void Caelora::deleteHUD() {
     delete m_logo;
     m_logo = nullptr;
-    delete m_logo_resource;
-    m_logo_resource = nullptr;
     TexturedHUDParallelogram** texts[] = {&m_user_info, &m_team_info, &m_total_info, &m_RAC_info};
     for(TexturedHUDParallelogram** element : texts) {
         delete *element;
@@ -326,8 +323,7 @@ void Caelora::render(double timeOfDay) {
         m_rotation * glm::rotate(glm::mat4(1.0f), glm::radians(RAofZenithGreenwich(timeOfDay)), glm::vec3(0, 1, 0));
     m_camera_earth = m_perspective_projection * m_view_earth * m_rotation_earth;
 
-    if(isFeature(EARTH) && m_render_task_earth)
-        m_render_task_earth->render(GL_TRIANGLES, VERTICES_PER_TRIANGLE * m_earth_triangles);
+    if(isFeature(EARTH) && m_render_task_earth) renderEarth();
     if(isFeature(OBSERVATORIES) && m_render_task_arms)
         m_render_task_arms->render(GL_LINES, VERTICES_PER_LINE * m_geode_lines);
     if(isFeature(GAMMAS) && m_render_task_gammas) m_render_task_gammas->render(GL_POINTS, Ngammas);
@@ -346,6 +342,20 @@ void Caelora::render(double timeOfDay) {
 
     ++m_framecount;
 }
+
+void Caelora::renderEarth() {
+    // The globe is closed and wound counter-clockwise seen from outside; the projection's
+    // centre (w = 1 - z_eye) stays outside it at every zoom, so no back face is ever seen. The
+    // HUD quads wind the other way: culling is for this draw only.
+    if(m_cull_closed_meshes) {
+        glCullFace(GL_BACK);
+        glEnable(GL_CULL_FACE);
+    }
+    m_render_task_earth->render(GL_TRIANGLES, VERTICES_PER_TRIANGLE * m_earth_triangles);
+    glDisable(GL_CULL_FACE);
+}
+
+void Caelora::setFaceCulling(bool on) { m_cull_closed_meshes = on; }
 
 void Caelora::mouseButtonEvent(int positionX, int positionY, MouseButton buttonPressed) {
     (void)positionX;
@@ -453,6 +463,15 @@ const Resource* Caelora::takeResource(const std::string& identifier, const char*
                              ErrorHandler::FATAL);
     }
     return resource;
+}
+
+const unsigned char* Caelora::storeResource(const std::string& identifier, std::size_t& size, const char* operation) {
+    const unsigned char* data = nullptr;
+    if(!ResourceFactory::storeBytes(identifier, data, size)) {
+        ErrorHandler::record(std::string("Caelora::") + operation + "() : resource " + identifier + " not found!",
+                             ErrorHandler::FATAL);
+    }
+    return data;
 }
 
 RenderTask* Caelora::makeColouredLayer(const char* operation, const std::string& vertexShader,
@@ -669,11 +688,13 @@ void Caelora::earthGeometry(const unsigned char* bump, std::vector<GLfloat>& ver
 }
 
 void Caelora::make_globe_mesh_texture() {
-    std::unique_ptr<const Resource> bump(takeResource("EarthmapBump", "make_globe_mesh_texture"));
-    std::unique_ptr<const Resource> map(takeResource("Earthmap", "make_globe_mesh_texture"));
+    // Read in the store itself: the relief only feeds the geometry, the map goes to the GL.
     const size_t mapBytes = static_cast<size_t>(EARTH_TEXTURE_WIDTH) * EARTH_TEXTURE_HEIGHT * EARTH_TEXTURE_COLOR_DEPTH;
-    if(bump->data()->size() != static_cast<size_t>(EARTHBUMP_WIDTH) * EARTHBUMP_HEIGHT ||
-       map->data()->size() != mapBytes) {
+    size_t bumpSize = 0;
+    size_t mapSize = 0;
+    const unsigned char* bump = storeResource("EarthmapBump", bumpSize, "make_globe_mesh_texture");
+    const unsigned char* map = storeResource("Earthmap", mapSize, "make_globe_mesh_texture");
+    if(bumpSize != static_cast<size_t>(EARTHBUMP_WIDTH) * EARTHBUMP_HEIGHT || mapSize != mapBytes) {
         ErrorHandler::record("Caelora::make_globe_mesh_texture() : Earth image resources have the wrong size!",
                              ErrorHandler::FATAL);
     }
@@ -687,7 +708,7 @@ void Caelora::make_globe_mesh_texture() {
 
     std::vector<GLfloat> vertices;
     std::vector<GLuint> indices;
-    earthGeometry(bump->data()->data(), vertices, indices);
+    earthGeometry(bump, vertices, indices);
 
     std::unique_ptr<const Resource> vertexText(takeResource("VertexShader_Texture", "make_globe_mesh_texture"));
     std::unique_ptr<const Resource> fragmentText(takeResource("FragmentShader_Texture", "make_globe_mesh_texture"));
@@ -697,7 +718,7 @@ void Caelora::make_globe_mesh_texture() {
     const GLuint indexCount = VERTICES_PER_TRIANGLE * m_earth_triangles;
     RenderTask::index_buffer_group index = {indices.data(), indexCount * GLuint(sizeof(GLuint)), indexCount,
                                             GL_STATIC_DRAW, GL_UNSIGNED_INT};
-    RenderTask::texture_buffer_group texture = {map->data()->data(),
+    RenderTask::texture_buffer_group texture = {map,
                                                 static_cast<GLuint>(mapBytes),
                                                 static_cast<GLsizei>(EARTH_TEXTURE_WIDTH),
                                                 static_cast<GLsizei>(EARTH_TEXTURE_HEIGHT),
@@ -713,6 +734,9 @@ void Caelora::make_globe_mesh_texture() {
     m_render_task_earth->setUniform("CameraMatrix", &m_camera_earth);
     m_render_task_earth->setUniform("point_size", &m_globe_point_size);
     m_render_task_earth->acquire();
+    // The GL holds its own copy of the map now, and the relief has become geometry.
+    ResourceFactory::releaseStorePages("Earthmap");
+    ResourceFactory::releaseStorePages("EarthmapBump");
 }
 
 glm::vec3 Caelora::localNorth(GLfloat latitude, GLfloat longitude, GLfloat r) const {
@@ -816,15 +840,15 @@ void Caelora::refreshLocalBOINCInformation() {
 void Caelora::make_logo() {
     delete m_logo;
     m_logo = nullptr;
-    delete m_logo_resource;
-    m_logo_resource = nullptr;
 
-    m_logo_resource = takeResource("Logo_ORV", "make_logo");
+    // The pixels in the store itself: no copy, valid for every rebuild of the quad.
+    size_t size = 0;
+    const unsigned char* pixels = storeResource("Logo_ORV", size, "make_logo");
     const GLuint bytes = LOGO_WIDTH * LOGO_HEIGHT * LOGO_BYTES_PER_PIXEL;
-    if(m_logo_resource->data()->size() != bytes) {
+    if(size != bytes) {
         ErrorHandler::record("Caelora::make_logo() : logo resource has the wrong size!", ErrorHandler::FATAL);
     }
-    RenderTask::texture_buffer_group texture = {m_logo_resource->data()->data(),
+    RenderTask::texture_buffer_group texture = {pixels,
                                                 bytes,
                                                 static_cast<GLsizei>(LOGO_WIDTH),
                                                 static_cast<GLsizei>(LOGO_HEIGHT),

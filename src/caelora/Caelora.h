@@ -83,6 +83,9 @@ public:
     void mouseMoveEvent(int deltaX, int deltaY, MouseButton buttonPressed) override;
     void mouseWheelEvent(int pos) override;
     void keyboardPressEvent(KeyBoardKey keyPressed) override;
+    // Back faces of the closed meshes (the Earth) are culled, which changes no pixel; off only
+    // to compare frames with and without.
+    void setFaceCulling(bool on);
 
     void setFeature(Features feature, bool enable);
     bool isFeature(Features feature) const;
@@ -226,6 +229,11 @@ private:
     // A resource by name, from the factory of the running `initialize` or a short-lived one;
     // a missing one ends the process (the store always holds the scene's resources).
     const Resource* takeResource(const std::string& identifier, const char* operation);
+    // Image bytes for the GL, read in the store itself (never copied, valid for the whole run),
+    // and their number; a missing resource ends the process, as in `takeResource`.
+    const unsigned char* storeResource(const std::string& identifier, std::size_t& size, const char* operation);
+    // The Earth's draw, back faces culled.
+    void renderEarth();
     // A layer of plain positions drawn with one colour and one size uniform.
     RenderTask* makeColouredLayer(const char* operation, const std::string& vertexShader,
                                   const std::vector<glm::vec3>& vertices, const glm::vec3* color,
@@ -240,8 +248,7 @@ private:
     // The memory streams the header and text fonts read from; closed after their fonts.
     SDL_RWops* m_FontHeaderStream;
     SDL_RWops* m_FontTextStream;
-    // The logo's pixels, read when the logo first draws.
-    const Resource* m_logo_resource;
     // Tightly packed RGBA rows of the four user texts, read when each first draws.
     std::vector<unsigned char> m_text_pixels[4];
+    bool m_cull_closed_meshes = true;
 };

@@ -24,7 +24,6 @@ CaeloraGravity::CaeloraGravity()
       m_Y2StartPosBottom(0),
       m_Y3StartPosBottom(0),
       m_Y4StartPosBottom(0),
-      m_logo_resource(nullptr),
       m_FontLogo1Stream(nullptr),
       m_FontLogo2Stream(nullptr) {
     m_FontLogo1 = nullptr;
@@ -33,7 +32,6 @@ CaeloraGravity::CaeloraGravity()
 
 CaeloraGravity::~CaeloraGravity() {
     delete m_logo;
-    delete m_logo_resource;
     if(m_FontLogo1) TTF_CloseFont(m_FontLogo1);
     if(m_FontLogo2) TTF_CloseFont(m_FontLogo2);
     if(m_FontLogo1Stream) SDL_RWclose(m_FontLogo1Stream);
@@ -95,10 +93,14 @@ void CaeloraGravity::renderLogo() {
     delete m_logo;
     m_logo = nullptr;
 
-    // The store holds the logo for certain; one copy of it serves every rebuild.
-    if(m_logo_resource == nullptr) m_logo_resource = ResourceFactory().createInstance("Logo_OCL");
+    // The logo's pixels in the store itself: no copy, valid for every rebuild.
+    const unsigned char* pixels = nullptr;
+    std::size_t size = 0;
+    if(!ResourceFactory::storeBytes("Logo_OCL", pixels, size) || size != LOGO_OCL_BYTES) {
+        ErrorHandler::record("CaeloraGravity::renderLogo() : resource Logo_OCL not found!", ErrorHandler::FATAL);
+    }
 
-    RenderTask::texture_buffer_group texture = {m_logo_resource->data()->data(),
+    RenderTask::texture_buffer_group texture = {pixels,
                                                 LOGO_OCL_BYTES,
                                                 LOGO_OCL_WIDTH,
                                                 LOGO_OCL_HEIGHT,

@@ -7,6 +7,11 @@ Resource::Resource(std::string identifier, const std::vector<unsigned char>& dat
 {
 }
 
+Resource::Resource(std::string identifier, const unsigned char* data, std::size_t size)
+    : m_Identifier(std::move(identifier)), m_Data(data, data + size)
+{
+}
+
 Resource::~Resource() = default;
 
 std::string Resource::identifier() const

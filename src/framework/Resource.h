@@ -1,6 +1,7 @@
 // A named, immutable block of bytes taken from the compiled-in resource store.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@ class Resource {
 public:
     // Copies the name and the bytes: the object stays valid after its factory is gone.
     Resource(std::string identifier, const std::vector<unsigned char>& data);
+    // Copies `size` bytes from `data`.
+    Resource(std::string identifier, const unsigned char* data, std::size_t size);
     virtual ~Resource();
 
     std::string identifier() const;

@@ -5,6 +5,7 @@
 #include "AbstractGraphicsEngine.h"
 #include "BOINCClientAdapter.h"
 #include "ErrorHandler.h"
+#include "WindowVisibility.h"
 
 #include <util.h>
 
@@ -89,6 +90,12 @@ bool isUserInput(const SDL_Event& event) {
     case SDL_KEYDOWN: return true;
     default: return false;
     }
+}
+
+// One frame: the engine draws, the buffers swap.
+void drawFrame(AbstractGraphicsEngine* engine, const WindowManager& window) {
+    engine->render(dtime());
+    window.swap();
 }
 
 void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
@@ -324,6 +331,11 @@ void WindowManager::eventLoop() {
     }
     AbstractGraphicsEngine* const engine = eventObservers.front();
 
+    // Nothing is drawn while nobody can see the window; BOINC updates go on all the same.
+    WindowVisibility visibility(m_Window);
+    // The first frame as soon as the scene is built; the timers' rhythm starts after it.
+    if(visibility.visible()) drawFrame(engine, *this);
+
     const Uint32 renderInterval = std::max(static_cast<Uint32>(m_RenderEventInterval), SHORTEST_TIMER_INTERVAL);
     g_renderEventPending = false;
     SDL_AddTimer(renderInterval, &WindowManager::timerCallbackRenderEvent, nullptr);
@@ -335,10 +347,12 @@ void WindowManager::eventLoop() {
         // and the science application beside us keeps every cycle we do not need.
         if(SDL_WaitEvent(&event) != EVENT_PENDING) continue;
 
+        // Shown again: redrawn at once, not at the next tick.
+        if(visibility.update(event)) drawFrame(engine, *this);
+
         if(event.type == SDL_USEREVENT && static_cast<Uint32>(event.user.code) == RenderEvent) {
             g_renderEventPending = false;
-            engine->render(dtime());
-            swap();
+            if(visibility.visible()) drawFrame(engine, *this);
         }
         else if(event.type == SDL_USEREVENT && static_cast<Uint32>(event.user.code) == BOINCUpdateEvent) {
             engine->refreshBOINCInformation();

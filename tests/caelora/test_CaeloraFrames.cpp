@@ -245,3 +245,45 @@ TEST_F(CaeloraFrames, ReinitialisationRestoresTheDefaults) {
     EXPECT_FLOAT_EQ(m_scene.m_aspect, 800.0f / 600.0f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+// Culling the globe's back faces changes no pixel but a handful where a back face's edge
+// rounds the other way (one pixel of the 786,432 at the closest approach, none otherwise): at
+// the default distance, at the closest approach (the eye within the relief's reach) and at the
+// farthest, with the Earth drawn alone and in the whole default frame. The Earth must show, and
+// culling must not outlive its draw.
+TEST_F(CaeloraFrames, CullingTheEarthsBackFacesChangesNoPixel) {
+    struct Case {
+        const char* name;
+        int zoom;     // zoomSphere steps from the previous case (positive comes closer; clamped)
+        bool alone;   // the Earth alone, else every default layer
+    };
+    const Case cases[] = {{"default distance, alone", 0, true},
+                          {"default distance, whole frame", 0, false},
+                          {"closest approach, alone", 1000, true},
+                          {"farthest, whole frame", -1000, false}};
+    const int defaults = m_scene.featureFlags;
+    for(const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_scene.zoomSphere(c.zoom);
+        m_scene.onlyFeatures(c.alone ? static_cast<int>(Caelora::EARTH | Caelora::ROLL_STOP) : defaults);
+        m_scene.setFaceCulling(true);
+        m_scene.render(T);
+        EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_FALSE);
+        const std::vector<RGBA> culled = orvtest::readPixels(0, 0, W, H);
+        m_scene.setFaceCulling(false);
+        m_scene.render(T);
+        const std::vector<RGBA> both = orvtest::readPixels(0, 0, W, H);
+        m_scene.setFaceCulling(true);
+
+        ASSERT_EQ(culled.size(), both.size());
+        size_t differing = 0, ocean = 0;
+        for(size_t i = 0; i < culled.size(); ++i) {
+            const RGBA& a = culled[i];
+            const RGBA& b = both[i];
+            if(a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
+            if(a.b > 70 && a.b > a.r + 40 && a.b > a.g + 10) ++ocean;
+        }
+        EXPECT_LE(differing, 8u);
+        EXPECT_GT(ocean, 100u) << "the Earth must be in the frame";
+    }
+}

@@ -113,6 +113,39 @@ TEST(ResourceFactoryTest, EveryIndexedResourceComesOutWithItsBytes) {
     }
 }
 
+// Nothing is copied ahead: each resource is made when asked for, and taking it again (from the
+// same factory, from another, or after the first copy is gone) gives the same bytes, which the
+// store view shows in place.
+TEST(ResourceFactoryTest, AResourceTakenTwiceGivesTheSameBytes) {
+    const ResourceFactory factory;
+    for (std::uint32_t i = 0; i < c_ResourceIndex[0][0]; ++i) {
+        const std::string name = c_ResourceIdentifiers[i];
+        const auto first = take(factory, name);
+        const auto second = take(factory, name);
+        ASSERT_NE(first, nullptr) << name;
+        ASSERT_NE(second, nullptr) << name;
+        EXPECT_NE(first->data(), second->data()) << name << ": each caller owns its copy";
+        EXPECT_EQ(*first->data(), *second->data()) << name;
+        EXPECT_EQ(*take(ResourceFactory(), name)->data(), *first->data()) << name;
+
+        const unsigned char* data = nullptr;
+        std::size_t size = 0;
+        ASSERT_TRUE(ResourceFactory::storeBytes(name, data, size)) << name;
+        EXPECT_EQ(data, c_ResourceStorage + c_ResourceIndex[i + 1][0]) << name << ": the store itself";
+        EXPECT_EQ(Bytes(data, data + size), *first->data()) << name;
+        // Pages dropped from the resident memory come back with the same bytes.
+        ResourceFactory::releaseStorePages(name);
+        EXPECT_EQ(Bytes(data, data + size), *first->data()) << name << " after its pages were released";
+        EXPECT_EQ(*take(factory, name)->data(), *first->data()) << name << " after its pages were released";
+    }
+    const unsigned char* data = nullptr;
+    std::size_t size = 7;
+    EXPECT_FALSE(ResourceFactory::storeBytes("earthmap", data, size));
+    EXPECT_FALSE(ResourceFactory::storeBytes("", data, size));
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(size, 7u);
+}
+
 TEST(ResourceFactoryTest, FontIsTheCommittedTrueTypeFile) {
     const ResourceFactory factory;
     const auto font = take(factory, "FontSansSerif");

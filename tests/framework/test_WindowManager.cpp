@@ -227,10 +227,16 @@ protected:
     }
 
     // Runs the loop in windowed-program mode with the recording engine.
+    // Runs the loop until it ends. Its first frame, drawn before any event is taken, is checked
+    // and taken off the engine's record: what remains is what the events did.
     void runLoop(bool screensaver = false) {
         m_window->setScreensaverMode(screensaver);
         m_window->registerEventObserver(&m_engine);
         m_window->eventLoop();
+        ASSERT_FALSE(m_engine.calls.empty()) << "no first frame";
+        EXPECT_EQ(m_engine.calls.front(), "render") << "the first frame comes before any event";
+        m_engine.calls.erase(m_engine.calls.begin());
+        m_engine.renderTimes.erase(m_engine.renderTimes.begin());
     }
 
     std::string log() const { return readFile(m_slot->file(ErrorHandler::LOG_FILE_NAME)); }
@@ -460,11 +466,12 @@ TEST_F(WindowManagerTest, TheTimersPostRenderAndUpdateEvents) {
 
 TEST_F(WindowManagerTest, FramesSlowerThanTheIntervalDoNotPileUpRenderEvents) {
     // A 50 ms render timer and 120 ms frames: without a bound about 2.4 render events would
-    // queue up per frame, and the quit pushed at the end of the fourth frame would wait behind
-    // several of them. With it, exactly one render event (ticked during that frame) precedes it.
+    // queue up per frame, and the quit pushed at the end of the fourth frame after the first
+    // would wait behind several of them. With it, exactly one render event (ticked during that
+    // frame) precedes it.
     open();
     m_engine.renderMilliseconds = 120;
-    m_engine.quitAfterRenders = 4;
+    m_engine.quitAfterRenders = 5;
     runLoop();
     EXPECT_EQ(m_engine.renderTimes.size(), 5u) << "render events queued behind the quit";
     EXPECT_EQ(logLines().back(), kNormalExit);
@@ -641,7 +648,8 @@ TEST_F(WindowManagerTest, ANewWindowManagerIsInScreensaverMode) {
     m_window->registerEventObserver(&m_engine);
     pushWheel(1);
     m_window->eventLoop();
-    EXPECT_TRUE(m_engine.calls.empty());
+    // The first frame only: the wheel ends the loop.
+    EXPECT_EQ(m_engine.calls, std::vector<std::string>{"render"});
     EXPECT_EQ(logLines().back(), kUserInputExit);
 }
 
@@ -693,7 +701,7 @@ TEST_F(WindowManagerTest, RegisteringReplacesTheObserver) {
     RecordingEngine::pushQuit();
     m_window->eventLoop();
     EXPECT_TRUE(first.calls.empty());
-    EXPECT_EQ(m_engine.calls, std::vector<std::string>{"wheel 4"});
+    EXPECT_EQ(m_engine.calls, (std::vector<std::string>{"render", "wheel 4"}));
 }
 
 TEST_F(WindowManagerTest, EventLoopWithoutAnEngineIsFatal) {
