@@ -91,7 +91,7 @@ bool enterOwnNetwork() {
 }
 const bool kOwnNetwork = enterOwnNetwork();
 
-// A loopback port that nobody listens on (or, with `listenable`, that was free a moment ago).
+// A loopback port that was free a moment ago; nobody listens on it.
 int loopbackPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -395,10 +395,13 @@ bool waitForSlotLog(const Task& task, const std::string& text, double seconds) {
     return waitUntil([&] { return slotLog(task).find(text) != std::string::npos; }, seconds);
 }
 
-// X queries of the window tree.
+// X queries of the window tree. Windows come and go under the queries (the program's while
+// boincscr embeds it or ends): an error about a window that is gone is an answer, not a fault.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
 class XConnection {
 public:
-    XConnection() : m_display(XOpenDisplay(nullptr)) {}
+    XConnection() : m_display(XOpenDisplay(nullptr)) { XSetErrorHandler(ignoreXError); }
     ~XConnection() {
         if(m_display) XCloseDisplay(m_display);
     }
@@ -472,7 +475,7 @@ protected:
     }
 
     void SetUp() override {
-        for(const char* tool : {kClient, kScreensaver})
+        for(const char* tool : {kClient, kScreensaver, kWindowManager})
             ASSERT_TRUE(fileExists(tool)) << tool << " is missing: scripts/bootstrap.sh installs it";
         if(!kOwnNetwork)
             std::cerr << "note: no network namespace here; the client uses loopback port " << m_client.rpcPort()
@@ -521,6 +524,7 @@ protected:
                                                               std::vector<std::string>{}, slot().file("wm.out"),
                                                               slot().file("wm.err"));
         XConnection x;
+        if(x.get() == nullptr) return 0;
         // A window manager owns the root window's substructure redirection; wait until it does.
         if(!waitUntil([&] { return xtool({"xprop", "-root", "_NET_SUPPORTED"}).out.find("_NET_CLIENT_LIST") !=
                                    std::string::npos; },
@@ -640,6 +644,7 @@ TEST_F(BoincClientTest, TheScreensaverEmbedsTheProgramAndSizesItToTheScreen) {
     ASSERT_NE(window, 0ul) << "boincscr did not embed the program; log:\n" << lastLines(slotLog(m_task));
     // Shown full screen, boincscr gives the program its own window's size.
     XConnection x;
+    ASSERT_NE(x.get(), nullptr);
     x.fullscreen(m_host);
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -649,6 +654,13 @@ TEST_F(BoincClientTest, TheScreensaverEmbedsTheProgramAndSizesItToTheScreen) {
         60.0));
     EXPECT_TRUE(waitForSlotLog(m_task, "m_aspect = 1280/1024", 60.0)) << lastLines(slotLog(m_task));
     EXPECT_EQ(x.parent(window), m_host);
+    // It draws at its new size: the Earth in the middle of the screen.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const Image image = capture(window);
+            return image.width == kScreenWidth && image.count(590, 462, 690, 562, isOceanBlue) > 300;
+        },
+        60.0));
     // boincscr passes no arguments: a window, not the program's own full-screen mode.
     EXPECT_EQ(slotLog(m_task).find("Fullscreen & demo mode"), std::string::npos);
 }
