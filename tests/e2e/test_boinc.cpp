@@ -187,6 +187,7 @@ struct Task {
     std::string slotPath;
     std::string graphicsExecPath;
     bool readyToReport = false;
+    int exitStatus = -1;
 };
 
 // The app version's files: the graphics program and what it bundles.
@@ -342,6 +343,7 @@ public:
             task.slotPath = result->slot_path;
             task.graphicsExecPath = result->graphics_exec_path;
             task.readyToReport = result->ready_to_report;
+            task.exitStatus = result->exit_status;
         }
         return task;
     }
@@ -582,6 +584,8 @@ TEST_F(BoincClientTest, TheTaskRuns) {
     const std::string log = m_client.log();
     EXPECT_EQ(log.find("Started download"), std::string::npos) << lastLines(log);
     EXPECT_EQ(log.find("Sending scheduler request"), std::string::npos) << lastLines(log);
+    // The preferences override keeps the task running on a busy machine.
+    EXPECT_EQ(log.find("Suspending computation"), std::string::npos) << lastLines(log);
 }
 
 TEST_F(BoincClientTest, ShowGraphicsShowsTheVolunteerAndFollowsThePreferences) {
@@ -695,7 +699,9 @@ TEST_F(BoincClientTest, TheProgramEndsWhenTheTaskEnds) {
     ASSERT_TRUE(waitForSlotLog(m_task, "Caelora::resize()", 60.0));
     // The science application finishes; the client ends the task and empties the slot.
     writeFile(m_task.slotPath + "/" + kStopFile, "");
-    ASSERT_TRUE(waitUntil([&] { return m_client.query().readyToReport; }, 120.0)) << lastLines(m_client.log());
+    Task ended;
+    ASSERT_TRUE(waitUntil([&] { return (ended = m_client.query()).readyToReport; }, 120.0)) << lastLines(m_client.log());
+    EXPECT_EQ(ended.exitStatus, 0) << lastLines(m_client.log());
     ASSERT_TRUE(waitUntil([&] { return !fileExists(m_task.slotPath + "/init_data.xml"); }, 60.0));
     EXPECT_FALSE(fileExists(m_task.slotPath + "/boinc_OrvantaHS_" + std::to_string(m_task.slot)));
     // Several seconds without init data and segment: the program ends normally.
