@@ -332,7 +332,10 @@ public:
         Task task;
         RPC_CLIENT rpc;
         if(rpc.init("localhost", m_rpcPort) != 0 || rpc.authorize(kPassword) != 0) return task;
-        RESULTS results;
+        // RESULTS owns its records but frees them only in clear().
+        struct Results : RESULTS {
+            ~Results() { clear(); }
+        } results;
         if(rpc.get_results(results, false) != 0) return task;
         for(const RESULT* result : results.results) {
             if(std::string(result->name) != kResult) continue;
