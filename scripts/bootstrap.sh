@@ -16,6 +16,11 @@ PACKAGES=(
   openbox
   # the whole-program memory check
   valgrind
+  # tests under the real BOINC client and its X11 screensaver (tests/e2e); boincscr finds the
+  # program's window in a window manager's client list. dwm, since it never reparents: a
+  # reparenting window manager (openbox) often takes the window back from boincscr when it lets
+  # it go. The tests start their own client; the system service is never used.
+  boinc-client boinc-screensaver dwm
   # screenshots of the running program (demo, tests)
   imagemagick
 )

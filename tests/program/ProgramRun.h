@@ -5,7 +5,12 @@
 
 #include "ErrorHandler.h"
 #include "PrivateDisplay.h"
+#include "Resource.h"
+#include "ResourceFactory.h"
 #include "TestSupport.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -54,6 +59,19 @@ struct Image {
         return n;
     }
 };
+
+// Width and height in pixels of `text` rendered as the scene renders its user lines.
+inline bool userLineSize(const std::string& text, int& width, int& height) {
+    ResourceFactory factory;
+    std::unique_ptr<const Resource> font(factory.createInstance("FontSansSerif"));
+    if(!font || TTF_Init() != 0) return false;
+    SDL_RWops* stream = SDL_RWFromConstMem(font->data()->data(), static_cast<int>(font->data()->size()));
+    TTF_Font* face = TTF_OpenFontRW(stream, 1, 11);
+    const bool ok = face != nullptr && TTF_SizeText(face, text.c_str(), &width, &height) == 0;
+    if(face != nullptr) TTF_CloseFont(face);
+    TTF_Quit();
+    return ok;
+}
 
 inline bool isLit(int r, int g, int b) { return std::max(r, std::max(g, b)) > 60; }
 // The Earth's oceans: clearly blue, which no sky layer is.

@@ -268,23 +268,6 @@ TEST_F(ProgramTest, DemoModeKeepsKeysWorking) {
     EXPECT_EQ(logLines().back(), kNormalExit);
 }
 
-namespace {
-
-// Width and height in pixels of `text` rendered as the scene renders its user lines.
-bool userLineSize(const std::string& text, int& width, int& height) {
-    ResourceFactory factory;
-    std::unique_ptr<const Resource> font(factory.createInstance("FontSansSerif"));
-    if(!font || TTF_Init() != 0) return false;
-    SDL_RWops* stream = SDL_RWFromConstMem(font->data()->data(), static_cast<int>(font->data()->size()));
-    TTF_Font* face = TTF_OpenFontRW(stream, 1, 11);
-    const bool ok = face != nullptr && TTF_SizeText(face, text.c_str(), &width, &height) == 0;
-    if(face != nullptr) TTF_CloseFont(face);
-    TTF_Quit();
-    return ok;
-}
-
-} // namespace
-
 // The first frames show the sky, the Earth, both logos and the volunteer's four lines.
 TEST_F(ProgramTest, TheFrameShowsTheWholeScene) {
     const std::vector<std::string> texts = {"User: Mira Castell-Ybarra", "Team: Lunar Owls of Orvanta",

@@ -1,6 +1,8 @@
 // Stands in for the BOINC client and a science application: writes the init data file with
 // BOINC's own writer into a slot directory, creates the graphics segment with BOINC's own call
 // and rewrites the search status in it at a chosen rate until SIGTERM or SIGINT.
+#include "GravityStatus.h"
+
 #include <app_ipc.h>
 #include <boinc_api.h>
 #include <graphics2.h>
@@ -183,24 +185,17 @@ bool writeInitData(const Options& o, double userCredit, double userRac, const st
 // The search's status at `elapsed` seconds: the sky position sweeps in radians, the fraction
 // done rises to 1 and the CPU time grows.
 std::string statusText(const Options& o, double elapsed) {
-    const double phase = std::fmod(elapsed / o.sweepSeconds, 1.0);
-    const double rightAscension = 2.0 * M_PI * phase;
-    const double declination = 1.4 * std::sin(2.0 * M_PI * elapsed / (o.sweepSeconds * 0.37));
+    double rightAscension = 0, declination = 0;
+    orvstatus::sweepPosition(elapsed, o.sweepSeconds, rightAscension, declination);
     const double fractionDone = std::min(1.0, elapsed / o.sweepSeconds);
     const double cpuTime = elapsed * 0.98;
     char text[1024];
     if(!o.radio) {
-        if(o.fault == Fault::Incompatible) {
-            std::snprintf(text, sizeof text,
-                          "<graphics_info>\n  <skypos_dec>%.9f</skypos_dec>\n  <skypos_rac>%.9f</skypos_rac>\n"
-                          "  <fraction_done>%.6f</fraction_done>\n  <cpu_time>%.3f</cpu_time>\n</graphics_info>\n",
-                          declination, rightAscension, fractionDone, cpuTime);
-        } else {
-            std::snprintf(text, sizeof text,
-                          "<graphics_info>\n  <skypos_rac>%.9f</skypos_rac>\n  <skypos_dec>%.9f</skypos_dec>\n"
-                          "  <fraction_done>%.6f</fraction_done>\n  <cpu_time>%.3f</cpu_time>\n</graphics_info>\n",
-                          rightAscension, declination, fractionDone, cpuTime);
-        }
+        if(o.fault != Fault::Incompatible) return orvstatus::gravityStatus(rightAscension, declination, fractionDone, cpuTime);
+        std::snprintf(text, sizeof text,
+                      "<graphics_info>\n  <skypos_dec>%.9f</skypos_dec>\n  <skypos_rac>%.9f</skypos_rac>\n"
+                      "  <fraction_done>%.6f</fraction_done>\n  <cpu_time>%.3f</cpu_time>\n</graphics_info>\n",
+                      declination, rightAscension, fractionDone, cpuTime);
         return text;
     }
     if(o.fault == Fault::Incompatible) {
