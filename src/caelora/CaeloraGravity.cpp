@@ -8,9 +8,7 @@
 #include "TexturedHUDParallelogram.h"
 
 #include <ctime>
-#include <iomanip>
 #include <iostream>
-#include <sstream>
 
 CaeloraGravity::CaeloraGravity()
     : Caelora(OrvantaGravityAdapter::SharedMemoryIdentifier),
@@ -49,12 +47,14 @@ void CaeloraGravity::initialize(int width, int height, const Resource* font) {
         std::cout << "Hello from CaeloraGravity::initialize no font resource available !" << std::endl;
     } else {
         if(m_FontLogo1 == nullptr) {
-            m_FontLogo1 = openLogoFont(TTF_FONT_LOAD_LOGO1_POINT_SIZE, m_FontLogo1Stream,
-                                       "Could not construct logo1 font face from in memory resource!");
+            m_FontLogo1 = openFont(TTF_FONT_LOAD_LOGO1_POINT_SIZE,
+                                   "Could not construct logo1 font face from in memory resource!", m_FontLogo1Stream,
+                                   "CaeloraGravity");
         }
         if(m_FontLogo2 == nullptr) {
-            m_FontLogo2 = openLogoFont(TTF_FONT_LOAD_LOGO2_POINT_SIZE, m_FontLogo2Stream,
-                                       "Could not construct logo2 font face from in memory resource!");
+            m_FontLogo2 = openFont(TTF_FONT_LOAD_LOGO2_POINT_SIZE,
+                                   "Could not construct logo2 font face from in memory resource!", m_FontLogo2Stream,
+                                   "CaeloraGravity");
         }
     }
 
@@ -66,18 +66,6 @@ void CaeloraGravity::initialize(int width, int height, const Resource* font) {
     m_Y2StartPosBottom = m_Y1StartPosBottom - m_YOffsetMedium;
     m_Y3StartPosBottom = m_Y2StartPosBottom - m_YOffsetMedium;
     m_Y4StartPosBottom = m_Y3StartPosBottom - m_YOffsetMedium;
-}
-
-TTF_Font* CaeloraGravity::openLogoFont(GLuint pointSize, SDL_RWops*& stream, const char* failure) {
-    const std::vector<unsigned char>* bytes = m_FontResource->data();
-    stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    TTF_Font* font = stream ? TTF_OpenFontRW(stream, TTF_FREE_SOURCE, static_cast<int>(pointSize)) : nullptr;
-    if(font == nullptr) {
-        if(stream) SDL_RWclose(stream);
-        stream = nullptr;
-        ErrorHandler::record(std::string("CaeloraGravity::initialize() : ") + failure + "\n", ErrorHandler::FATAL);
-    }
-    return font;
 }
 
 void CaeloraGravity::resize(int width, int height) {
@@ -98,15 +86,8 @@ void CaeloraGravity::renderLogo() {
     // The store holds the logo for certain; one copy of it serves every rebuild.
     if(m_logo_resource == nullptr) m_logo_resource = ResourceFactory().createInstance("Logo_OCL");
 
-    RenderTask::texture_buffer_group texture = {m_logo_resource->data()->data(),
-                                                LOGO_OCL_BYTES,
-                                                LOGO_OCL_WIDTH,
-                                                LOGO_OCL_HEIGHT,
-                                                GL_BGRA,
-                                                GL_UNSIGNED_BYTE,
-                                                GL_CLAMP_TO_EDGE,
-                                                GL_CLAMP_TO_EDGE,
-                                                false};
+    const RenderTask::texture_buffer_group texture =
+        hudTexture(m_logo_resource->data()->data(), LOGO_OCL_BYTES, LOGO_OCL_WIDTH, LOGO_OCL_HEIGHT, GL_BGRA);
     m_logo = new TexturedHUDParallelogram(glm::vec2(LOGO_OCL_POSITION_X, LOGO_OCL_POSITION_Y),
                                           glm::vec2(LOGO_OCL_QUAD_WIDTH, 0.0f), glm::vec2(0.0f, LOGO_OCL_QUAD_HEIGHT),
                                           texture);
@@ -117,17 +98,9 @@ void CaeloraGravity::renderSearchInformation() {}
 void CaeloraGravity::refreshBOINCInformation() {
     refreshLocalBOINCInformation();
     m_OrvantaAdapter.refresh();
-
-    std::ostringstream buffer;
-    buffer << std::fixed << std::setprecision(2) << std::setfill('0') << std::right;
-
     updateSearchPosition(m_OrvantaAdapter.wuSkyPosRightAscension(), m_OrvantaAdapter.wuSkyPosDeclination(),
                          m_WUSkyPosRightAscension, m_WUSkyPosDeclination);
-
-    buffer << "Completed: " << 100.0 * m_OrvantaAdapter.wuFractionDone() << " %";
-    m_WUPercentDone = buffer.str();
-    buffer.str("");
-
+    m_WUPercentDone = percentLine("Completed: ", m_OrvantaAdapter.wuFractionDone());
     m_WUCPUTime = cpuTimeLine("CPU Time: ", m_BoincAdapter.wuCPUTimeSpent() + m_OrvantaAdapter.wuCPUTime());
 
     const std::time_t now = std::time(nullptr);

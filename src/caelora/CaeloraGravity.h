@@ -67,8 +67,6 @@ protected:
     GLfloat m_Y4StartPosBottom;
 
 private:
-    TTF_Font* openLogoFont(GLuint pointSize, SDL_RWops*& stream, const char* failure);
-
     // The logo's pixels, taken once and kept for the scene's life: every quad built reads them.
     const Resource* m_logo_resource;
     // The memory streams under the logo fonts: the fonts do not close them.

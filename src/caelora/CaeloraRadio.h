@@ -36,42 +36,54 @@ protected:
     // Follows the adapter's current 40 bins.
     void generatePowerSpectrumBins(int originX, int originY);
 
-    GLuint m_PowerSpectrumCoordSystemList;
-    GLuint m_PowerSpectrumBinList;
-    const std::vector<unsigned char>* m_PowerSpectrumFreqBins;
-    GLfloat m_PowerSpectrumWidth;
-    GLfloat m_PowerSpectrumHeight;
-    GLfloat m_PowerSpectrumOriginWidthOffset;
-    GLfloat m_PowerSpectrumOriginHeightOffset;
-    GLfloat m_PowerSpectrumXPos;
-    GLfloat m_PowerSpectrumYPos;
-    GLfloat m_PowerSpectrumAxesWidth;
-    GLfloat m_PowerSpectrumBinWidth;
-    GLfloat m_PowerSpectrumBinDistance;
-    GLfloat m_PowerSpectrumLabelXPos;
-    GLfloat m_PowerSpectrumLabelYPos;
-    GLfloat m_PowerSpectrumLabelXOffset;
-    GLfloat m_PowerSpectrumLabelYOffset;
-    BOINCClientAdapter::GraphicsQualitySetting m_QualitySetting;
+    GLuint m_PowerSpectrumCoordSystemList = 0;
+    GLuint m_PowerSpectrumBinList = 0;
+    const std::vector<unsigned char>* m_PowerSpectrumFreqBins = nullptr;
+    // The chart: the axes' offset of 4 plus 40 bars at a pitch of 5, and 100 pixels tall, of
+    // which 98 above the baseline carry the 255 bin units.
+    GLfloat m_PowerSpectrumWidth = 204.0f;
+    GLfloat m_PowerSpectrumHeight = 100.0f;
+    // Its right end 10 pixels from the window's right edge, in line with the user texts, and
+    // its top 170 pixels below the window's top edge, clear of the four user texts.
+    GLfloat m_PowerSpectrumOriginWidthOffset = 214.0f;
+    GLfloat m_PowerSpectrumOriginHeightOffset = 270.0f;
+    GLfloat m_PowerSpectrumXPos = 0;
+    GLfloat m_PowerSpectrumYPos = 0;
+    // Axes 2 pixels wide, thin but clear of the bars at the axes' offset; bars 3 pixels wide
+    // with 2 between them, so that 40 fit a compact chart and stay distinct.
+    GLfloat m_PowerSpectrumAxesWidth = 2.0f;
+    GLfloat m_PowerSpectrumBinWidth = 3.0f;
+    GLfloat m_PowerSpectrumBinDistance = 2.0f;
+    GLfloat m_PowerSpectrumLabelXPos = 0;
+    GLfloat m_PowerSpectrumLabelYPos = 0;
+    // The label starts under the first bar, at the axes' offset, its baseline 18 pixels under
+    // the chart's horizontal axis: one text line and a gap.
+    GLfloat m_PowerSpectrumLabelXOffset = 4.0f;
+    GLfloat m_PowerSpectrumLabelYOffset = 18.0f;
+    BOINCClientAdapter::GraphicsQualitySetting m_QualitySetting = BOINCClientAdapter::LowGraphicsQualitySetting;
     OrvantaRadioAdapter m_OrvantaAdapter;
     std::string m_WUSkyPosRightAscension;
     std::string m_WUSkyPosDeclination;
     std::string m_WUDispersionMeasure;
-    double m_WUDispersionMeasureValue;
+    // No value yet: the first status counts as a change.
+    double m_WUDispersionMeasureValue = -1.0;
     std::string m_WUTemplateOrbitalRadius;
     std::string m_WUTemplateOrbitalPeriod;
     std::string m_WUTemplateOrbitalPhase;
     std::string m_WUPercentDone;
     std::string m_WUCPUTime;
-    GLfloat m_YOffsetMedium;
-    GLfloat m_XStartPosRight;
-    GLfloat m_XStartPosRightWidthOffset;
-    GLfloat m_YStartPosBottom;
-    GLfloat m_Y1StartPosBottom;
-    GLfloat m_Y2StartPosBottom;
-    GLfloat m_Y3StartPosBottom;
-    GLfloat m_Y4StartPosBottom;
-    GLfloat m_Y5StartPosBottom;
-    GLfloat m_Y6StartPosBottom;
-    GLuint m_areciboObservatory;
+    // The search information's line spacing, the same as the gravitational-wave scene's.
+    GLfloat m_YOffsetMedium = 15.0f;
+    GLfloat m_XStartPosRight = 0;
+    // The right-hand column 160 pixels wide: room for "WU Completed: 100.00 %" and a margin.
+    GLfloat m_XStartPosRightWidthOffset = 160.0f;
+    // Seven baselines from 100 down to 10 pixels above the bottom edge, one line spacing apart.
+    GLfloat m_YStartPosBottom = 100.0f;
+    GLfloat m_Y1StartPosBottom = m_YStartPosBottom - m_YOffsetMedium;
+    GLfloat m_Y2StartPosBottom = m_Y1StartPosBottom - m_YOffsetMedium;
+    GLfloat m_Y3StartPosBottom = m_Y2StartPosBottom - m_YOffsetMedium;
+    GLfloat m_Y4StartPosBottom = m_Y3StartPosBottom - m_YOffsetMedium;
+    GLfloat m_Y5StartPosBottom = m_Y4StartPosBottom - m_YOffsetMedium;
+    GLfloat m_Y6StartPosBottom = m_Y5StartPosBottom - m_YOffsetMedium;
+    GLuint m_areciboObservatory = 0;
 };

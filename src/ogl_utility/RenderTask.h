@@ -84,13 +84,13 @@ public:
 private:
     void setBaseCase(const shader_group& s_group);
 
-    AttributeInputAdapter* m_attrib_adapt;
-    FragmentShader* m_frag_shader;
-    IndexBuffer* m_index_buffer;
-    Pipeline* m_pipeline;
-    Program* m_program;
-    TextureBuffer* m_texture_buffer;
-    VertexBuffer* m_vertex_buffer;
-    VertexFetch* m_vertex_fetch;
-    VertexShader* m_vertex_shader;
+    AttributeInputAdapter* m_attrib_adapt = nullptr;
+    FragmentShader* m_frag_shader = nullptr;
+    IndexBuffer* m_index_buffer = nullptr;
+    Pipeline* m_pipeline = nullptr;
+    Program* m_program = nullptr;
+    TextureBuffer* m_texture_buffer = nullptr;
+    VertexBuffer* m_vertex_buffer = nullptr;
+    VertexFetch* m_vertex_fetch = nullptr;
+    VertexShader* m_vertex_shader = nullptr;
 };
