@@ -15,6 +15,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -54,8 +55,10 @@ const GLuint EARTHBUMP_HEIGHT = 500;
 const GLuint LOGO_WIDTH = 178;
 const GLuint LOGO_HEIGHT = 115;
 const GLuint LOGO_BYTES_PER_PIXEL = 4;
-// Distance of the head-up elements from the window's edges, in pixels.
-const GLfloat HUD_MARGIN = 10.0f;
+// The search marker's colour while the status is current, and while it is stale.
+const glm::vec3 MARKER_COLOR(0.0f, 1.0f, 1.0f);
+const glm::vec3 MARKER_STALE_COLOR(0.0f, 0.35f, 0.4f);
+
 
 AttributeInputAdapter::attribute_spec positionSpec() { return {0, "position", 3, GL_FLOAT, GL_FALSE}; }
 
@@ -104,6 +107,7 @@ Caelora::~Caelora() {
     delete m_render_task_psr;
     delete m_render_task_snr;
     delete m_render_task_star;
+    delete m_render_task_marker;
 }
 
 void Caelora::deleteHUD() {
@@ -165,6 +169,8 @@ void Caelora::initialize(int width, int height, const Resource* font) {
     make_stars();
     make_axes();
     make_observatories();
+    make_search_marker(static_cast<GLfloat>(m_CurrentRightAscension), static_cast<GLfloat>(m_CurrentDeclination),
+                       SEARCH_MARKER_SIZE);
     m_resources = nullptr;
 
     featureFlags = DEFAULT_FEATURES;
@@ -277,8 +283,20 @@ void Caelora::render(double timeOfDay) {
         m_render_task_cons->render(GL_LINES, VERTICES_PER_LINE * m_constellation_lines);
     if(isFeature(GRID) && m_render_task_globe) m_render_task_globe->render(GL_LINES, VERTICES_PER_LINE * m_globe_lines);
     if(isFeature(AXES) && m_render_task_axes) m_render_task_axes->render(GL_LINES, VERTICES_PER_LINE * NUMBER_OF_AXES);
+    // Last of the sky layers, so that it stays on top of those at the same depth.
+    if(isFeature(MARKER) && m_render_task_marker && m_StatusState != STATUS_WAITING) {
+        if(m_RefreshSearchMarker) {
+            make_search_marker(static_cast<GLfloat>(m_CurrentRightAscension),
+                               static_cast<GLfloat>(m_CurrentDeclination), SEARCH_MARKER_SIZE);
+            m_RefreshSearchMarker = false;
+        }
+        m_marker_color = m_StatusState == STATUS_CURRENT ? MARKER_COLOR : MARKER_STALE_COLOR;
+        m_marker_camera = m_camera * m_marker_model;
+        m_render_task_marker->render(GL_LINES, static_cast<GLsizei>(m_marker_vertices));
+    }
 
-    TexturedHUDParallelogram* hud[] = {m_logo, m_user_info, m_team_info, m_total_info, m_RAC_info};
+    if(isFeature(LOGO) && m_logo) m_logo->utilise();
+    TexturedHUDParallelogram* hud[] = {m_user_info, m_team_info, m_total_info, m_RAC_info};
     for(TexturedHUDParallelogram* element : hud) {
         if(element) element->utilise();
     }
@@ -410,10 +428,11 @@ void Caelora::acquireLayer(RenderTask& task, std::initializer_list<AttributeInpu
 }
 
 void Caelora::makeColouredLayer(RenderTask*& task, const char* operation, const std::string& vertexShader,
-                                const std::vector<glm::vec3>& vertices, glm::vec3* color, GLfloat* size) {
+                                const std::vector<glm::vec3>& vertices, glm::vec3* color, GLfloat* size,
+                                glm::mat4* camera) {
     delete task;
     task = new RenderTask(shaderPair(operation, vertexShader), positionBuffer(vertices));
-    acquireLayer(*task, {positionSpec()}, TransformGlobals::getCameraTransformMatrix(), size, color);
+    acquireLayer(*task, {positionSpec()}, camera ? camera : TransformGlobals::getCameraTransformMatrix(), size, color);
 }
 
 void Caelora::makeCatalogueLayer(RenderTask*& task, const char* operation, const std::string& vertexShader,
@@ -548,10 +567,93 @@ void Caelora::make_axes() {
                       &m_axes_line_width);
 }
 
+void Caelora::searchMarkerVertices(std::vector<glm::vec3>& vertices) {
+    // Two close rings read as one bold ring with one-pixel lines; the ticks point at it from outside.
+    const GLfloat RING_RADII[] = {1.0f, 0.85f};
+    const GLfloat TICK_INNER = 1.3f;
+    const GLfloat TICK_OUTER = 2.0f;
+    vertices.clear();
+    for(GLfloat radius : RING_RADII) {
+        for(GLuint k = 0; k < SEARCH_MARKER_RING_SEGMENTS; ++k) {
+            const double a = TWO_PI * k / SEARCH_MARKER_RING_SEGMENTS;
+            const double b = TWO_PI * (k + 1) / SEARCH_MARKER_RING_SEGMENTS;
+            vertices.emplace_back(radius * static_cast<GLfloat>(std::cos(a)), radius * static_cast<GLfloat>(std::sin(a)),
+                                  1.0f);
+            vertices.emplace_back(radius * static_cast<GLfloat>(std::cos(b)), radius * static_cast<GLfloat>(std::sin(b)),
+                                  1.0f);
+        }
+    }
+    const glm::vec2 directions[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for(const glm::vec2& d : directions) {
+        vertices.emplace_back(d * TICK_INNER, 1.0f);
+        vertices.emplace_back(d * TICK_OUTER, 1.0f);
+    }
+}
+
 void Caelora::make_search_marker(GLfloat RAdeg, GLfloat DEdeg, GLfloat size) {
-    (void)RAdeg;
-    (void)DEdeg;
-    (void)size;
+    // The geometry is built once; a new position or size only changes the model matrix, so
+    // that following the search costs neither an allocation nor an upload.
+    if(m_render_task_marker == nullptr) {
+        std::vector<glm::vec3> vertices;
+        searchMarkerVertices(vertices);
+        m_marker_vertices = static_cast<GLuint>(vertices.size());
+        m_render_task_marker = new RenderTask(shaderPair("make_search_marker", "VertexShader_Stars"),
+                                              positionBuffer(vertices));
+        acquireLayer(*m_render_task_marker, {positionSpec()}, &m_marker_camera, &m_marker_line_width,
+                     &m_marker_color);
+    }
+    // Marker units (x, y, 1) map to the tangent plane at the position: x east, y north, on the
+    // sphere's radius, one unit being `size` degrees.
+    const glm::vec3 centre = sphVertex3D(RAdeg, DEdeg, SPHERE_RADIUS);
+    const glm::vec3 east = sphVertex3D(RAdeg + 90.0f, 0.0f, 1.0f);
+    const glm::vec3 north = glm::cross(glm::normalize(centre), east);
+    const GLfloat unit = SPHERE_RADIUS * std::tan(glm::radians(size));
+    m_marker_model = glm::mat4(glm::vec4(east * unit, 0.0f), glm::vec4(north * unit, 0.0f), glm::vec4(centre, 0.0f),
+                               glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+}
+
+bool Caelora::inRange(double value, double low, double high) {
+    return std::isfinite(value) && value >= low && value <= high;
+}
+
+double Caelora::statusClock() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool Caelora::noteStatus(const char* logSource, bool decoded, bool plausible) {
+    const std::string text = m_BoincAdapter.applicationInformation();
+    if(!plausible && text != m_RejectedStatusText) {
+        m_RejectedStatusText = text;
+        ErrorHandler::record(std::string(logSource) +
+                                 "::refreshBOINCInformation() : implausible search status ignored "
+                                 "(a value is not a number or out of range); the last good values stay",
+                             ErrorHandler::WARN);
+    }
+    const double now = statusClock();
+    if(decoded && plausible && (m_StatusState == STATUS_WAITING || text != m_LastStatusText)) {
+        m_LastStatusText = text;
+        m_LastStatusTime = now;
+        m_StatusState = STATUS_CURRENT;
+    } else if(m_StatusState != STATUS_WAITING && now - m_LastStatusTime > STATUS_STALE_SECONDS) {
+        m_StatusState = STATUS_STALE;
+    }
+
+    if(m_StatusState == STATUS_STALE) {
+        const long seconds = static_cast<long>(now - m_LastStatusTime);
+        std::ostringstream line;
+        line << "No status for ";
+        if(seconds < 120) {
+            line << seconds << " s";
+        } else if(seconds < 120 * 60) {
+            line << seconds / 60 << " min";
+        } else {
+            line << seconds / 3600 << " h";
+        }
+        m_StatusLine = line.str();
+    } else if(m_StatusState == STATUS_CURRENT) {
+        m_StatusLine.clear();
+    }
+    return plausible;
 }
 
 void Caelora::earthGeometry(const unsigned char* bump, std::vector<GLfloat>& vertices,

@@ -69,6 +69,19 @@ public:
     static constexpr GLuint VERTICES_PER_ARM = 2;
     static constexpr GLuint VERTICES_PER_LINE = 2;
     static constexpr GLuint NUMBER_OF_AXES = 3;
+    // The search marker: its angular radius in degrees, and the segments of each of its rings.
+    static constexpr GLfloat SEARCH_MARKER_SIZE = 2.5f;
+    static constexpr GLuint SEARCH_MARKER_RING_SEGMENTS = 36;
+    // A status unchanged for longer than this many seconds (a few update periods) is stale.
+    static constexpr double STATUS_STALE_SECONDS = 10.0;
+    // What a status may hold to be shown: angles in degrees (a right ascension may come
+    // unreduced), a fraction done with room for rounding, the CPU seconds of a task (30 years).
+    static constexpr double SKY_ANGLE_LIMIT = 720.0;
+    static constexpr double DECLINATION_LIMIT = 90.001;
+    static constexpr double FRACTION_LIMIT = 1.001;
+    static constexpr double CPU_SECONDS_LIMIT = 1e9;
+    // Distance of the head-up elements from the window's edges, in pixels.
+    static constexpr GLfloat HUD_MARGIN = 10.0f;
 
     // No GL call: the context need not exist yet.
     explicit Caelora(std::string sharedMemoryAreaIdentifier);
@@ -123,6 +136,21 @@ protected:
     void make_logo();
     void make_user_info();
 
+    // What the scene knows of the science application: no status yet, a status that keeps
+    // changing, or one that has not changed for longer than STATUS_STALE_SECONDS.
+    enum StatusState { STATUS_WAITING, STATUS_CURRENT, STATUS_STALE };
+    // Shared by the search scenes, once per update: takes note of the status text just read
+    // (`decoded`: it matched the format; `plausible`: the decoder's values are finite and in
+    // range) and rebuilds m_StatusLine. An implausible status is reported once per text.
+    // True when the values may be shown. No GL call.
+    bool noteStatus(const char* logSource, bool decoded, bool plausible);
+    // Seconds on a monotonic clock; the tests' scenes set it by hand.
+    virtual double statusClock() const;
+    // True when `value` is a finite number within [low, high].
+    static bool inRange(double value, double low, double high);
+    // The pairs of marker vertices in marker units, rings of radius 1 with a cross-hair outside.
+    static void searchMarkerVertices(std::vector<glm::vec3>& vertices);
+
     // Shared by the search scenes: takes a new sky position (degrees) into the scene and
     // rebuilds the position lines ("Ascension: ... deg") only for a value that changed.
     void updateSearchPosition(double rightAscension, double declination, std::string& rightAscensionLine,
@@ -144,6 +172,12 @@ protected:
     // `bump` holds EARTHBUMP_WIDTH x EARTHBUMP_HEIGHT relief bytes, first row at the north pole.
     void earthGeometry(const unsigned char* bump, std::vector<GLfloat>& vertices, std::vector<GLuint>& indices) const;
     void observatoryVertices(std::vector<GLfloat>& vertices);
+
+    // Replaces `task` by a layer of plain positions drawn with one colour and one size uniform,
+    // under the sky's camera or the given one (the head-up matrix, for instance).
+    void makeColouredLayer(RenderTask*& task, const char* operation, const std::string& vertexShader,
+                           const std::vector<glm::vec3>& vertices, glm::vec3* color, GLfloat* size,
+                           glm::mat4* camera = nullptr);
 
     // Opens the font resource at that size over a new memory stream (the font does not close
     // it); a failure ends the process with a line of `logSource`'s initialisation.
@@ -171,6 +205,17 @@ protected:
     double m_CurrentRightAscension = -1.0;
     double m_CurrentDeclination = -1.0;
     bool m_RefreshSearchMarker = true;
+    StatusState m_StatusState = STATUS_WAITING;
+    // The one line the panels show in place of the numbers while not STATUS_CURRENT.
+    std::string m_StatusLine = "Waiting for the science application\u2026";
+    // The search marker: built once, moved by its model matrix; cyan, which no catalogue layer
+    // uses, and dimmed while the status is stale.
+    RenderTask* m_render_task_marker = nullptr;
+    GLuint m_marker_vertices = 0;
+    glm::mat4 m_marker_model{1.0f};
+    glm::mat4 m_marker_camera{1.0f};
+    glm::vec3 m_marker_color{0.0f, 1.0f, 1.0f};
+    GLfloat m_marker_line_width = 1;
     TexturedHUDParallelogram* m_logo = nullptr;
     TexturedHUDParallelogram* m_user_info = nullptr;
     TexturedHUDParallelogram* m_team_info = nullptr;
@@ -241,9 +286,6 @@ private:
     // A resource by name, from the factory of the running `initialize` or a short-lived one;
     // a missing one ends the process (the store always holds the scene's resources).
     const Resource* takeResource(const std::string& identifier, const char* operation);
-    // Replaces `task` by a layer of plain positions drawn with one colour and one size uniform.
-    void makeColouredLayer(RenderTask*& task, const char* operation, const std::string& vertexShader,
-                           const std::vector<glm::vec3>& vertices, glm::vec3* color, GLfloat* size);
     // A coloured layer of a catalogue's (right ascension, declination) rows on the sphere.
     void makeCatalogueLayer(RenderTask*& task, const char* operation, const std::string& vertexShader,
                             const float (*rows)[2], GLuint count, glm::vec3* color, GLfloat* size);
@@ -259,6 +301,11 @@ private:
     void deleteHUD();
     // The GL state every frame draws with: depth test, blending, point and line sizes.
     void configureDrawingState();
+
+    // The status text last taken as new and when, and the last one reported as implausible.
+    std::string m_LastStatusText;
+    double m_LastStatusTime = 0;
+    std::string m_RejectedStatusText;
 
     // The factory shared by the builders while `initialize` runs; null otherwise.
     ResourceFactory* m_resources = nullptr;

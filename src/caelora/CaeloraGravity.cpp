@@ -7,6 +7,7 @@
 #include "ResourceFactory.h"
 #include "TexturedHUDParallelogram.h"
 
+#include <algorithm>
 #include <ctime>
 #include <iostream>
 
@@ -76,7 +77,8 @@ void CaeloraGravity::resize(int width, int height) {
 
 void CaeloraGravity::render(double timeOfDay) {
     Caelora::render(timeOfDay);
-    if(m_logo) m_logo->utilise();
+    if(isFeature(SEARCHINFO)) renderSearchInformation();
+    if(isFeature(LOGO) && m_logo) m_logo->utilise();
 }
 
 void CaeloraGravity::renderLogo() {
@@ -93,15 +95,50 @@ void CaeloraGravity::renderLogo() {
                                           texture);
 }
 
-void CaeloraGravity::renderSearchInformation() {}
+void CaeloraGravity::renderSearchInformation() {
+    m_ClockText.place(m_XStartPosClock, m_YStartPosBottom);
+    m_ClockText.draw();
+    if(m_StatusState != STATUS_CURRENT) {
+        // The state line is longer than the column: it ends at the margin instead.
+        const GLfloat rightEnd = static_cast<GLfloat>(m_CurrentWidth) - HUD_MARGIN;
+        m_StatusText.place(std::min(m_XStartPosRight, rightEnd - static_cast<GLfloat>(m_StatusText.width())),
+                           m_Y1StartPosBottom);
+        m_StatusText.draw();
+        return;
+    }
+    const GLfloat baselines[] = {m_Y1StartPosBottom, m_Y2StartPosBottom, m_Y3StartPosBottom, m_Y4StartPosBottom};
+    for(int line = 0; line < 4; ++line) {
+        m_PanelLines[line].place(m_XStartPosRight, baselines[line]);
+        m_PanelLines[line].draw();
+    }
+}
+
+void CaeloraGravity::updatePanelTexts() {
+    const std::string* texts[] = {&m_WUSkyPosRightAscension, &m_WUSkyPosDeclination, &m_WUPercentDone, &m_WUCPUTime};
+    for(int line = 0; line < 4; ++line) m_PanelLines[line].setText(*texts[line], m_FontText);
+    m_StatusText.setText(m_StatusLine, m_FontText);
+    m_ClockText.setText(m_CurrentTime, m_FontHeader);
+}
+
+bool CaeloraGravity::statusPlausible() const {
+    // Degrees from the science application's radians, a fraction, seconds of one task.
+    return inRange(m_OrvantaAdapter.wuSkyPosRightAscension(), -SKY_ANGLE_LIMIT, SKY_ANGLE_LIMIT) &&
+           inRange(m_OrvantaAdapter.wuSkyPosDeclination(), -DECLINATION_LIMIT, DECLINATION_LIMIT) &&
+           inRange(m_OrvantaAdapter.wuFractionDone(), 0.0, FRACTION_LIMIT) &&
+           inRange(m_OrvantaAdapter.wuCPUTime(), 0.0, CPU_SECONDS_LIMIT);
+}
 
 void CaeloraGravity::refreshBOINCInformation() {
     refreshLocalBOINCInformation();
-    m_OrvantaAdapter.refresh();
-    updateSearchPosition(m_OrvantaAdapter.wuSkyPosRightAscension(), m_OrvantaAdapter.wuSkyPosDeclination(),
-                         m_WUSkyPosRightAscension, m_WUSkyPosDeclination);
-    m_WUPercentDone = percentLine("Completed: ", m_OrvantaAdapter.wuFractionDone());
-    m_WUCPUTime = cpuTimeLine("CPU Time: ", m_BoincAdapter.wuCPUTimeSpent() + m_OrvantaAdapter.wuCPUTime());
+    const bool decoded = m_OrvantaAdapter.refresh();
+    if(noteStatus("CaeloraGravity", decoded, statusPlausible())) {
+        updateSearchPosition(m_OrvantaAdapter.wuSkyPosRightAscension(), m_OrvantaAdapter.wuSkyPosDeclination(),
+                             m_WUSkyPosRightAscension, m_WUSkyPosDeclination);
+        m_WUPercentDone = percentLine("Completed: ", m_OrvantaAdapter.wuFractionDone());
+        // The earlier episodes' time comes from the init data, checked here as well.
+        const double cpuTime = m_BoincAdapter.wuCPUTimeSpent() + m_OrvantaAdapter.wuCPUTime();
+        if(inRange(cpuTime, 0.0, CPU_SECONDS_LIMIT)) m_WUCPUTime = cpuTimeLine("CPU Time: ", cpuTime);
+    }
 
     const std::time_t now = std::time(nullptr);
     std::tm local = {};
@@ -109,4 +146,5 @@ void CaeloraGravity::refreshBOINCInformation() {
     if(localtime_r(&now, &local) != nullptr && std::strftime(clock, sizeof clock, "%H:%M:%S", &local) > 0) {
         m_CurrentTime = clock;
     }
+    updatePanelTexts();
 }

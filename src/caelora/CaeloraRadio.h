@@ -1,10 +1,13 @@
 // The sky scene of the radio pulsar search: the base scene with the search-information lines
-// (sky position, dispersion measure, orbital template, progress, CPU time) kept up to date from
-// the science application's status, and the layout of a power-spectrum chart at the upper right.
+// (sky position, dispersion measure, orbital template, progress, CPU time, or the state of the
+// science application) at the lower right, kept up to date from the science application's
+// status, and a chart of the current template's 40-bin power spectrum at the upper right.
+// Every GL operation needs the scene's GL context current.
 #pragma once
 
 #include "BOINCClientAdapter.h"
 #include "Caelora.h"
+#include "HUDTextLine.h"
 #include "OrvantaRadioAdapter.h"
 
 #include <GL/glew.h>
@@ -24,17 +27,25 @@ public:
 
     void initialize(int width, int height, const Resource* font) override;
     void resize(int width, int height) override;
+    // The base frame, then the search information (SEARCHINFO) over it.
+    void render(double timeOfDay) override;
     // Re-reads the BOINC data and the search status and rebuilds the search-information lines.
     void refreshBOINCInformation() override;
 
 protected:
     void renderLogo() override;
+    // Draws the lines (or the state line) and the chart; uploads a chart that changed.
     void renderSearchInformation() override;
     void renderAdditionalObservatories() override;
 
+    // The chart's two axes as rectangles from the origin; no GL call.
     void generatePowerSpectrumCoordSystem(int originX, int originY);
-    // Follows the adapter's current 40 bins.
+    // Follows the adapter's current 40 bins: one bar per bin above the horizontal axis; no GL call.
     void generatePowerSpectrumBins(int originX, int originY);
+    // Renders the texts that changed into the lines; no GL call.
+    void updatePanelTexts();
+    // True when the decoder's values are numbers the lines can show.
+    bool statusPlausible() const;
 
     GLuint m_PowerSpectrumCoordSystemList = 0;
     GLuint m_PowerSpectrumBinList = 0;
@@ -86,4 +97,21 @@ protected:
     GLfloat m_Y5StartPosBottom = m_Y4StartPosBottom - m_YOffsetMedium;
     GLfloat m_Y6StartPosBottom = m_Y5StartPosBottom - m_YOffsetMedium;
     GLuint m_areciboObservatory = 0;
+
+    // The chart's drawings (two triangles per rectangle), their vertices, kept for the uploads
+    // that follow the status, and their colours.
+    RenderTask* m_PowerSpectrumAxes = nullptr;
+    RenderTask* m_PowerSpectrumBars = nullptr;
+    std::vector<glm::vec3> m_PowerSpectrumAxesVertices;
+    std::vector<glm::vec3> m_PowerSpectrumBarVertices;
+    bool m_PowerSpectrumAxesChanged = false;
+    bool m_PowerSpectrumBarsChanged = false;
+    glm::vec3 m_PowerSpectrumAxesColor{0.8f, 0.8f, 0.8f};
+    glm::vec3 m_PowerSpectrumBarColor{1.0f, 0.7f, 0.1f};
+    GLfloat m_PowerSpectrumPointSize = 1;
+    // The lines: Ascension, Declination, DM, Orb. Radius, Orb. Period, Orb. Phase, WU Completed,
+    // WU CPU Time; the state line; the chart's label.
+    HUDTextLine m_PanelLines[8];
+    HUDTextLine m_StatusText;
+    HUDTextLine m_PowerSpectrumLabel;
 };

@@ -22,7 +22,8 @@ public:
     OrvantaRadioAdapter& operator=(const OrvantaRadioAdapter&) = delete;
 
     // Refreshes the BOINC client adapter, then reads its copy of the segment document.
-    void refresh();
+    // True when the text matched the status format (the values then come from it).
+    bool refresh();
 
     double wuSkyPosRightAscension() const;
     double wuSkyPosDeclination() const;
@@ -36,7 +37,7 @@ public:
     double wuCPUTime() const;
 
 private:
-    void parseApplicationInformation();
+    bool parseApplicationInformation();
     void processXmlNode(xmlTextReaderPtr reader, std::istringstream& conversionStream);
 
     BOINCClientAdapter* boincClient;

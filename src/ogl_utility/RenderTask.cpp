@@ -161,6 +161,20 @@ void RenderTask::render(GLenum primitive, GLsizei count) {
     m_pipeline->trigger(primitive, count);
 }
 
+void RenderTask::reloadVertices() {
+    if(m_vertex_buffer == nullptr) return;
+    m_vertex_buffer->bind();
+    m_vertex_buffer->loadBuffer();
+    m_vertex_buffer->unbind();
+}
+
+void RenderTask::reloadTexture() {
+    if(m_texture_buffer == nullptr) return;
+    m_texture_buffer->bind();
+    m_texture_buffer->loadBuffer();
+    m_texture_buffer->unbind();
+}
+
 void RenderTask::setBaseCase(const shader_group& s_group) {
     m_vertex_shader = new VertexShader(s_group.vert_shader_source);
     m_frag_shader = new FragmentShader(s_group.frag_shader_source);

@@ -77,6 +77,10 @@ public:
     void acquire();
     // Draws `count` vertices, or `count` indices when the task has an index buffer.
     void render(GLenum primitive, GLsizei count);
+    // After acquire(): upload the data behind the vertex buffer or the texture again, same size,
+    // after the scene changed it in place. No allocation; a task without one does nothing.
+    void reloadVertices();
+    void reloadTexture();
 
     RenderTask(const RenderTask&) = delete;
     RenderTask& operator=(const RenderTask&) = delete;
