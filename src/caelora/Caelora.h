@@ -40,6 +40,10 @@ public:
         ROLL_STOP = 8192
     };
 
+    // What the scene knows of the science application: no status yet, a status that keeps
+    // changing, or one that has not changed for longer than STATUS_STALE_SECONDS.
+    enum StatusState { STATUS_WAITING, STATUS_CURRENT, STATUS_STALE };
+
     static constexpr GLfloat DEFAULT_CLEAR_DEPTH = 1.0f;
     static constexpr GLfloat DEFAULT_LINE_WIDTH = 2.0f;
     static constexpr GLfloat DEFAULT_POINT_SIZE = 1.5f;
@@ -82,6 +86,8 @@ public:
     static constexpr double CPU_SECONDS_LIMIT = 1e9;
     // Distance of the head-up elements from the window's edges, in pixels.
     static constexpr GLfloat HUD_MARGIN = 10.0f;
+    // The fragment shader of the layers that pass their colour through.
+    static constexpr const char* SHADER_PASS_COLOR3 = "FragmentShader_Pass_Color3";
 
     // No GL call: the context need not exist yet.
     explicit Caelora(std::string sharedMemoryAreaIdentifier);
@@ -136,9 +142,6 @@ protected:
     void make_logo();
     void make_user_info();
 
-    // What the scene knows of the science application: no status yet, a status that keeps
-    // changing, or one that has not changed for longer than STATUS_STALE_SECONDS.
-    enum StatusState { STATUS_WAITING, STATUS_CURRENT, STATUS_STALE };
     // Shared by the search scenes, once per update: takes note of the status text just read
     // (`decoded`: it matched the format; `plausible`: the decoder's values are finite and in
     // range) and rebuilds m_StatusLine. An implausible status is reported once per text.
@@ -173,6 +176,13 @@ protected:
     void earthGeometry(const unsigned char* bump, std::vector<GLfloat>& vertices, std::vector<GLuint>& indices) const;
     void observatoryVertices(std::vector<GLfloat>& vertices);
 
+    // The shader pair of a layer, read from the store.
+    RenderTask::shader_group shaderPair(const char* operation, const std::string& vertexShader,
+                                        const std::string& fragmentShader = SHADER_PASS_COLOR3);
+    // Records the attributes, the camera and size uniforms every sky layer reads (and the colour
+    // where the layer has one), then acquires the task.
+    void acquireLayer(RenderTask& task, std::initializer_list<AttributeInputAdapter::attribute_spec> attributes,
+                      glm::mat4* camera, GLfloat* size, glm::vec3* color = nullptr);
     // Replaces `task` by a layer of plain positions drawn with one colour and one size uniform,
     // under the sky's camera or the given one (the head-up matrix, for instance).
     void makeColouredLayer(RenderTask*& task, const char* operation, const std::string& vertexShader,
@@ -280,8 +290,6 @@ protected:
     GLfloat rotation_speed = 180;
 
 private:
-    // The fragment shader of the layers that pass their colour through.
-    static constexpr const char* SHADER_PASS_COLOR3 = "FragmentShader_Pass_Color3";
 
     // A resource by name, from the factory of the running `initialize` or a short-lived one;
     // a missing one ends the process (the store always holds the scene's resources).
@@ -289,13 +297,6 @@ private:
     // A coloured layer of a catalogue's (right ascension, declination) rows on the sphere.
     void makeCatalogueLayer(RenderTask*& task, const char* operation, const std::string& vertexShader,
                             const float (*rows)[2], GLuint count, glm::vec3* color, GLfloat* size);
-    // The shader pair of a layer, read from the store.
-    RenderTask::shader_group shaderPair(const char* operation, const std::string& vertexShader,
-                                        const std::string& fragmentShader = SHADER_PASS_COLOR3);
-    // Records the attributes, the camera and size uniforms every sky layer reads (and the colour
-    // where the layer has one), then acquires the task.
-    void acquireLayer(RenderTask& task, std::initializer_list<AttributeInputAdapter::attribute_spec> attributes,
-                      glm::mat4* camera, GLfloat* size, glm::vec3* color = nullptr);
     // The northward tangent at (latitude, longitude), of length `r`.
     glm::vec3 localNorth(GLfloat latitude, GLfloat longitude, GLfloat r) const;
     void deleteHUD();

@@ -96,28 +96,28 @@ void CaeloraGravity::renderLogo() {
 }
 
 void CaeloraGravity::renderSearchInformation() {
-    m_ClockText.place(m_XStartPosClock, m_YStartPosBottom);
-    m_ClockText.draw();
-    if(m_StatusState != STATUS_CURRENT) {
-        // The state line is longer than the column: it ends at the margin instead.
-        const GLfloat rightEnd = static_cast<GLfloat>(m_CurrentWidth) - HUD_MARGIN;
-        m_StatusText.place(std::min(m_XStartPosRight, rightEnd - static_cast<GLfloat>(m_StatusText.width())),
-                           m_Y1StartPosBottom);
-        m_StatusText.draw();
-        return;
-    }
+    // Placing costs nothing when nothing moved; the panel uploads only what changed.
+    const GLfloat width = static_cast<GLfloat>(m_CurrentWidth);
+    m_Panel.place(width - static_cast<GLfloat>(PANEL_WIDTH), 0.0f);
+    m_Panel.placeLine(PANEL_CLOCK, m_XStartPosClock, m_YStartPosBottom);
     const GLfloat baselines[] = {m_Y1StartPosBottom, m_Y2StartPosBottom, m_Y3StartPosBottom, m_Y4StartPosBottom};
-    for(int line = 0; line < 4; ++line) {
-        m_PanelLines[line].place(m_XStartPosRight, baselines[line]);
-        m_PanelLines[line].draw();
+    const bool current = m_StatusState == STATUS_CURRENT;
+    for(std::size_t line = 0; line < 4; ++line) {
+        m_Panel.placeLine(line, m_XStartPosRight, baselines[line]);
+        m_Panel.showLine(line, current);
     }
+    // The state line is longer than the column: it ends at the margin instead.
+    const GLfloat stateWidth = static_cast<GLfloat>(m_Panel.width(PANEL_STATE));
+    m_Panel.placeLine(PANEL_STATE, std::min(m_XStartPosRight, width - HUD_MARGIN - stateWidth), m_Y1StartPosBottom);
+    m_Panel.showLine(PANEL_STATE, !current);
+    m_Panel.draw();
 }
 
 void CaeloraGravity::updatePanelTexts() {
     const std::string* texts[] = {&m_WUSkyPosRightAscension, &m_WUSkyPosDeclination, &m_WUPercentDone, &m_WUCPUTime};
-    for(int line = 0; line < 4; ++line) m_PanelLines[line].setText(*texts[line], m_FontText);
-    m_StatusText.setText(m_StatusLine, m_FontText);
-    m_ClockText.setText(m_CurrentTime, m_FontHeader);
+    for(std::size_t line = 0; line < 4; ++line) m_Panel.setLine(line, *texts[line], m_FontText);
+    m_Panel.setLine(PANEL_STATE, m_StatusLine, m_FontText);
+    m_Panel.setLine(PANEL_CLOCK, m_CurrentTime, m_FontHeader);
 }
 
 bool CaeloraGravity::statusPlausible() const {

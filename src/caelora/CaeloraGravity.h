@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Caelora.h"
-#include "HUDTextLine.h"
+#include "HUDTextPanel.h"
 #include "OrvantaGravityAdapter.h"
 
 #include <GL/glew.h>
@@ -72,10 +72,12 @@ protected:
     GLfloat m_Y2StartPosBottom;
     GLfloat m_Y3StartPosBottom;
     GLfloat m_Y4StartPosBottom;
-    // The panel's lines: Ascension, Declination, Completed, CPU Time; the state line; the clock.
-    HUDTextLine m_PanelLines[4];
-    HUDTextLine m_StatusText;
-    HUDTextLine m_ClockText;
+    // The panel at the lower right: Ascension, Declination, Completed, CPU Time, the state
+    // line, the clock. Wide enough for the state line at the margin, as tall as the clock's top.
+    static constexpr int PANEL_WIDTH = 256;
+    static constexpr int PANEL_HEIGHT = 96;
+    enum PanelLine { PANEL_STATE = 4, PANEL_CLOCK = 5, PANEL_LINES = 6 };
+    HUDTextPanel m_Panel{PANEL_WIDTH, PANEL_HEIGHT, PANEL_LINES};
 
 private:
     // The logo's pixels, taken once and kept for the scene's life: every quad built reads them.

@@ -11,22 +11,26 @@
 
 namespace {
 
-const GLuint VERTICES_PER_RECTANGLE = 6;
+const std::size_t VERTICES_PER_RECTANGLE = 6;
+const std::size_t FLOATS_PER_VERTEX = Caelora::COORDS_PER_VERTEX_COLOR;
+const std::size_t AXES_RECTANGLES = 2;
 // Bin values run from 0 to 255.
 const GLfloat BIN_FULL_SCALE = 255.0f;
 const char* const POWER_SPECTRUM_LABEL = "Power Spectrum";
+const glm::vec3 AXES_COLOR(0.8f, 0.8f, 0.8f);
+const glm::vec3 BAR_COLOR(1.0f, 0.7f, 0.1f);
 // A DM beyond any pulsar's, orbits beyond any template's: such a status is not believed.
 const double DISPERSION_LIMIT = 1e6;
 const double ORBIT_LIMIT = 1e9;
 
-// Writes the two triangles of the rectangle from (x0, y0) to (x1, y1), in the head-up plane.
-void putRectangle(glm::vec3* out, GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1) {
-    out[0] = glm::vec3(x0, y0, 0.0f);
-    out[1] = glm::vec3(x1, y0, 0.0f);
-    out[2] = glm::vec3(x1, y1, 0.0f);
-    out[3] = glm::vec3(x0, y0, 0.0f);
-    out[4] = glm::vec3(x1, y1, 0.0f);
-    out[5] = glm::vec3(x0, y1, 0.0f);
+// Writes the two triangles of the rectangle from (x0, y0) to (x1, y1) in the head-up plane.
+void putRectangle(GLfloat* out, GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1, const glm::vec3& color) {
+    const GLfloat corners[VERTICES_PER_RECTANGLE][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}};
+    for(const GLfloat* corner : corners) {
+        const GLfloat vertex[FLOATS_PER_VERTEX] = {corner[0], corner[1], 0.0f, color.r, color.g, color.b};
+        std::copy(vertex, vertex + FLOATS_PER_VERTEX, out);
+        out += FLOATS_PER_VERTEX;
+    }
 }
 
 } // namespace
@@ -34,27 +38,27 @@ void putRectangle(glm::vec3* out, GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1
 CaeloraRadio::CaeloraRadio()
     : Caelora(OrvantaRadioAdapter::SharedMemoryIdentifier),
       m_OrvantaAdapter(&m_BoincAdapter),
-      m_PowerSpectrumAxesVertices(2 * VERTICES_PER_RECTANGLE),
-      m_PowerSpectrumBarVertices(OrvantaRadioAdapter::POWER_SPECTRUM_BINS * VERTICES_PER_RECTANGLE) {}
+      m_PowerSpectrumVertices((AXES_RECTANGLES + OrvantaRadioAdapter::POWER_SPECTRUM_BINS) * VERTICES_PER_RECTANGLE *
+                              FLOATS_PER_VERTEX) {}
 
-CaeloraRadio::~CaeloraRadio() {
-    delete m_PowerSpectrumAxes;
-    delete m_PowerSpectrumBars;
-}
+CaeloraRadio::~CaeloraRadio() { delete m_PowerSpectrum; }
 
 void CaeloraRadio::initialize(int width, int height, const Resource* font) {
     Caelora::initialize(width, height, font);
     m_QualitySetting = m_BoincAdapter.graphicsQualitySetting();
     generatePowerSpectrumCoordSystem(static_cast<int>(m_PowerSpectrumXPos), static_cast<int>(m_PowerSpectrumYPos));
 
-    glm::mat4* hud = TransformGlobals::getOrthographicTransformMatrix();
-    makeColouredLayer(m_PowerSpectrumAxes, "initialize", "VertexShader_Stars", m_PowerSpectrumAxesVertices,
-                      &m_PowerSpectrumAxesColor, &m_PowerSpectrumPointSize, hud);
-    makeColouredLayer(m_PowerSpectrumBars, "initialize", "VertexShader_Stars", m_PowerSpectrumBarVertices,
-                      &m_PowerSpectrumBarColor, &m_PowerSpectrumPointSize, hud);
-    m_PowerSpectrumAxesChanged = false;
-    m_PowerSpectrumBarsChanged = false;
-    m_PowerSpectrumLabel.setText(POWER_SPECTRUM_LABEL, m_FontText);
+    // The chart changes with the status: it is uploaded again, so it lives in a dynamic buffer.
+    const GLuint vertices = static_cast<GLuint>(m_PowerSpectrumVertices.size() / FLOATS_PER_VERTEX);
+    const RenderTask::vertex_buffer_group data = {m_PowerSpectrumVertices.data(),
+                                                  static_cast<GLuint>(m_PowerSpectrumVertices.size() * sizeof(GLfloat)),
+                                                  vertices, GL_DYNAMIC_DRAW, VertexBuffer::BY_VERTEX};
+    delete m_PowerSpectrum;
+    m_PowerSpectrum = new RenderTask(shaderPair("initialize", "VertexShader_Geode_Axes"), data);
+    acquireLayer(*m_PowerSpectrum, {{0, "position", 3, GL_FLOAT, GL_FALSE}, {1, "color", 3, GL_FLOAT, GL_FALSE}},
+                 TransformGlobals::getOrthographicTransformMatrix(), &m_PowerSpectrumPointSize);
+    m_PowerSpectrumChanged = false;
+    m_PowerSpectrumLabel.setLine(0, POWER_SPECTRUM_LABEL, m_FontText);
     updatePanelTexts();
 }
 
@@ -79,31 +83,35 @@ void CaeloraRadio::render(double timeOfDay) {
 void CaeloraRadio::renderLogo() {}
 
 void CaeloraRadio::renderSearchInformation() {
-    if(m_PowerSpectrumAxesChanged && m_PowerSpectrumAxes) m_PowerSpectrumAxes->reloadVertices();
-    if(m_PowerSpectrumBarsChanged && m_PowerSpectrumBars) m_PowerSpectrumBars->reloadVertices();
-    m_PowerSpectrumAxesChanged = m_PowerSpectrumBarsChanged = false;
-
-    if(m_PowerSpectrumAxes) m_PowerSpectrumAxes->render(GL_TRIANGLES, static_cast<GLsizei>(m_PowerSpectrumAxesVertices.size()));
-    m_PowerSpectrumLabel.place(m_PowerSpectrumLabelXPos, m_PowerSpectrumLabelYPos);
+    const bool current = m_StatusState == STATUS_CURRENT;
+    if(m_PowerSpectrum) {
+        if(m_PowerSpectrumChanged) m_PowerSpectrum->reloadVertices();
+        m_PowerSpectrumChanged = false;
+        // The bars are as old as the numbers: without a current status only the axes stay.
+        const std::size_t rectangles = current ? m_PowerSpectrumVertices.size() / FLOATS_PER_VERTEX / VERTICES_PER_RECTANGLE
+                                               : AXES_RECTANGLES;
+        m_PowerSpectrum->render(GL_TRIANGLES, static_cast<GLsizei>(rectangles * VERTICES_PER_RECTANGLE));
+    }
+    // The label's panel reaches below its baseline for the descenders.
+    m_PowerSpectrumLabel.place(m_PowerSpectrumLabelXPos, m_PowerSpectrumLabelYPos - 5.0f);
+    m_PowerSpectrumLabel.placeLine(0, m_PowerSpectrumLabelXPos, m_PowerSpectrumLabelYPos);
     m_PowerSpectrumLabel.draw();
 
-    if(m_StatusState != STATUS_CURRENT) {
-        // The spectrum is as old as the numbers: the state line stands for both.
-        const GLfloat rightEnd = static_cast<GLfloat>(m_CurrentWidth) - HUD_MARGIN;
-        m_StatusText.place(std::min(m_XStartPosRight, rightEnd - static_cast<GLfloat>(m_StatusText.width())),
-                           m_YStartPosBottom);
-        m_StatusText.draw();
-        return;
-    }
-    if(m_PowerSpectrumBars) m_PowerSpectrumBars->render(GL_TRIANGLES, static_cast<GLsizei>(m_PowerSpectrumBarVertices.size()));
+    const GLfloat width = static_cast<GLfloat>(m_CurrentWidth);
+    m_Panel.place(width - static_cast<GLfloat>(PANEL_WIDTH), 0.0f);
     // Eight lines on the seven baselines and one line spacing above the first.
     const GLfloat baselines[] = {m_YStartPosBottom + m_YOffsetMedium, m_YStartPosBottom, m_Y1StartPosBottom,
                                  m_Y2StartPosBottom, m_Y3StartPosBottom, m_Y4StartPosBottom, m_Y5StartPosBottom,
                                  m_Y6StartPosBottom};
-    for(int line = 0; line < 8; ++line) {
-        m_PanelLines[line].place(m_XStartPosRight, baselines[line]);
-        m_PanelLines[line].draw();
+    for(std::size_t line = 0; line < 8; ++line) {
+        m_Panel.placeLine(line, m_XStartPosRight, baselines[line]);
+        m_Panel.showLine(line, current);
     }
+    // The state line is longer than the column: it ends at the margin instead.
+    const GLfloat stateWidth = static_cast<GLfloat>(m_Panel.width(PANEL_STATE));
+    m_Panel.placeLine(PANEL_STATE, std::min(m_XStartPosRight, width - HUD_MARGIN - stateWidth), m_YStartPosBottom);
+    m_Panel.showLine(PANEL_STATE, !current);
+    m_Panel.draw();
 }
 
 void CaeloraRadio::renderAdditionalObservatories() {}
@@ -111,10 +119,11 @@ void CaeloraRadio::renderAdditionalObservatories() {}
 void CaeloraRadio::generatePowerSpectrumCoordSystem(int originX, int originY) {
     const GLfloat x = static_cast<GLfloat>(originX);
     const GLfloat y = static_cast<GLfloat>(originY);
-    putRectangle(&m_PowerSpectrumAxesVertices[0], x, y, x + m_PowerSpectrumAxesWidth, y + m_PowerSpectrumHeight);
-    putRectangle(&m_PowerSpectrumAxesVertices[VERTICES_PER_RECTANGLE], x, y, x + m_PowerSpectrumWidth,
-                 y + m_PowerSpectrumAxesWidth);
-    m_PowerSpectrumAxesChanged = true;
+    GLfloat* axes = m_PowerSpectrumVertices.data();
+    putRectangle(axes, x, y, x + m_PowerSpectrumAxesWidth, y + m_PowerSpectrumHeight, AXES_COLOR);
+    putRectangle(axes + VERTICES_PER_RECTANGLE * FLOATS_PER_VERTEX, x, y, x + m_PowerSpectrumWidth,
+                 y + m_PowerSpectrumAxesWidth, AXES_COLOR);
+    m_PowerSpectrumChanged = true;
 }
 
 void CaeloraRadio::generatePowerSpectrumBins(int originX, int originY) {
@@ -125,13 +134,15 @@ void CaeloraRadio::generatePowerSpectrumBins(int originX, int originY) {
     const GLfloat scale = (m_PowerSpectrumHeight - m_PowerSpectrumAxesWidth) / BIN_FULL_SCALE;
     const GLfloat pitch = m_PowerSpectrumBinWidth + m_PowerSpectrumBinDistance;
     const GLfloat first = static_cast<GLfloat>(originX) + m_PowerSpectrumLabelXOffset;
-    for(size_t bin = 0; bin < OrvantaRadioAdapter::POWER_SPECTRUM_BINS; ++bin) {
+    GLfloat* bars = m_PowerSpectrumVertices.data() + AXES_RECTANGLES * VERTICES_PER_RECTANGLE * FLOATS_PER_VERTEX;
+    for(std::size_t bin = 0; bin < OrvantaRadioAdapter::POWER_SPECTRUM_BINS; ++bin) {
         const GLfloat x0 = first + pitch * static_cast<GLfloat>(bin);
         const GLfloat top = baseline + scale * static_cast<GLfloat>((*m_PowerSpectrumFreqBins)[bin]);
-        glm::vec3* bar = &m_PowerSpectrumBarVertices[bin * VERTICES_PER_RECTANGLE];
-        if(bar[0].x == x0 && bar[0].y == baseline && bar[2].y == top) continue;
-        putRectangle(bar, x0, baseline, x0 + m_PowerSpectrumBinWidth, top);
-        m_PowerSpectrumBarsChanged = true;
+        GLfloat* bar = bars + bin * VERTICES_PER_RECTANGLE * FLOATS_PER_VERTEX;
+        // Corner 0 is the lower left, corner 2 the upper right.
+        if(bar[0] == x0 && bar[1] == baseline && bar[2 * FLOATS_PER_VERTEX + 1] == top) continue;
+        putRectangle(bar, x0, baseline, x0 + m_PowerSpectrumBinWidth, top, BAR_COLOR);
+        m_PowerSpectrumChanged = true;
     }
 }
 
@@ -139,8 +150,8 @@ void CaeloraRadio::updatePanelTexts() {
     const std::string* texts[] = {&m_WUSkyPosRightAscension,  &m_WUSkyPosDeclination,     &m_WUDispersionMeasure,
                                   &m_WUTemplateOrbitalRadius, &m_WUTemplateOrbitalPeriod, &m_WUTemplateOrbitalPhase,
                                   &m_WUPercentDone,           &m_WUCPUTime};
-    for(int line = 0; line < 8; ++line) m_PanelLines[line].setText(*texts[line], m_FontText);
-    m_StatusText.setText(m_StatusLine, m_FontText);
+    for(std::size_t line = 0; line < 8; ++line) m_Panel.setLine(line, *texts[line], m_FontText);
+    m_Panel.setLine(PANEL_STATE, m_StatusLine, m_FontText);
 }
 
 bool CaeloraRadio::statusPlausible() const {

@@ -7,7 +7,7 @@
 
 #include "BOINCClientAdapter.h"
 #include "Caelora.h"
-#include "HUDTextLine.h"
+#include "HUDTextPanel.h"
 #include "OrvantaRadioAdapter.h"
 
 #include <GL/glew.h>
@@ -98,20 +98,20 @@ protected:
     GLfloat m_Y6StartPosBottom = m_Y5StartPosBottom - m_YOffsetMedium;
     GLuint m_areciboObservatory = 0;
 
-    // The chart's drawings (two triangles per rectangle), their vertices, kept for the uploads
-    // that follow the status, and their colours.
-    RenderTask* m_PowerSpectrumAxes = nullptr;
-    RenderTask* m_PowerSpectrumBars = nullptr;
-    std::vector<glm::vec3> m_PowerSpectrumAxesVertices;
-    std::vector<glm::vec3> m_PowerSpectrumBarVertices;
-    bool m_PowerSpectrumAxesChanged = false;
-    bool m_PowerSpectrumBarsChanged = false;
-    glm::vec3 m_PowerSpectrumAxesColor{0.8f, 0.8f, 0.8f};
-    glm::vec3 m_PowerSpectrumBarColor{1.0f, 0.7f, 0.1f};
+    // The chart as one drawing, two triangles per rectangle (the two axes, then the 40 bars),
+    // each vertex a position and a colour; kept for the uploads that follow the status.
+    RenderTask* m_PowerSpectrum = nullptr;
+    std::vector<GLfloat> m_PowerSpectrumVertices;
+    bool m_PowerSpectrumChanged = false;
     GLfloat m_PowerSpectrumPointSize = 1;
-    // The lines: Ascension, Declination, DM, Orb. Radius, Orb. Period, Orb. Phase, WU Completed,
-    // WU CPU Time; the state line; the chart's label.
-    HUDTextLine m_PanelLines[8];
-    HUDTextLine m_StatusText;
-    HUDTextLine m_PowerSpectrumLabel;
+    // The lines at the lower right: Ascension, Declination, DM, Orb. Radius, Orb. Period, Orb.
+    // Phase, WU Completed, WU CPU Time, then the state line; wide enough for the state line at
+    // the margin, as tall as the first line's top. The chart's label has a panel of its own.
+    static constexpr int PANEL_WIDTH = 256;
+    static constexpr int PANEL_HEIGHT = 128;
+    enum PanelLine { PANEL_STATE = 8, PANEL_LINES = 9 };
+    HUDTextPanel m_Panel{PANEL_WIDTH, PANEL_HEIGHT, PANEL_LINES};
+    static constexpr int LABEL_WIDTH = 128;
+    static constexpr int LABEL_HEIGHT = 20;
+    HUDTextPanel m_PowerSpectrumLabel{LABEL_WIDTH, LABEL_HEIGHT, 1};
 };
