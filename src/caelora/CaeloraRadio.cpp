@@ -155,7 +155,9 @@ void CaeloraRadio::updatePanelTexts() {
 }
 
 bool CaeloraRadio::statusPlausible() const {
-    return inRange(m_OrvantaAdapter.wuSkyPosRightAscension(), -SKY_ANGLE_LIMIT, SKY_ANGLE_LIMIT) &&
+    // A value the decoder could not read stands as 0 in its field: not a value to show.
+    return !m_OrvantaAdapter.valueUnreadable() &&
+           inRange(m_OrvantaAdapter.wuSkyPosRightAscension(), -SKY_ANGLE_LIMIT, SKY_ANGLE_LIMIT) &&
            inRange(m_OrvantaAdapter.wuSkyPosDeclination(), -DECLINATION_LIMIT, DECLINATION_LIMIT) &&
            inRange(m_OrvantaAdapter.wuDispersionMeasure(), 0.0, DISPERSION_LIMIT) &&
            inRange(m_OrvantaAdapter.wuTemplateOrbitalRadius(), 0.0, ORBIT_LIMIT) &&

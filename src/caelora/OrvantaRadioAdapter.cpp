@@ -70,6 +70,7 @@ bool OrvantaRadioAdapter::parseApplicationInformation() {
     // The reader reads m_Document in place; the earlier text, swapped into `text`, outlives the re-pointing.
     m_RightAscensionRead = false;
     m_DeclinationRead = false;
+    m_ValueUnreadable = false;
     int read = 0;
     while((read = xmlTextReaderRead(m_xmlReader)) == 1) processXmlNode(m_xmlReader, conversionStream);
     // 0: the document ended well; -1: it broke off (what came before it still counts, as ever).
@@ -140,6 +141,7 @@ void OrvantaRadioAdapter::processXmlNode(xmlTextReaderPtr reader, std::istringst
         }
     } catch(const std::ios_base::failure&) {
         std::cerr << "Error converting XML reader node content!" << std::endl;
+        m_ValueUnreadable = true;
     }
 }
 
@@ -152,3 +154,4 @@ double OrvantaRadioAdapter::wuTemplateOrbitalPhase() const { return m_WUTemplate
 const std::vector<unsigned char>* OrvantaRadioAdapter::wuTemplatePowerSpectrum() const { return &m_WUTemplatePowerSpectrum; }
 double OrvantaRadioAdapter::wuFractionDone() const { return m_WUFractionDone; }
 double OrvantaRadioAdapter::wuCPUTime() const { return m_WUCPUTime; }
+bool OrvantaRadioAdapter::valueUnreadable() const { return m_ValueUnreadable; }

@@ -35,6 +35,8 @@ public:
     const std::vector<unsigned char>* wuTemplatePowerSpectrum() const;
     double wuFractionDone() const;
     double wuCPUTime() const;
+    // True when a value of the last status could not be read (its field then holds 0).
+    bool valueUnreadable() const;
 
 private:
     bool parseApplicationInformation();
@@ -55,6 +57,7 @@ private:
     // Which sky coordinates the document being read carried, still in radians.
     bool m_RightAscensionRead;
     bool m_DeclinationRead;
+    bool m_ValueUnreadable = false;
     // The text the reader points into: it must live as long as the reader reads it.
     std::string m_Document;
 };
