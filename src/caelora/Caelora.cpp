@@ -2,6 +2,7 @@
 
 #include "AttributeInputAdapter.h"
 #include "ErrorHandler.h"
+#include "HUDTextPanel.h"
 #include "RenderTask.h"
 #include "Resource.h"
 #include "ResourceFactory.h"
@@ -15,6 +16,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -610,6 +612,22 @@ void Caelora::make_search_marker(GLfloat RAdeg, GLfloat DEdeg, GLfloat size) {
     const GLfloat unit = SPHERE_RADIUS * std::tan(glm::radians(size));
     m_marker_model = glm::mat4(glm::vec4(east * unit, 0.0f), glm::vec4(north * unit, 0.0f), glm::vec4(centre, 0.0f),
                                glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+}
+
+void Caelora::drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat column, const GLfloat* baselines,
+                              std::size_t count, std::size_t stateLine) {
+    // Placing costs nothing when nothing moved; the panel uploads only what changed.
+    const GLfloat width = static_cast<GLfloat>(m_CurrentWidth);
+    panel.place(width - static_cast<GLfloat>(panelWidth), 0.0f);
+    const bool current = m_StatusState == STATUS_CURRENT;
+    for(std::size_t line = 0; line < count; ++line) {
+        panel.placeLine(line, column, baselines[line]);
+        panel.showLine(line, current);
+    }
+    const GLfloat stateWidth = static_cast<GLfloat>(panel.width(stateLine));
+    panel.placeLine(stateLine, std::min(column, width - HUD_MARGIN - stateWidth), baselines[0]);
+    panel.showLine(stateLine, !current);
+    panel.draw();
 }
 
 bool Caelora::inRange(double value, double low, double high) {

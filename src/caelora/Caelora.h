@@ -18,6 +18,7 @@
 
 class Resource;
 class ResourceFactory;
+class HUDTextPanel;
 class TexturedHUDParallelogram;
 
 class Caelora : public AbstractGraphicsEngine {
@@ -149,6 +150,11 @@ protected:
     bool noteStatus(const char* logSource, bool decoded, bool plausible);
     // Seconds on a monotonic clock; the tests' scenes set it by hand.
     virtual double statusClock() const;
+    // Draws a search panel of `panelWidth` at the lower right: its `count` number lines at
+    // `column` on `baselines` while the status is current, else its line `stateLine` on the
+    // first baseline, ending at the margin where it is wider than the column.
+    void drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat column, const GLfloat* baselines,
+                         std::size_t count, std::size_t stateLine);
     // True when `value` is a finite number within [low, high].
     static bool inRange(double value, double low, double high);
     // The pairs of marker vertices in marker units, rings of radius 1 with a cross-hair outside.

@@ -7,7 +7,6 @@
 #include "ResourceFactory.h"
 #include "TexturedHUDParallelogram.h"
 
-#include <algorithm>
 #include <ctime>
 #include <iostream>
 
@@ -96,21 +95,9 @@ void CaeloraGravity::renderLogo() {
 }
 
 void CaeloraGravity::renderSearchInformation() {
-    // Placing costs nothing when nothing moved; the panel uploads only what changed.
-    const GLfloat width = static_cast<GLfloat>(m_CurrentWidth);
-    m_Panel.place(width - static_cast<GLfloat>(PANEL_WIDTH), 0.0f);
     m_Panel.placeLine(PANEL_CLOCK, m_XStartPosClock, m_YStartPosBottom);
     const GLfloat baselines[] = {m_Y1StartPosBottom, m_Y2StartPosBottom, m_Y3StartPosBottom, m_Y4StartPosBottom};
-    const bool current = m_StatusState == STATUS_CURRENT;
-    for(std::size_t line = 0; line < 4; ++line) {
-        m_Panel.placeLine(line, m_XStartPosRight, baselines[line]);
-        m_Panel.showLine(line, current);
-    }
-    // The state line is longer than the column: it ends at the margin instead.
-    const GLfloat stateWidth = static_cast<GLfloat>(m_Panel.width(PANEL_STATE));
-    m_Panel.placeLine(PANEL_STATE, std::min(m_XStartPosRight, width - HUD_MARGIN - stateWidth), m_Y1StartPosBottom);
-    m_Panel.showLine(PANEL_STATE, !current);
-    m_Panel.draw();
+    drawSearchPanel(m_Panel, PANEL_WIDTH, m_XStartPosRight, baselines, 4, PANEL_STATE);
 }
 
 void CaeloraGravity::updatePanelTexts() {

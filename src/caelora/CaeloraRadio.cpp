@@ -97,21 +97,11 @@ void CaeloraRadio::renderSearchInformation() {
     m_PowerSpectrumLabel.placeLine(0, m_PowerSpectrumLabelXPos, m_PowerSpectrumLabelYPos);
     m_PowerSpectrumLabel.draw();
 
-    const GLfloat width = static_cast<GLfloat>(m_CurrentWidth);
-    m_Panel.place(width - static_cast<GLfloat>(PANEL_WIDTH), 0.0f);
     // Eight lines on the seven baselines and one line spacing above the first.
     const GLfloat baselines[] = {m_YStartPosBottom + m_YOffsetMedium, m_YStartPosBottom, m_Y1StartPosBottom,
                                  m_Y2StartPosBottom, m_Y3StartPosBottom, m_Y4StartPosBottom, m_Y5StartPosBottom,
                                  m_Y6StartPosBottom};
-    for(std::size_t line = 0; line < 8; ++line) {
-        m_Panel.placeLine(line, m_XStartPosRight, baselines[line]);
-        m_Panel.showLine(line, current);
-    }
-    // The state line is longer than the column: it ends at the margin instead.
-    const GLfloat stateWidth = static_cast<GLfloat>(m_Panel.width(PANEL_STATE));
-    m_Panel.placeLine(PANEL_STATE, std::min(m_XStartPosRight, width - HUD_MARGIN - stateWidth), m_YStartPosBottom);
-    m_Panel.showLine(PANEL_STATE, !current);
-    m_Panel.draw();
+    drawSearchPanel(m_Panel, PANEL_WIDTH, m_XStartPosRight, baselines, 8, PANEL_STATE);
 }
 
 void CaeloraRadio::renderAdditionalObservatories() {}

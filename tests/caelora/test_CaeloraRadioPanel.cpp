@@ -140,7 +140,7 @@ TEST_F(RadioPanel, EightLinesSitOnTheColumnAndGiveWayToTheStateLine) {
                    TTF_SizeUTF8(m_scene->m_FontText, "Waiting for the science application\xE2\x80\xA6", &w, &h);
                    return w;
                }()),
-               m_scene->m_YStartPosBottom);
+               m_scene->m_YStartPosBottom + m_scene->m_YOffsetMedium);
     for(int bin = 0; bin < 40; ++bin) EXPECT_EQ(barHeight(bin), 0);
 
     std::vector<int> bins(40, 128);

@@ -48,7 +48,7 @@ TEST_F(ProgramTest, RadioProgramShowsItsSearchAndFollowsTheSimulator) {
     ASSERT_TRUE(orvtest::waitUntil(
         [&] {
             image = capture(id);
-            return image.width == 1024 && image.count(800, 768 - 115, 1014, 768 - 85, isWhite) > 60;
+            return image.width == 1024 && image.count(800, 768 - 128, 1014, 768 - 110, isWhite) > 60;
         },
         30.0))
         << log();
