@@ -286,16 +286,7 @@ void Caelora::render(double timeOfDay) {
     if(isFeature(GRID) && m_render_task_globe) m_render_task_globe->render(GL_LINES, VERTICES_PER_LINE * m_globe_lines);
     if(isFeature(AXES) && m_render_task_axes) m_render_task_axes->render(GL_LINES, VERTICES_PER_LINE * NUMBER_OF_AXES);
     // Last of the sky layers, so that it stays on top of those at the same depth.
-    if(isFeature(MARKER) && m_render_task_marker && m_StatusState != STATUS_WAITING) {
-        if(m_RefreshSearchMarker) {
-            make_search_marker(static_cast<GLfloat>(m_CurrentRightAscension),
-                               static_cast<GLfloat>(m_CurrentDeclination), SEARCH_MARKER_SIZE);
-            m_RefreshSearchMarker = false;
-        }
-        m_marker_color = m_StatusState == STATUS_CURRENT ? MARKER_COLOR : MARKER_STALE_COLOR;
-        m_marker_camera = m_camera * m_marker_model;
-        m_render_task_marker->render(GL_LINES, static_cast<GLsizei>(m_marker_vertices));
-    }
+    if(isFeature(MARKER)) drawSearchMarker();
 
     if(isFeature(LOGO) && m_logo) m_logo->utilise();
     TexturedHUDParallelogram* hud[] = {m_user_info, m_team_info, m_total_info, m_RAC_info};
@@ -304,6 +295,19 @@ void Caelora::render(double timeOfDay) {
     }
 
     ++m_framecount;
+}
+
+void Caelora::drawSearchMarker() {
+    // No status yet: no position to show.
+    if(m_render_task_marker == nullptr || m_StatusState == STATUS_WAITING) return;
+    if(m_RefreshSearchMarker) {
+        make_search_marker(static_cast<GLfloat>(m_CurrentRightAscension), static_cast<GLfloat>(m_CurrentDeclination),
+                           SEARCH_MARKER_SIZE);
+        m_RefreshSearchMarker = false;
+    }
+    m_marker_color = m_StatusState == STATUS_CURRENT ? MARKER_COLOR : MARKER_STALE_COLOR;
+    m_marker_camera = m_camera * m_marker_model;
+    m_render_task_marker->render(GL_LINES, static_cast<GLsizei>(m_marker_vertices));
 }
 
 void Caelora::mouseButtonEvent(int positionX, int positionY, MouseButton buttonPressed) {

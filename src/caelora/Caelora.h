@@ -308,6 +308,9 @@ private:
     void deleteHUD();
     // The GL state every frame draws with: depth test, blending, point and line sizes.
     void configureDrawingState();
+    // Moves the marker where a new position calls for it, and draws it bright while the status
+    // is current, dimmed while it is stale; not before a status came.
+    void drawSearchMarker();
 
     // The status text last taken as new and when, and the last one reported as implausible.
     std::string m_LastStatusText;
