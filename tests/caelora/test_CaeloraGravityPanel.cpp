@@ -238,6 +238,21 @@ TEST_F(GravityPanel, KeysIAndLAndMHideAndShowTheirElementsAndNothingElse) {
     const orvtest::WindowPoint marker = orvtest::project(
         m_scene->m_camera, m_scene->sphVertex3D(57.29578f, 17.18873f, Caelora::SPHERE_RADIUS), m_width, m_height);
 
+    // The panel lies over the sky: blended over it, each of its pixels is at least as bright as
+    // over black.
+    const int flags = m_scene->featureFlags;
+    m_scene->featureFlags = Caelora::SEARCHINFO | Caelora::ROLL_STOP;
+    const std::vector<RGBA> panelOnly = frame();
+    m_scene->featureFlags = flags;
+    int inked = 0, covered = 0;
+    for(size_t i = 0; i < panelOnly.size(); ++i) {
+        if(panelOnly[i].r < 40) continue;
+        ++inked;
+        if(all[i].r < panelOnly[i].r || all[i].g < panelOnly[i].g || all[i].b < panelOnly[i].b) ++covered;
+    }
+    EXPECT_GT(inked, 300);
+    EXPECT_EQ(covered, 0);
+
     for(const Element& element : elements) {
         SCOPED_TRACE(element.name);
         m_scene->keyboardPressEvent(element.key);
