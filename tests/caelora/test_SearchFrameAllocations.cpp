@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -68,6 +69,9 @@ struct Search {
     std::function<AbstractGraphicsEngine*()> make;
     std::string (*status)(int second);
 };
+
+// The search's name in the test's listing.
+void PrintTo(const Search& search, std::ostream* out) { *out << search.name; }
 
 class SearchFrameAllocations : public orvtest::GLTest, public ::testing::WithParamInterface<Search> {
 protected:
