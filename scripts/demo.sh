@@ -3,6 +3,8 @@
 # simulator (release), prepares a BOINC slot in the build tree, starts the simulator there (init
 # data with a sample volunteer, the "OrvantaHS" status with a moving sky position) and starts the
 # program in the slot. Options are passed to the program (e.g. --demo, --fullscreen).
+# SEARCH=radio builds and shows the radio search's program (status "OrvantaRadio" with a power
+# spectrum) instead of the gravitational-wave search's (SEARCH=gravity, the default).
 #
 # With a display the window opens and the demo ends when the program does (Escape or closing the
 # window). With no display at all the program runs under a virtual X server for DEMO_SECONDS
@@ -12,9 +14,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 
+SEARCH=${SEARCH:-gravity}
+case "$SEARCH" in
+  gravity|radio) ;;
+  *) echo "demo: SEARCH must be gravity or radio, not '$SEARCH'" >&2; exit 2 ;;
+esac
+
 bash scripts/bootstrap.sh
 BUILD_DIR=$(realpath -m "${BUILD_DIR:-build-release}")
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF -DORV_SEARCH="$SEARCH" >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target orvanta_graphics orv_simulator
 PROGRAM="$BUILD_DIR/src/orvanta_graphics"
 SIMULATOR="$BUILD_DIR/tools/simulator/orv_simulator"
@@ -52,7 +60,7 @@ wait_for() {
 # whole sky in two minutes.
 "$SIMULATOR" --slot-dir "$SLOT" --user "Mira Castell" --team "Orvanta Team" \
   --user-credit 48211.5 --user-rac 312.75 --credit-step 0.25 \
-  --wu-name "orv_demo_wu_0001" --sweep-seconds 120 >"$SLOT/simulator.out" 2>&1 &
+  --wu-name "orv_demo_wu_0001" --sweep-seconds 120 --search "$SEARCH" >"$SLOT/simulator.out" 2>&1 &
 SIM_PID=$!
 wait_for 'grep -q "^ready" "$SLOT/simulator.out"' 200 || {
   echo "demo: the simulator did not start:" >&2
@@ -86,7 +94,7 @@ if ! kill -0 "$PROG_PID" 2>/dev/null; then
   echo "demo: the program ended before the screenshot (exit code $status); log: $SLOT/orvss_stderr.txt" >&2
   exit $status
 fi
-SCREENSHOT="$BUILD_DIR/screenshot.png"
+SCREENSHOT="$BUILD_DIR/screenshot-$SEARCH.png"
 # The program's window alone (found by its class, the executable's name); the screen otherwise.
 WINDOW=$(xdotool search --onlyvisible --classname orvanta_graphics 2>/dev/null | head -n 1 || true)
 import -window "${WINDOW:-root}" "$SCREENSHOT"

@@ -2,6 +2,7 @@
 
 #include "AttributeInputAdapter.h"
 #include "ErrorHandler.h"
+#include "HUDTextPanel.h"
 #include "RenderTask.h"
 #include "Resource.h"
 #include "ResourceFactory.h"
@@ -15,6 +16,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +36,10 @@ const int DEFAULT_FEATURES = Caelora::CONSTELLATIONS | Caelora::GAMMAS | Caelora
                              Caelora::OBSERVATORIES | Caelora::PULSARS | Caelora::SEARCHINFO | Caelora::SNRS |
                              Caelora::STARS | Caelora::XRAYS | Caelora::EARTH | Caelora::ROLL_STOP;
 
-const char* const SHADER_PASS_COLOR3 = "FragmentShader_Pass_Color3";
+// The uniforms the sky layers' shaders read.
+const char* const UNIFORM_CAMERA = "CameraMatrix";
+const char* const UNIFORM_COLOR = "color";
+const char* const UNIFORM_SIZE = "point_size";
 
 // The four observatories: latitude, longitude, x arm azimuth, y arm azimuth (degrees).
 const GLfloat OBSERVATORIES_TABLE[Caelora::OBSERVATORY_COUNT][4] = {
@@ -51,10 +57,24 @@ const GLuint EARTHBUMP_HEIGHT = 500;
 const GLuint LOGO_WIDTH = 178;
 const GLuint LOGO_HEIGHT = 115;
 const GLuint LOGO_BYTES_PER_PIXEL = 4;
-// Distance of the head-up elements from the window's edges, in pixels.
-const GLfloat HUD_MARGIN = 10.0f;
+// The search marker's colour while the status is current, and while it is stale.
+const glm::vec3 MARKER_COLOR(0.0f, 1.0f, 1.0f);
+const glm::vec3 MARKER_STALE_COLOR(0.0f, 0.35f, 0.4f);
+
 
 AttributeInputAdapter::attribute_spec positionSpec() { return {0, "position", 3, GL_FLOAT, GL_FALSE}; }
+
+// One line of this scene's log: "Caelora::<operation>() : <text>".
+void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
+    ErrorHandler::record("Caelora::" + operation + "() : " + text, type);
+}
+
+// A vertex buffer of plain positions.
+RenderTask::vertex_buffer_group positionBuffer(const std::vector<glm::vec3>& vertices) {
+    const GLuint count = static_cast<GLuint>(vertices.size());
+    return {vertices.data(), count * Caelora::COORDS_PER_VERTEX_BARE * GLuint(sizeof(GLfloat)), count, GL_STATIC_DRAW,
+            VertexBuffer::BY_VERTEX};
+}
 
 // Writes one line vertex: position, then colour.
 void putColouredVertex(GLfloat* out, const glm::vec3& position, const glm::vec3& color) {
@@ -69,89 +89,7 @@ void putColouredVertex(GLfloat* out, const glm::vec3& position, const glm::vec3&
 } // namespace
 
 Caelora::Caelora(std::string sharedMemoryAreaIdentifier)
-    : AbstractGraphicsEngine(std::move(sharedMemoryAreaIdentifier)),
-      m_ObservatoryDrawTimeLocal(0),
-      m_FontResource(nullptr),
-      m_vertex_shader_resource(nullptr),
-      m_fragment_shader_resource(nullptr),
-      m_FontLogo1(nullptr),
-      m_FontLogo2(nullptr),
-      m_FontHeader(nullptr),
-      m_FontText(nullptr),
-      m_CurrentWidth(0),
-      m_CurrentHeight(0),
-      m_XStartPosLeft(0),
-      m_XStartPosRight(0),
-      m_YStartPosTop(0),
-      m_YOffsetLarge(0),
-      m_CurrentRightAscension(-1.0),
-      m_CurrentDeclination(-1.0),
-      m_RefreshSearchMarker(true),
-      m_logo(nullptr),
-      m_user_info(nullptr),
-      m_team_info(nullptr),
-      m_total_info(nullptr),
-      m_RAC_info(nullptr),
-      m_framecount(0),
-      m_render_task_cons(nullptr),
-      m_render_task_gammas(nullptr),
-      m_render_task_globe(nullptr),
-      m_render_task_earth(nullptr),
-      m_render_task_psr(nullptr),
-      m_render_task_snr(nullptr),
-      m_render_task_star(nullptr),
-      m_render_task_axes(nullptr),
-      m_render_task_arms(nullptr),
-      m_axes_color(1.0f, 0.0f, 0.0f),
-      m_geode_axes_color(0.5f, 0.5f, 1.0f),
-      m_arms_color(1.0f, 0.5f, 0.5f),
-      m_gamma_color(0.0f, 1.0f, 0.0f),
-      m_grid_color(0.15f, 0.15f, 0.15f),
-      m_earth_color(1.0f, 1.0f, 0.5f),
-      m_pulsar_color(0.8f, 0.0f, 0.85f),
-      m_star_color(1.0f, 1.0f, 1.0f),
-      m_supernova_color(1.0f, 0.4f, 0.0f),
-      m_constellation_line_color(0.2f, 0.2f, 0.0f),
-      m_gamma_point_size(3),
-      m_globe_point_size(0.5f),
-      m_pulsar_point_size(3),
-      m_star_point_size(4),
-      m_supernova_point_size(3),
-      m_constellation_line_width(1),
-      m_axes_line_width(2),
-      m_geode_line_width(3),
-      m_arms_line_width(5),
-      m_distinct_stars(0),
-      m_constellation_lines(0),
-      m_arms_lines(0),
-      m_geode_lines(0),
-      m_globe_vertices(0),
-      m_globe_lines(0),
-      m_earth_triangles(0),
-      m_orthographic_projection(1.0f),
-      m_perspective_projection(1.0f),
-      m_view(1.0f),
-      m_rotation(1.0f),
-      m_axis(1.0f, 0.0f, 0.0f),
-      m_camera(1.0f),
-      m_view_earth(1.0f),
-      m_camera_earth(1.0f),
-      m_rotation_earth(1.0f),
-      featureFlags(0),
-      m_viewpt_fov(PERSPECTIVE_FOV_DEFAULT),
-      m_aspect(0),
-      m_viewpt_azimuth(30),
-      m_viewpt_elev(23.6f),
-      m_viewpt_radius(10.5f),
-      wobble_amp(37),
-      wobble_period(17),
-      zoom_amp(0),
-      zoom_period(29),
-      m_rotation_offset(0),
-      rotation_speed(180),
-      m_resources(nullptr),
-      m_FontHeaderStream(nullptr),
-      m_FontTextStream(nullptr) {}
+    : AbstractGraphicsEngine(std::move(sharedMemoryAreaIdentifier)) {}
 
 Caelora::~Caelora() {
     delete m_vertex_shader_resource;
@@ -171,6 +109,7 @@ Caelora::~Caelora() {
     delete m_render_task_psr;
     delete m_render_task_snr;
     delete m_render_task_star;
+    delete m_render_task_marker;
 }
 
 void Caelora::deleteHUD() {
@@ -197,16 +136,18 @@ void Caelora::initialize(int width, int height, const Resource* font) {
 
     m_FontResource = font;
     if(font == nullptr) {
+        // The one line of this scene with a dash after the operation.
         ErrorHandler::record("Caelora::initialize() - no fontResource supplied!", ErrorHandler::WARN);
     } else {
         if(m_FontHeader == nullptr) {
             m_FontHeader = openFont(TTF_FONT_LOAD_HEADER_POINT_SIZE,
                                     "Could not construct header font face from in memory resource!",
-                                    m_FontHeaderStream);
+                                    m_FontHeaderStream, "Caelora");
         }
         if(m_FontText == nullptr) {
             m_FontText = openFont(TTF_FONT_LOAD_TEXT_POINT_SIZE,
-                                  "Could not construct text font face from in memory resource!", m_FontTextStream);
+                                  "Could not construct text font face from in memory resource!", m_FontTextStream,
+                                  "Caelora");
         }
     }
 
@@ -228,10 +169,15 @@ void Caelora::initialize(int width, int height, const Resource* font) {
     make_stars();
     make_axes();
     make_observatories();
+    make_search_marker(static_cast<GLfloat>(m_CurrentRightAscension), static_cast<GLfloat>(m_CurrentDeclination),
+                       SEARCH_MARKER_SIZE);
     m_resources = nullptr;
 
     featureFlags = DEFAULT_FEATURES;
+    configureDrawingState();
+}
 
+void Caelora::configureDrawingState() {
     glActiveTexture(GL_TEXTURE0);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClearDepth(DEFAULT_CLEAR_DEPTH);
@@ -252,12 +198,14 @@ void Caelora::initialize(int width, int height, const Resource* font) {
     glFrontFace(GL_CCW);
 }
 
-TTF_Font* Caelora::openFont(GLuint pointSize, const char* failure, SDL_RWops*& stream) {
+TTF_Font* Caelora::openFont(GLuint pointSize, const char* failure, SDL_RWops*& stream, const char* logSource) {
     const std::vector<unsigned char>* bytes = m_FontResource->data();
     stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     TTF_Font* font = stream ? TTF_OpenFontRW(stream, TTF_FREE_SOURCE, static_cast<int>(pointSize)) : nullptr;
     if(font == nullptr) {
-        ErrorHandler::record(std::string("Caelora::initialize() : ") + failure + "\n", ErrorHandler::FATAL);
+        if(stream) SDL_RWclose(stream);
+        stream = nullptr;
+        ErrorHandler::record(std::string(logSource) + "::initialize() : " + failure + "\n", ErrorHandler::FATAL);
     }
     return font;
 }
@@ -269,13 +217,13 @@ void Caelora::resize(int width, int height) {
     if(width > 0 && height > 0) {
         m_aspect = static_cast<float>(width) / static_cast<float>(height);
         std::ostringstream message;
-        message << "Caelora::resize() : m_aspect = " << width << "/" << height << " = " << m_aspect;
-        ErrorHandler::record(message.str(), ErrorHandler::INFORM);
+        message << "m_aspect = " << width << "/" << height << " = " << m_aspect;
+        record("resize", message.str(), ErrorHandler::INFORM);
     } else {
         std::ostringstream message;
-        message << "Caelora::resize() : screen height = " << height << " and width = " << width;
-        ErrorHandler::record(message.str(), ErrorHandler::WARN);
-        ErrorHandler::record("Caelora::resize() : invalid screen dimensions!", ErrorHandler::FATAL);
+        message << "screen height = " << height << " and width = " << width;
+        record("resize", message.str(), ErrorHandler::WARN);
+        record("resize", "invalid screen dimensions!", ErrorHandler::FATAL);
     }
 
     TransformGlobals::setClientScreenDimensions(height, width);
@@ -334,8 +282,11 @@ void Caelora::render(double timeOfDay) {
         m_render_task_cons->render(GL_LINES, VERTICES_PER_LINE * m_constellation_lines);
     if(isFeature(GRID) && m_render_task_globe) m_render_task_globe->render(GL_LINES, VERTICES_PER_LINE * m_globe_lines);
     if(isFeature(AXES) && m_render_task_axes) m_render_task_axes->render(GL_LINES, VERTICES_PER_LINE * NUMBER_OF_AXES);
+    // Last of the sky layers, so that it stays on top of those at the same depth.
+    if(isFeature(MARKER)) drawSearchMarker();
 
-    TexturedHUDParallelogram* hud[] = {m_logo, m_user_info, m_team_info, m_total_info, m_RAC_info};
+    if(isFeature(LOGO) && m_logo) m_logo->utilise();
+    TexturedHUDParallelogram* hud[] = {m_user_info, m_team_info, m_total_info, m_RAC_info};
     for(TexturedHUDParallelogram* element : hud) {
         if(element) element->utilise();
     }
@@ -356,6 +307,19 @@ void Caelora::renderEarth() {
 }
 
 void Caelora::setFaceCulling(bool on) { m_cull_closed_meshes = on; }
+
+void Caelora::drawSearchMarker() {
+    // No status yet: no position to show.
+    if(m_render_task_marker == nullptr || m_StatusState == STATUS_WAITING) return;
+    if(m_RefreshSearchMarker) {
+        make_search_marker(static_cast<GLfloat>(m_CurrentRightAscension), static_cast<GLfloat>(m_CurrentDeclination),
+                           SEARCH_MARKER_SIZE);
+        m_RefreshSearchMarker = false;
+    }
+    m_marker_color = m_StatusState == STATUS_CURRENT ? MARKER_COLOR : MARKER_STALE_COLOR;
+    m_marker_camera = m_camera * m_marker_model;
+    m_render_task_marker->render(GL_LINES, static_cast<GLsizei>(m_marker_vertices));
+}
 
 void Caelora::mouseButtonEvent(int positionX, int positionY, MouseButton buttonPressed) {
     (void)positionX;
@@ -459,8 +423,7 @@ const Resource* Caelora::takeResource(const std::string& identifier, const char*
     }
     const Resource* resource = factory->createInstance(identifier);
     if(resource == nullptr) {
-        ErrorHandler::record(std::string("Caelora::") + operation + "() : resource " + identifier + " not found!",
-                             ErrorHandler::FATAL);
+        record(operation, "resource " + identifier + " not found!", ErrorHandler::FATAL);
     }
     return resource;
 }
@@ -468,28 +431,40 @@ const Resource* Caelora::takeResource(const std::string& identifier, const char*
 const unsigned char* Caelora::storeResource(const std::string& identifier, std::size_t& size, const char* operation) {
     const unsigned char* data = nullptr;
     if(!ResourceFactory::storeBytes(identifier, data, size)) {
-        ErrorHandler::record(std::string("Caelora::") + operation + "() : resource " + identifier + " not found!",
-                             ErrorHandler::FATAL);
+        record(operation, "resource " + identifier + " not found!", ErrorHandler::FATAL);
     }
     return data;
 }
 
-RenderTask* Caelora::makeColouredLayer(const char* operation, const std::string& vertexShader,
-                                       const std::vector<glm::vec3>& vertices, const glm::vec3* color,
-                                       const GLfloat* size) {
+RenderTask::shader_group Caelora::shaderPair(const char* operation, const std::string& vertexShader,
+                                             const std::string& fragmentShader) {
     std::unique_ptr<const Resource> vertexText(takeResource(vertexShader, operation));
-    std::unique_ptr<const Resource> fragmentText(takeResource(SHADER_PASS_COLOR3, operation));
-    RenderTask::shader_group shaders = {vertexText->std_string(), fragmentText->std_string()};
-    const GLuint count = static_cast<GLuint>(vertices.size());
-    RenderTask::vertex_buffer_group data = {vertices.data(), count * COORDS_PER_VERTEX_BARE * GLuint(sizeof(GLfloat)),
-                                            count, GL_STATIC_DRAW, VertexBuffer::BY_VERTEX};
-    RenderTask* task = new RenderTask(shaders, data);
-    task->addSpecification(positionSpec());
-    task->setUniform("CameraMatrix", TransformGlobals::getCameraTransformMatrix());
-    task->setUniform("color", const_cast<glm::vec3*>(color));
-    task->setUniform("point_size", const_cast<GLfloat*>(size));
-    task->acquire();
-    return task;
+    std::unique_ptr<const Resource> fragmentText(takeResource(fragmentShader, operation));
+    return {vertexText->std_string(), fragmentText->std_string()};
+}
+
+void Caelora::acquireLayer(RenderTask& task, std::initializer_list<AttributeInputAdapter::attribute_spec> attributes,
+                           glm::mat4* camera, GLfloat* size, glm::vec3* color) {
+    for(const AttributeInputAdapter::attribute_spec& attribute : attributes) task.addSpecification(attribute);
+    task.setUniform(UNIFORM_CAMERA, camera);
+    if(color) task.setUniform(UNIFORM_COLOR, color);
+    task.setUniform(UNIFORM_SIZE, size);
+    task.acquire();
+}
+
+void Caelora::makeColouredLayer(RenderTask*& task, const char* operation, const std::string& vertexShader,
+                                const std::vector<glm::vec3>& vertices, glm::vec3* color, GLfloat* size,
+                                glm::mat4* camera) {
+    delete task;
+    task = new RenderTask(shaderPair(operation, vertexShader), positionBuffer(vertices));
+    acquireLayer(*task, {positionSpec()}, camera ? camera : TransformGlobals::getCameraTransformMatrix(), size, color);
+}
+
+void Caelora::makeCatalogueLayer(RenderTask*& task, const char* operation, const std::string& vertexShader,
+                                 const float (*rows)[2], GLuint count, glm::vec3* color, GLfloat* size) {
+    std::vector<glm::vec3> vertices;
+    catalogueVertices(rows, count, vertices);
+    makeColouredLayer(task, operation, vertexShader, vertices, color, size);
 }
 
 void Caelora::starVertices(const float (*rows)[2], GLuint count, std::vector<glm::vec3>& vertices) const {
@@ -525,48 +500,38 @@ void Caelora::make_stars() {
     std::vector<glm::vec3> vertices;
     starVertices(star_info, Nstars, vertices);
     m_distinct_stars = static_cast<GLuint>(vertices.size());
-    delete m_render_task_star;
-    m_render_task_star =
-        makeColouredLayer("make_stars", "VertexShader_Stars", vertices, &m_star_color, &m_star_point_size);
+    makeColouredLayer(m_render_task_star, "make_stars", "VertexShader_Stars", vertices, &m_star_color,
+                      &m_star_point_size);
 }
 
 void Caelora::make_constellations() {
+    m_constellation_lines = Nstars / VERTICES_PER_LINE;
     std::vector<glm::vec3> vertices;
     constellationVertices(star_info, Nstars, vertices);
-    m_constellation_lines = Nstars / VERTICES_PER_LINE;
-    delete m_render_task_cons;
-    m_render_task_cons = makeColouredLayer("make_constellations", "VertexShader_Stars", vertices,
-                                           &m_constellation_line_color, &m_constellation_line_width);
+    makeColouredLayer(m_render_task_cons, "make_constellations", "VertexShader_Stars", vertices,
+                      &m_constellation_line_color, &m_constellation_line_width);
 }
 
 void Caelora::make_pulsars() {
-    std::vector<glm::vec3> vertices;
-    catalogueVertices(pulsar_info, Npulsars, vertices);
-    delete m_render_task_psr;
-    m_render_task_psr =
-        makeColouredLayer("make_pulsars", "VertexShader_Pulsars", vertices, &m_pulsar_color, &m_pulsar_point_size);
+    makeCatalogueLayer(m_render_task_psr, "make_pulsars", "VertexShader_Pulsars", pulsar_info, Npulsars,
+                       &m_pulsar_color, &m_pulsar_point_size);
 }
 
 void Caelora::make_snrs() {
-    std::vector<glm::vec3> vertices;
-    catalogueVertices(SNR_info, NSNRs, vertices);
-    delete m_render_task_snr;
-    m_render_task_snr = makeColouredLayer("make_snrs", "VertexShader_Supernovae", vertices, &m_supernova_color,
-                                          &m_supernova_point_size);
+    makeCatalogueLayer(m_render_task_snr, "make_snrs", "VertexShader_Supernovae", SNR_info, NSNRs,
+                       &m_supernova_color, &m_supernova_point_size);
 }
 
 void Caelora::make_gammas() {
-    std::vector<glm::vec3> vertices;
-    catalogueVertices(gamma_info, Ngammas, vertices);
-    delete m_render_task_gammas;
-    m_render_task_gammas =
-        makeColouredLayer("make_gammas", "VertexShader_Gammas", vertices, &m_gamma_color, &m_gamma_point_size);
+    makeCatalogueLayer(m_render_task_gammas, "make_gammas", "VertexShader_Gammas", gamma_info, Ngammas,
+                       &m_gamma_color, &m_gamma_point_size);
 }
 
 void Caelora::gridGeometry(std::vector<glm::vec3>& vertices, std::vector<GLuint>& indices) const {
-    const GLfloat globe_radius = 5.1f;
-    const GLuint LAT_STEP = 10;
-    const GLuint LONG_STEP = 10;
+    // Just outside the sphere, so that the catalogue points do not cover the grid.
+    const GLfloat globe_radius = SPHERE_RADIUS + 0.1f;
+    const GLuint LAT_STEP = 180 / (GRID_LATITUDE_LAYERS - 1);
+    const GLuint LONG_STEP = 360 / GRID_LONGITUDE_SLICES;
     const GLuint rings = GRID_LATITUDE_LAYERS - 2;
     const GLuint north_pole_index = 0;
     const GLuint south_pole_index = 1 + rings * GRID_LONGITUDE_SLICES;
@@ -609,45 +574,137 @@ void Caelora::make_globe_mesh_lat_long() {
     m_globe_vertices = static_cast<GLuint>(vertices.size());
     m_globe_lines = static_cast<GLuint>(indices.size()) / VERTICES_PER_LINE;
 
-    std::unique_ptr<const Resource> vertexText(takeResource("VertexShader_Stars", "make_globe_mesh_lat_long"));
-    std::unique_ptr<const Resource> fragmentText(takeResource(SHADER_PASS_COLOR3, "make_globe_mesh_lat_long"));
-    RenderTask::shader_group shaders = {vertexText->std_string(), fragmentText->std_string()};
-    RenderTask::vertex_buffer_group data = {
-        vertices.data(), m_globe_vertices * COORDS_PER_VERTEX_BARE * GLuint(sizeof(GLfloat)), m_globe_vertices,
-        GL_STATIC_DRAW, VertexBuffer::BY_VERTEX};
     const GLuint indexCount = static_cast<GLuint>(indices.size());
     RenderTask::index_buffer_group index = {indices.data(), indexCount * GLuint(sizeof(GLuint)), indexCount,
                                             GL_STATIC_DRAW, GL_UNSIGNED_INT};
     delete m_render_task_globe;
-    m_render_task_globe = new RenderTask(shaders, data, index);
-    m_render_task_globe->addSpecification(positionSpec());
-    m_render_task_globe->setUniform("CameraMatrix", TransformGlobals::getCameraTransformMatrix());
-    m_render_task_globe->setUniform("color", &m_grid_color);
-    m_render_task_globe->setUniform("point_size", &m_globe_point_size);
-    m_render_task_globe->acquire();
+    m_render_task_globe = new RenderTask(shaderPair("make_globe_mesh_lat_long", "VertexShader_Stars"),
+                                         positionBuffer(vertices), index);
+    acquireLayer(*m_render_task_globe, {positionSpec()}, TransformGlobals::getCameraTransformMatrix(),
+                 &m_globe_point_size, &m_grid_color);
 }
 
 void Caelora::make_axes() {
     const GLfloat length = static_cast<GLfloat>(AXES_LINE_LENGTH);
     const std::vector<glm::vec3> vertices = {glm::vec3(0, 0, 0), glm::vec3(length, 0, 0), glm::vec3(0, 0, 0),
                                              glm::vec3(0, length, 0), glm::vec3(0, 0, 0), glm::vec3(0, 0, length)};
-    delete m_render_task_axes;
-    m_render_task_axes =
-        makeColouredLayer("make_axes", "VertexShader_Axes", vertices, &m_axes_color, &m_axes_line_width);
+    makeColouredLayer(m_render_task_axes, "make_axes", "VertexShader_Axes", vertices, &m_axes_color,
+                      &m_axes_line_width);
+}
+
+void Caelora::searchMarkerVertices(std::vector<glm::vec3>& vertices) {
+    // Two close rings read as one bold ring with one-pixel lines; the ticks point at it from outside.
+    const GLfloat RING_RADII[] = {1.0f, 0.85f};
+    const GLfloat TICK_INNER = 1.3f;
+    const GLfloat TICK_OUTER = 2.0f;
+    vertices.clear();
+    for(GLfloat radius : RING_RADII) {
+        for(GLuint k = 0; k < SEARCH_MARKER_RING_SEGMENTS; ++k) {
+            const double a = TWO_PI * k / SEARCH_MARKER_RING_SEGMENTS;
+            const double b = TWO_PI * (k + 1) / SEARCH_MARKER_RING_SEGMENTS;
+            vertices.emplace_back(radius * static_cast<GLfloat>(std::cos(a)), radius * static_cast<GLfloat>(std::sin(a)),
+                                  1.0f);
+            vertices.emplace_back(radius * static_cast<GLfloat>(std::cos(b)), radius * static_cast<GLfloat>(std::sin(b)),
+                                  1.0f);
+        }
+    }
+    const glm::vec2 directions[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for(const glm::vec2& d : directions) {
+        vertices.emplace_back(d * TICK_INNER, 1.0f);
+        vertices.emplace_back(d * TICK_OUTER, 1.0f);
+    }
 }
 
 void Caelora::make_search_marker(GLfloat RAdeg, GLfloat DEdeg, GLfloat size) {
-    (void)RAdeg;
-    (void)DEdeg;
-    (void)size;
+    // The geometry is built once; a new position or size only changes the model matrix, so
+    // that following the search costs neither an allocation nor an upload.
+    if(m_render_task_marker == nullptr) {
+        std::vector<glm::vec3> vertices;
+        searchMarkerVertices(vertices);
+        m_marker_vertices = static_cast<GLuint>(vertices.size());
+        m_render_task_marker = new RenderTask(shaderPair("make_search_marker", "VertexShader_Stars"),
+                                              positionBuffer(vertices));
+        acquireLayer(*m_render_task_marker, {positionSpec()}, &m_marker_camera, &m_marker_line_width,
+                     &m_marker_color);
+    }
+    // Marker units (x, y, 1) map to the tangent plane at the position: x east, y north, on the
+    // sphere's radius, one unit being `size` degrees.
+    const glm::vec3 centre = sphVertex3D(RAdeg, DEdeg, SPHERE_RADIUS);
+    const glm::vec3 east = sphVertex3D(RAdeg + 90.0f, 0.0f, 1.0f);
+    const glm::vec3 north = glm::cross(glm::normalize(centre), east);
+    const GLfloat unit = SPHERE_RADIUS * std::tan(glm::radians(size));
+    m_marker_model = glm::mat4(glm::vec4(east * unit, 0.0f), glm::vec4(north * unit, 0.0f), glm::vec4(centre, 0.0f),
+                               glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+}
+
+void Caelora::drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat column, const GLfloat* baselines,
+                              std::size_t count, std::size_t stateLine) {
+    // Placing costs nothing when nothing moved; the panel uploads only what changed.
+    const GLfloat width = static_cast<GLfloat>(m_CurrentWidth);
+    panel.place(width - static_cast<GLfloat>(panelWidth), 0.0f);
+    const bool current = m_StatusState == STATUS_CURRENT;
+    for(std::size_t line = 0; line < count; ++line) {
+        panel.placeLine(line, column, baselines[line]);
+        panel.showLine(line, current);
+    }
+    const GLfloat stateWidth = static_cast<GLfloat>(panel.width(stateLine));
+    panel.placeLine(stateLine, std::min(column, width - HUD_MARGIN - stateWidth), baselines[0]);
+    panel.showLine(stateLine, !current);
+    panel.draw();
+}
+
+bool Caelora::inRange(double value, double low, double high) {
+    return std::isfinite(value) && value >= low && value <= high;
+}
+
+double Caelora::statusClock() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool Caelora::noteStatus(const char* logSource, bool decoded, bool plausible) {
+    const std::string text = m_BoincAdapter.applicationInformation();
+    if(!plausible && text != m_RejectedStatusText) {
+        m_RejectedStatusText = text;
+        ErrorHandler::record(std::string(logSource) +
+                                 "::refreshBOINCInformation() : implausible search status ignored "
+                                 "(a value is not a number or out of range); the last good values stay",
+                             ErrorHandler::WARN);
+    }
+    const double now = statusClock();
+    if(decoded && plausible && (m_StatusState == STATUS_WAITING || text != m_LastStatusText)) {
+        m_LastStatusText = text;
+        m_LastStatusTime = now;
+        m_StatusState = STATUS_CURRENT;
+    } else if(m_StatusState != STATUS_WAITING && now - m_LastStatusTime > STATUS_STALE_SECONDS) {
+        m_StatusState = STATUS_STALE;
+    }
+
+    if(m_StatusState == STATUS_STALE) {
+        const long seconds = static_cast<long>(now - m_LastStatusTime);
+        std::ostringstream line;
+        line << "No status for ";
+        if(seconds < 120) {
+            line << seconds << " s";
+        } else if(seconds < 120 * 60) {
+            line << seconds / 60 << " min";
+        } else {
+            line << seconds / 3600 << " h";
+        }
+        m_StatusLine = line.str();
+    } else if(m_StatusState == STATUS_CURRENT) {
+        m_StatusLine.clear();
+    }
+    return plausible;
 }
 
 void Caelora::earthGeometry(const unsigned char* bump, std::vector<GLfloat>& vertices,
                             std::vector<GLuint>& indices) const {
-    const GLfloat LAT_STEP = 1.25f;
-    const GLfloat LONG_STEP = 1.25f;
-    const GLfloat LAT_TEXTURE_STEP = 1.0f / 144.0f;
-    const GLfloat LONG_TEXTURE_STEP = 1.0f / 288.0f;
+    const GLfloat LAT_STEP = 180.0f / static_cast<GLfloat>(GLOBE_LATITUDE_LAYERS - 1);
+    const GLfloat LONG_STEP = 360.0f / static_cast<GLfloat>(GLOBE_LONGITUDE_SLICES);
+    const GLfloat LAT_TEXTURE_STEP = 1.0f / static_cast<GLfloat>(GLOBE_LATITUDE_LAYERS - 1);
+    const GLfloat LONG_TEXTURE_STEP = 1.0f / static_cast<GLfloat>(GLOBE_LONGITUDE_SLICES);
+    // A relief byte's levels: 0 is sea level, a full byte nearly the highest offset.
+    const GLfloat RELIEF_LEVELS = 256.0f;
     const GLfloat EARTH_MAX_OFFSET = 0.04f;
     const GLuint ROW = GLOBE_LONGITUDE_SLICES + 1;
     const GLuint NUM_VERTICES = GLOBE_LATITUDE_LAYERS * ROW;
@@ -663,7 +720,7 @@ void Caelora::earthGeometry(const unsigned char* bump, std::vector<GLfloat>& ver
             const GLuint bump_s = static_cast<GLuint>(static_cast<GLfloat>(EARTHBUMP_WIDTH - 1) * s_wrapped);
             const GLuint bump_t = static_cast<GLuint>((1.0f - texture_t) * static_cast<GLfloat>(EARTHBUMP_HEIGHT - 1));
             const GLfloat relief = bump[bump_t * EARTHBUMP_WIDTH + bump_s];
-            const GLfloat radius = EARTH_RADIUS + relief / 256.0f * EARTH_MAX_OFFSET;
+            const GLfloat radius = EARTH_RADIUS + relief / RELIEF_LEVELS * EARTH_MAX_OFFSET;
             const GLuint L = (j == GLOBE_LONGITUDE_SLICES) ? 0 : j;
             const glm::vec3 position = sphVertex3D(static_cast<GLfloat>(L) * LONG_STEP + GLOBE_TEXTURE_OFFSET,
                                                    90.0f - LAT_STEP * static_cast<GLfloat>(i), radius);
@@ -695,8 +752,7 @@ void Caelora::make_globe_mesh_texture() {
     const unsigned char* bump = storeResource("EarthmapBump", bumpSize, "make_globe_mesh_texture");
     const unsigned char* map = storeResource("Earthmap", mapSize, "make_globe_mesh_texture");
     if(bumpSize != static_cast<size_t>(EARTHBUMP_WIDTH) * EARTHBUMP_HEIGHT || mapSize != mapBytes) {
-        ErrorHandler::record("Caelora::make_globe_mesh_texture() : Earth image resources have the wrong size!",
-                             ErrorHandler::FATAL);
+        record("make_globe_mesh_texture", "Earth image resources have the wrong size!", ErrorHandler::FATAL);
     }
 
     const GLuint NUM_VERTICES = GLOBE_LATITUDE_LAYERS * (GLOBE_LONGITUDE_SLICES + 1);
@@ -710,9 +766,6 @@ void Caelora::make_globe_mesh_texture() {
     std::vector<GLuint> indices;
     earthGeometry(bump, vertices, indices);
 
-    std::unique_ptr<const Resource> vertexText(takeResource("VertexShader_Texture", "make_globe_mesh_texture"));
-    std::unique_ptr<const Resource> fragmentText(takeResource("FragmentShader_Texture", "make_globe_mesh_texture"));
-    RenderTask::shader_group shaders = {vertexText->std_string(), fragmentText->std_string()};
     RenderTask::vertex_buffer_group data = {vertices.data(), vertexBytes, NUM_VERTICES, GL_STATIC_DRAW,
                                             VertexBuffer::BY_VERTEX};
     const GLuint indexCount = VERTICES_PER_TRIANGLE * m_earth_triangles;
@@ -728,12 +781,10 @@ void Caelora::make_globe_mesh_texture() {
                                                 GL_REPEAT,
                                                 true};
     delete m_render_task_earth;
-    m_render_task_earth = new RenderTask(shaders, data, index, texture);
-    m_render_task_earth->addSpecification({0, "position", 3, GL_FLOAT, GL_FALSE});
-    m_render_task_earth->addSpecification({1, "aTexCoord", 2, GL_FLOAT, GL_FALSE});
-    m_render_task_earth->setUniform("CameraMatrix", &m_camera_earth);
-    m_render_task_earth->setUniform("point_size", &m_globe_point_size);
-    m_render_task_earth->acquire();
+    m_render_task_earth = new RenderTask(
+        shaderPair("make_globe_mesh_texture", "VertexShader_Texture", "FragmentShader_Texture"), data, index, texture);
+    acquireLayer(*m_render_task_earth, {positionSpec(), {1, "aTexCoord", 2, GL_FLOAT, GL_FALSE}}, &m_camera_earth,
+                 &m_globe_point_size);
     // The GL holds its own copy of the map now, and the relief has become geometry.
     ResourceFactory::releaseStorePages("Earthmap");
     ResourceFactory::releaseStorePages("EarthmapBump");
@@ -807,19 +858,13 @@ void Caelora::make_observatories() {
     std::vector<GLfloat> vertices;
     observatoryVertices(vertices);
 
-    std::unique_ptr<const Resource> vertexText(takeResource("VertexShader_Geode_Axes", "make_observatories"));
-    std::unique_ptr<const Resource> fragmentText(takeResource(SHADER_PASS_COLOR3, "make_observatories"));
-    RenderTask::shader_group shaders = {vertexText->std_string(), fragmentText->std_string()};
     const GLuint vertexCount = m_geode_lines * VERTICES_PER_LINE;
     RenderTask::vertex_buffer_group data = {vertices.data(), static_cast<GLuint>(vertices.size() * sizeof(GLfloat)),
                                             vertexCount, GL_STATIC_DRAW, VertexBuffer::BY_VERTEX};
     delete m_render_task_arms;
-    m_render_task_arms = new RenderTask(shaders, data);
-    m_render_task_arms->addSpecification({0, "position", 3, GL_FLOAT, GL_FALSE});
-    m_render_task_arms->addSpecification({1, "color", 3, GL_FLOAT, GL_FALSE});
-    m_render_task_arms->setUniform("CameraMatrix", &m_camera_earth);
-    m_render_task_arms->setUniform("point_size", &m_geode_line_width);
-    m_render_task_arms->acquire();
+    m_render_task_arms = new RenderTask(shaderPair("make_observatories", "VertexShader_Geode_Axes"), data);
+    acquireLayer(*m_render_task_arms, {positionSpec(), {1, "color", 3, GL_FLOAT, GL_FALSE}}, &m_camera_earth,
+                 &m_geode_line_width);
 }
 
 void Caelora::refreshLocalBOINCInformation() {
@@ -846,17 +891,10 @@ void Caelora::make_logo() {
     const unsigned char* pixels = storeResource("Logo_ORV", size, "make_logo");
     const GLuint bytes = LOGO_WIDTH * LOGO_HEIGHT * LOGO_BYTES_PER_PIXEL;
     if(size != bytes) {
-        ErrorHandler::record("Caelora::make_logo() : logo resource has the wrong size!", ErrorHandler::FATAL);
+        record("make_logo", "logo resource has the wrong size!", ErrorHandler::FATAL);
     }
-    RenderTask::texture_buffer_group texture = {pixels,
-                                                bytes,
-                                                static_cast<GLsizei>(LOGO_WIDTH),
-                                                static_cast<GLsizei>(LOGO_HEIGHT),
-                                                GL_BGRA,
-                                                GL_UNSIGNED_BYTE,
-                                                GL_CLAMP_TO_EDGE,
-                                                GL_CLAMP_TO_EDGE,
-                                                false};
+    const RenderTask::texture_buffer_group texture =
+        hudTexture(pixels, bytes, static_cast<GLsizei>(LOGO_WIDTH), static_cast<GLsizei>(LOGO_HEIGHT), GL_BGRA);
     m_logo = new TexturedHUDParallelogram(glm::vec2(HUD_MARGIN, m_YStartPosTop - static_cast<GLfloat>(LOGO_HEIGHT)),
                                           glm::vec2(static_cast<GLfloat>(LOGO_WIDTH), 0.0f),
                                           glm::vec2(0.0f, static_cast<GLfloat>(LOGO_HEIGHT)), texture);
@@ -871,10 +909,7 @@ void Caelora::make_user_info() {
     const GLfloat SCALE = 2.0f;
     const std::string* texts[] = {&m_UserName, &m_TeamName, &m_UserCredit, &m_UserRACredit};
     TexturedHUDParallelogram** elements[] = {&m_user_info, &m_team_info, &m_total_info, &m_RAC_info};
-    const char* failures[] = {"Caelora::make_user() : can't make SDL_Surface for user!",
-                              "Caelora::make_user() : can't make SDL_Surface for team!",
-                              "Caelora::make_user() : can't make SDL_Surface for total!",
-                              "Caelora::make_user() : can't make SDL_Surface for RAC!"};
+    const char* lineNames[] = {"user", "team", "total", "RAC"};
 
     GLfloat drop = 0;
     for(int line = 0; line < 4; ++line) {
@@ -883,7 +918,10 @@ void Caelora::make_user_info() {
 
         // Names are UTF-8 in BOINC's data.
         SDL_Surface* surface = m_FontText ? TTF_RenderUTF8_Blended(m_FontText, texts[line]->c_str(), white) : nullptr;
-        if(surface == nullptr) ErrorHandler::record(failures[line], ErrorHandler::FATAL);
+        if(surface == nullptr) {
+            record("make_user", std::string("can't make SDL_Surface for ") + lineNames[line] + "!",
+                   ErrorHandler::FATAL);
+        }
 
         // The surface's rows are padded: pack them tightly, as the texture upload reads them.
         const int w = surface->w;
@@ -900,11 +938,8 @@ void Caelora::make_user_info() {
         SDL_UnlockSurface(surface);
         SDL_FreeSurface(surface);
 
-        RenderTask::texture_buffer_group texture = {pixels.data(),      static_cast<GLuint>(pixels.size()),
-                                                    w,                  h,
-                                                    GL_RGBA,            GL_UNSIGNED_BYTE,
-                                                    GL_CLAMP_TO_EDGE,   GL_CLAMP_TO_EDGE,
-                                                    false};
+        const RenderTask::texture_buffer_group texture =
+            hudTexture(pixels.data(), static_cast<GLuint>(pixels.size()), w, h, GL_RGBA);
         const GLfloat width = SCALE * static_cast<GLfloat>(w);
         const GLfloat height = SCALE * static_cast<GLfloat>(h);
         *elements[line] = new TexturedHUDParallelogram(glm::vec2(m_XStartPosRight - width, m_YStartPosTop - drop),
@@ -930,6 +965,17 @@ void Caelora::updateSearchPosition(double rightAscension, double declination, st
         line << "Declination: " << m_CurrentDeclination << " deg";
         declinationLine = line.str();
     }
+}
+
+RenderTask::texture_buffer_group Caelora::hudTexture(const GLvoid* pixels, GLuint bytes, GLsizei width,
+                                                     GLsizei height, GLenum format) {
+    return {pixels, bytes, width, height, format, GL_UNSIGNED_BYTE, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, false};
+}
+
+std::string Caelora::percentLine(const std::string& label, double fraction) {
+    std::ostringstream line;
+    line << std::fixed << std::setprecision(2) << std::setfill('0') << std::right << label << 100.0 * fraction << " %";
+    return line.str();
 }
 
 std::string Caelora::cpuTimeLine(const std::string& label, double totalSeconds) {

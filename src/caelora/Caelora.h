@@ -5,17 +5,20 @@
 #pragma once
 
 #include "AbstractGraphicsEngine.h"
+#include "AttributeInputAdapter.h"
+#include "RenderTask.h"
 
 #include <GL/glew.h>
 #include <SDL_ttf.h>
 #include <glm/glm.hpp>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 class Resource;
 class ResourceFactory;
-class RenderTask;
+class HUDTextPanel;
 class TexturedHUDParallelogram;
 
 class Caelora : public AbstractGraphicsEngine {
@@ -37,6 +40,10 @@ public:
         EARTH = 4096,
         ROLL_STOP = 8192
     };
+
+    // What the scene knows of the science application: no status yet, a status that keeps
+    // changing, or one that has not changed for longer than STATUS_STALE_SECONDS.
+    enum StatusState { STATUS_WAITING, STATUS_CURRENT, STATUS_STALE };
 
     static constexpr GLfloat DEFAULT_CLEAR_DEPTH = 1.0f;
     static constexpr GLfloat DEFAULT_LINE_WIDTH = 2.0f;
@@ -67,6 +74,21 @@ public:
     static constexpr GLuint VERTICES_PER_ARM = 2;
     static constexpr GLuint VERTICES_PER_LINE = 2;
     static constexpr GLuint NUMBER_OF_AXES = 3;
+    // The search marker: its angular radius in degrees, and the segments of each of its rings.
+    static constexpr GLfloat SEARCH_MARKER_SIZE = 2.5f;
+    static constexpr GLuint SEARCH_MARKER_RING_SEGMENTS = 36;
+    // A status unchanged for longer than this many seconds (a few update periods) is stale.
+    static constexpr double STATUS_STALE_SECONDS = 10.0;
+    // What a status may hold to be shown: angles in degrees (a right ascension may come
+    // unreduced), a fraction done with room for rounding, the CPU seconds of a task (30 years).
+    static constexpr double SKY_ANGLE_LIMIT = 720.0;
+    static constexpr double DECLINATION_LIMIT = 90.001;
+    static constexpr double FRACTION_LIMIT = 1.001;
+    static constexpr double CPU_SECONDS_LIMIT = 1e9;
+    // Distance of the head-up elements from the window's edges, in pixels.
+    static constexpr GLfloat HUD_MARGIN = 10.0f;
+    // The fragment shader of the layers that pass their colour through.
+    static constexpr const char* SHADER_PASS_COLOR3 = "FragmentShader_Pass_Color3";
 
     // No GL call: the context need not exist yet.
     explicit Caelora(std::string sharedMemoryAreaIdentifier);
@@ -124,12 +146,34 @@ protected:
     void make_logo();
     void make_user_info();
 
+    // Shared by the search scenes, once per update: takes note of the status text just read
+    // (`decoded`: it matched the format; `plausible`: the decoder's values are finite and in
+    // range) and rebuilds m_StatusLine. An implausible status is reported once per text.
+    // True when the values may be shown. No GL call.
+    bool noteStatus(const char* logSource, bool decoded, bool plausible);
+    // Seconds on a monotonic clock; the tests' scenes set it by hand.
+    virtual double statusClock() const;
+    // Draws a search panel of `panelWidth` at the lower right: its `count` number lines at
+    // `column` on `baselines` while the status is current, else its line `stateLine` on the
+    // first baseline, ending at the margin where it is wider than the column.
+    void drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat column, const GLfloat* baselines,
+                         std::size_t count, std::size_t stateLine);
+    // True when `value` is a finite number within [low, high].
+    static bool inRange(double value, double low, double high);
+    // The pairs of marker vertices in marker units, rings of radius 1 with a cross-hair outside.
+    static void searchMarkerVertices(std::vector<glm::vec3>& vertices);
+
     // Shared by the search scenes: takes a new sky position (degrees) into the scene and
     // rebuilds the position lines ("Ascension: ... deg") only for a value that changed.
     void updateSearchPosition(double rightAscension, double declination, std::string& rightAscensionLine,
                               std::string& declinationLine);
     // `label` followed by the CPU time as hours:minutes:seconds, each at least two digits.
     static std::string cpuTimeLine(const std::string& label, double totalSeconds);
+    // A head-up image's texture: bytes per texel, edge-clamped, no mipmaps.
+    static RenderTask::texture_buffer_group hudTexture(const GLvoid* pixels, GLuint bytes, GLsizei width,
+                                                       GLsizei height, GLenum format);
+    // `label` followed by the fraction as a percentage with two decimals and " %".
+    static std::string percentLine(const std::string& label, double fraction);
 
     // The geometry behind the layers, kept apart from the GL upload so that it can be checked.
     // Each appends to or replaces the contents of its output arrays.
@@ -141,91 +185,121 @@ protected:
     void earthGeometry(const unsigned char* bump, std::vector<GLfloat>& vertices, std::vector<GLuint>& indices) const;
     void observatoryVertices(std::vector<GLfloat>& vertices);
 
-    double m_ObservatoryDrawTimeLocal;
-    const Resource* m_FontResource;
-    Resource* m_vertex_shader_resource;
-    Resource* m_fragment_shader_resource;
-    TTF_Font* m_FontLogo1;
-    TTF_Font* m_FontLogo2;
-    TTF_Font* m_FontHeader;
-    TTF_Font* m_FontText;
-    int m_CurrentWidth;
-    int m_CurrentHeight;
-    GLfloat m_XStartPosLeft;
-    GLfloat m_XStartPosRight;
-    GLfloat m_YStartPosTop;
-    GLfloat m_YOffsetLarge;
+    // The shader pair of a layer, read from the store.
+    RenderTask::shader_group shaderPair(const char* operation, const std::string& vertexShader,
+                                        const std::string& fragmentShader = SHADER_PASS_COLOR3);
+    // Records the attributes, the camera and size uniforms every sky layer reads (and the colour
+    // where the layer has one), then acquires the task.
+    void acquireLayer(RenderTask& task, std::initializer_list<AttributeInputAdapter::attribute_spec> attributes,
+                      glm::mat4* camera, GLfloat* size, glm::vec3* color = nullptr);
+    // Replaces `task` by a layer of plain positions drawn with one colour and one size uniform,
+    // under the sky's camera or the given one (the head-up matrix, for instance).
+    void makeColouredLayer(RenderTask*& task, const char* operation, const std::string& vertexShader,
+                           const std::vector<glm::vec3>& vertices, glm::vec3* color, GLfloat* size,
+                           glm::mat4* camera = nullptr);
+
+    // Opens the font resource at that size over a new memory stream (the font does not close
+    // it); a failure ends the process with a line of `logSource`'s initialisation.
+    TTF_Font* openFont(GLuint pointSize, const char* failure, SDL_RWops*& stream, const char* logSource);
+
+    double m_ObservatoryDrawTimeLocal = 0;
+    const Resource* m_FontResource = nullptr;
+    Resource* m_vertex_shader_resource = nullptr;
+    Resource* m_fragment_shader_resource = nullptr;
+    TTF_Font* m_FontLogo1 = nullptr;
+    TTF_Font* m_FontLogo2 = nullptr;
+    TTF_Font* m_FontHeader = nullptr;
+    TTF_Font* m_FontText = nullptr;
+    int m_CurrentWidth = 0;
+    int m_CurrentHeight = 0;
+    GLfloat m_XStartPosLeft = 0;
+    GLfloat m_XStartPosRight = 0;
+    GLfloat m_YStartPosTop = 0;
+    GLfloat m_YOffsetLarge = 0;
     std::string m_UserName;
     std::string m_TeamName;
     std::string m_UserCredit;
     std::string m_UserRACredit;
-    double m_CurrentRightAscension;
-    double m_CurrentDeclination;
-    bool m_RefreshSearchMarker;
-    TexturedHUDParallelogram* m_logo;
-    TexturedHUDParallelogram* m_user_info;
-    TexturedHUDParallelogram* m_team_info;
-    TexturedHUDParallelogram* m_total_info;
-    TexturedHUDParallelogram* m_RAC_info;
-    GLuint m_framecount;
-    RenderTask* m_render_task_cons;
-    RenderTask* m_render_task_gammas;
-    RenderTask* m_render_task_globe;
-    RenderTask* m_render_task_earth;
-    RenderTask* m_render_task_psr;
-    RenderTask* m_render_task_snr;
-    RenderTask* m_render_task_star;
-    RenderTask* m_render_task_axes;
-    RenderTask* m_render_task_arms;
-    glm::vec3 m_axes_color;
-    glm::vec3 m_geode_axes_color;
-    glm::vec3 m_arms_color;
-    glm::vec3 m_gamma_color;
-    glm::vec3 m_grid_color;
-    glm::vec3 m_earth_color;
-    glm::vec3 m_pulsar_color;
-    glm::vec3 m_star_color;
-    glm::vec3 m_supernova_color;
-    glm::vec3 m_constellation_line_color;
-    GLfloat m_gamma_point_size;
-    GLfloat m_globe_point_size;
-    GLfloat m_pulsar_point_size;
-    GLfloat m_star_point_size;
-    GLfloat m_supernova_point_size;
-    GLfloat m_constellation_line_width;
-    GLfloat m_axes_line_width;
-    GLfloat m_geode_line_width;
-    GLfloat m_arms_line_width;
-    GLuint m_distinct_stars;
-    GLuint m_constellation_lines;
-    GLuint m_arms_lines;
-    GLuint m_geode_lines;
-    GLuint m_globe_vertices;
-    GLuint m_globe_lines;
-    GLuint m_earth_triangles;
-    glm::mat4 m_orthographic_projection;
-    glm::mat4 m_perspective_projection;
-    glm::mat4 m_view;
-    glm::mat4 m_rotation;
-    glm::vec3 m_axis;
-    glm::mat4 m_camera;
-    glm::mat4 m_view_earth;
-    glm::mat4 m_camera_earth;
-    glm::mat4 m_rotation_earth;
-    int featureFlags;
-    GLfloat m_viewpt_fov;
-    GLfloat m_aspect;
-    GLfloat m_viewpt_azimuth;
-    GLfloat m_viewpt_elev;
-    GLfloat m_viewpt_radius;
-    GLfloat wobble_amp;
-    GLfloat wobble_period;
-    GLfloat zoom_amp;
-    GLfloat zoom_period;
-    GLfloat m_rotation_offset;
-    GLfloat rotation_speed;
+    // No position yet: the first status counts as a change.
+    double m_CurrentRightAscension = -1.0;
+    double m_CurrentDeclination = -1.0;
+    bool m_RefreshSearchMarker = true;
+    StatusState m_StatusState = STATUS_WAITING;
+    // The one line the panels show in place of the numbers while not STATUS_CURRENT.
+    std::string m_StatusLine = "Waiting for the science application\u2026";
+    // The search marker: built once, moved by its model matrix; cyan, which no catalogue layer
+    // uses, and dimmed while the status is stale.
+    RenderTask* m_render_task_marker = nullptr;
+    GLuint m_marker_vertices = 0;
+    glm::mat4 m_marker_model{1.0f};
+    glm::mat4 m_marker_camera{1.0f};
+    glm::vec3 m_marker_color{0.0f, 1.0f, 1.0f};
+    GLfloat m_marker_line_width = 1;
+    TexturedHUDParallelogram* m_logo = nullptr;
+    TexturedHUDParallelogram* m_user_info = nullptr;
+    TexturedHUDParallelogram* m_team_info = nullptr;
+    TexturedHUDParallelogram* m_total_info = nullptr;
+    TexturedHUDParallelogram* m_RAC_info = nullptr;
+    GLuint m_framecount = 0;
+    RenderTask* m_render_task_cons = nullptr;
+    RenderTask* m_render_task_gammas = nullptr;
+    RenderTask* m_render_task_globe = nullptr;
+    RenderTask* m_render_task_earth = nullptr;
+    RenderTask* m_render_task_psr = nullptr;
+    RenderTask* m_render_task_snr = nullptr;
+    RenderTask* m_render_task_star = nullptr;
+    RenderTask* m_render_task_axes = nullptr;
+    RenderTask* m_render_task_arms = nullptr;
+    glm::vec3 m_axes_color{1.0f, 0.0f, 0.0f};
+    glm::vec3 m_geode_axes_color{0.5f, 0.5f, 1.0f};
+    glm::vec3 m_arms_color{1.0f, 0.5f, 0.5f};
+    glm::vec3 m_gamma_color{0.0f, 1.0f, 0.0f};
+    glm::vec3 m_grid_color{0.15f, 0.15f, 0.15f};
+    glm::vec3 m_earth_color{1.0f, 1.0f, 0.5f};
+    glm::vec3 m_pulsar_color{0.8f, 0.0f, 0.85f};
+    glm::vec3 m_star_color{1.0f, 1.0f, 1.0f};
+    glm::vec3 m_supernova_color{1.0f, 0.4f, 0.0f};
+    glm::vec3 m_constellation_line_color{0.2f, 0.2f, 0.0f};
+    GLfloat m_gamma_point_size = 3;
+    GLfloat m_globe_point_size = 0.5f;
+    GLfloat m_pulsar_point_size = 3;
+    GLfloat m_star_point_size = 4;
+    GLfloat m_supernova_point_size = 3;
+    GLfloat m_constellation_line_width = 1;
+    GLfloat m_axes_line_width = 2;
+    GLfloat m_geode_line_width = 3;
+    GLfloat m_arms_line_width = 5;
+    GLuint m_distinct_stars = 0;
+    GLuint m_constellation_lines = 0;
+    GLuint m_arms_lines = 0;
+    GLuint m_geode_lines = 0;
+    GLuint m_globe_vertices = 0;
+    GLuint m_globe_lines = 0;
+    GLuint m_earth_triangles = 0;
+    glm::mat4 m_orthographic_projection{1.0f};
+    glm::mat4 m_perspective_projection{1.0f};
+    glm::mat4 m_view{1.0f};
+    glm::mat4 m_rotation{1.0f};
+    glm::vec3 m_axis{1.0f, 0.0f, 0.0f};
+    glm::mat4 m_camera{1.0f};
+    glm::mat4 m_view_earth{1.0f};
+    glm::mat4 m_camera_earth{1.0f};
+    glm::mat4 m_rotation_earth{1.0f};
+    int featureFlags = 0;
+    GLfloat m_viewpt_fov = PERSPECTIVE_FOV_DEFAULT;
+    GLfloat m_aspect = 0;
+    GLfloat m_viewpt_azimuth = 30;
+    GLfloat m_viewpt_elev = 23.6f;
+    GLfloat m_viewpt_radius = 10.5f;
+    GLfloat wobble_amp = 37;
+    GLfloat wobble_period = 17;
+    GLfloat zoom_amp = 0;
+    GLfloat zoom_period = 29;
+    GLfloat m_rotation_offset = 0;
+    GLfloat rotation_speed = 180;
 
 private:
+
     // A resource by name, from the factory of the running `initialize` or a short-lived one;
     // a missing one ends the process (the store always holds the scene's resources).
     const Resource* takeResource(const std::string& identifier, const char* operation);
@@ -234,20 +308,28 @@ private:
     const unsigned char* storeResource(const std::string& identifier, std::size_t& size, const char* operation);
     // The Earth's draw, back faces culled.
     void renderEarth();
-    // A layer of plain positions drawn with one colour and one size uniform.
-    RenderTask* makeColouredLayer(const char* operation, const std::string& vertexShader,
-                                  const std::vector<glm::vec3>& vertices, const glm::vec3* color,
-                                  const GLfloat* size);
+    // A coloured layer of a catalogue's (right ascension, declination) rows on the sphere.
+    void makeCatalogueLayer(RenderTask*& task, const char* operation, const std::string& vertexShader,
+                            const float (*rows)[2], GLuint count, glm::vec3* color, GLfloat* size);
     // The northward tangent at (latitude, longitude), of length `r`.
     glm::vec3 localNorth(GLfloat latitude, GLfloat longitude, GLfloat r) const;
-    TTF_Font* openFont(GLuint pointSize, const char* failure, SDL_RWops*& stream);
     void deleteHUD();
+    // The GL state every frame draws with: depth test, blending, point and line sizes.
+    void configureDrawingState();
+    // Moves the marker where a new position calls for it, and draws it bright while the status
+    // is current, dimmed while it is stale; not before a status came.
+    void drawSearchMarker();
+
+    // The status text last taken as new and when, and the last one reported as implausible.
+    std::string m_LastStatusText;
+    double m_LastStatusTime = 0;
+    std::string m_RejectedStatusText;
 
     // The factory shared by the builders while `initialize` runs; null otherwise.
-    ResourceFactory* m_resources;
+    ResourceFactory* m_resources = nullptr;
     // The memory streams the header and text fonts read from; closed after their fonts.
-    SDL_RWops* m_FontHeaderStream;
-    SDL_RWops* m_FontTextStream;
+    SDL_RWops* m_FontHeaderStream = nullptr;
+    SDL_RWops* m_FontTextStream = nullptr;
     // Tightly packed RGBA rows of the four user texts, read when each first draws.
     std::vector<unsigned char> m_text_pixels[4];
     bool m_cull_closed_meshes = true;

@@ -8,9 +8,7 @@
 #include "TexturedHUDParallelogram.h"
 
 #include <ctime>
-#include <iomanip>
 #include <iostream>
-#include <sstream>
 
 CaeloraGravity::CaeloraGravity()
     : Caelora(OrvantaGravityAdapter::SharedMemoryIdentifier),
@@ -47,12 +45,14 @@ void CaeloraGravity::initialize(int width, int height, const Resource* font) {
         std::cout << "Hello from CaeloraGravity::initialize no font resource available !" << std::endl;
     } else {
         if(m_FontLogo1 == nullptr) {
-            m_FontLogo1 = openLogoFont(TTF_FONT_LOAD_LOGO1_POINT_SIZE, m_FontLogo1Stream,
-                                       "Could not construct logo1 font face from in memory resource!");
+            m_FontLogo1 = openFont(TTF_FONT_LOAD_LOGO1_POINT_SIZE,
+                                   "Could not construct logo1 font face from in memory resource!", m_FontLogo1Stream,
+                                   "CaeloraGravity");
         }
         if(m_FontLogo2 == nullptr) {
-            m_FontLogo2 = openLogoFont(TTF_FONT_LOAD_LOGO2_POINT_SIZE, m_FontLogo2Stream,
-                                       "Could not construct logo2 font face from in memory resource!");
+            m_FontLogo2 = openFont(TTF_FONT_LOAD_LOGO2_POINT_SIZE,
+                                   "Could not construct logo2 font face from in memory resource!", m_FontLogo2Stream,
+                                   "CaeloraGravity");
         }
     }
 
@@ -66,18 +66,6 @@ void CaeloraGravity::initialize(int width, int height, const Resource* font) {
     m_Y4StartPosBottom = m_Y3StartPosBottom - m_YOffsetMedium;
 }
 
-TTF_Font* CaeloraGravity::openLogoFont(GLuint pointSize, SDL_RWops*& stream, const char* failure) {
-    const std::vector<unsigned char>* bytes = m_FontResource->data();
-    stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    TTF_Font* font = stream ? TTF_OpenFontRW(stream, TTF_FREE_SOURCE, static_cast<int>(pointSize)) : nullptr;
-    if(font == nullptr) {
-        if(stream) SDL_RWclose(stream);
-        stream = nullptr;
-        ErrorHandler::record(std::string("CaeloraGravity::initialize() : ") + failure + "\n", ErrorHandler::FATAL);
-    }
-    return font;
-}
-
 void CaeloraGravity::resize(int width, int height) {
     Caelora::resize(width, height);
     m_XStartPosRight = static_cast<GLfloat>(m_CurrentWidth) - SEARCH_INFO_RIGHT_COLUMN_OFFSET;
@@ -86,7 +74,8 @@ void CaeloraGravity::resize(int width, int height) {
 
 void CaeloraGravity::render(double timeOfDay) {
     Caelora::render(timeOfDay);
-    if(m_logo) m_logo->utilise();
+    if(isFeature(SEARCHINFO)) renderSearchInformation();
+    if(isFeature(LOGO) && m_logo) m_logo->utilise();
 }
 
 void CaeloraGravity::renderLogo() {
@@ -100,37 +89,45 @@ void CaeloraGravity::renderLogo() {
         ErrorHandler::record("CaeloraGravity::renderLogo() : resource Logo_OCL not found!", ErrorHandler::FATAL);
     }
 
-    RenderTask::texture_buffer_group texture = {pixels,
-                                                LOGO_OCL_BYTES,
-                                                LOGO_OCL_WIDTH,
-                                                LOGO_OCL_HEIGHT,
-                                                GL_BGRA,
-                                                GL_UNSIGNED_BYTE,
-                                                GL_CLAMP_TO_EDGE,
-                                                GL_CLAMP_TO_EDGE,
-                                                false};
+    const RenderTask::texture_buffer_group texture =
+        hudTexture(pixels, LOGO_OCL_BYTES, LOGO_OCL_WIDTH, LOGO_OCL_HEIGHT, GL_BGRA);
     m_logo = new TexturedHUDParallelogram(glm::vec2(LOGO_OCL_POSITION_X, LOGO_OCL_POSITION_Y),
                                           glm::vec2(LOGO_OCL_QUAD_WIDTH, 0.0f), glm::vec2(0.0f, LOGO_OCL_QUAD_HEIGHT),
                                           texture);
 }
 
-void CaeloraGravity::renderSearchInformation() {}
+void CaeloraGravity::renderSearchInformation() {
+    m_Panel.placeLine(PANEL_CLOCK, m_XStartPosClock, m_YStartPosBottom);
+    const GLfloat baselines[] = {m_Y1StartPosBottom, m_Y2StartPosBottom, m_Y3StartPosBottom, m_Y4StartPosBottom};
+    drawSearchPanel(m_Panel, PANEL_WIDTH, m_XStartPosRight, baselines, 4, PANEL_STATE);
+}
+
+void CaeloraGravity::updatePanelTexts() {
+    const std::string* texts[] = {&m_WUSkyPosRightAscension, &m_WUSkyPosDeclination, &m_WUPercentDone, &m_WUCPUTime};
+    for(std::size_t line = 0; line < 4; ++line) m_Panel.setLine(line, *texts[line], m_FontText);
+    m_Panel.setLine(PANEL_STATE, m_StatusLine, m_FontText);
+    m_Panel.setLine(PANEL_CLOCK, m_CurrentTime, m_FontHeader);
+}
+
+bool CaeloraGravity::statusPlausible() const {
+    // Degrees from the science application's radians, a fraction, seconds of one task.
+    return inRange(m_OrvantaAdapter.wuSkyPosRightAscension(), -SKY_ANGLE_LIMIT, SKY_ANGLE_LIMIT) &&
+           inRange(m_OrvantaAdapter.wuSkyPosDeclination(), -DECLINATION_LIMIT, DECLINATION_LIMIT) &&
+           inRange(m_OrvantaAdapter.wuFractionDone(), 0.0, FRACTION_LIMIT) &&
+           inRange(m_OrvantaAdapter.wuCPUTime(), 0.0, CPU_SECONDS_LIMIT);
+}
 
 void CaeloraGravity::refreshBOINCInformation() {
     refreshLocalBOINCInformation();
-    m_OrvantaAdapter.refresh();
-
-    std::ostringstream buffer;
-    buffer << std::fixed << std::setprecision(2) << std::setfill('0') << std::right;
-
-    updateSearchPosition(m_OrvantaAdapter.wuSkyPosRightAscension(), m_OrvantaAdapter.wuSkyPosDeclination(),
-                         m_WUSkyPosRightAscension, m_WUSkyPosDeclination);
-
-    buffer << "Completed: " << 100.0 * m_OrvantaAdapter.wuFractionDone() << " %";
-    m_WUPercentDone = buffer.str();
-    buffer.str("");
-
-    m_WUCPUTime = cpuTimeLine("CPU Time: ", m_BoincAdapter.wuCPUTimeSpent() + m_OrvantaAdapter.wuCPUTime());
+    const bool decoded = m_OrvantaAdapter.refresh();
+    if(noteStatus("CaeloraGravity", decoded, statusPlausible())) {
+        updateSearchPosition(m_OrvantaAdapter.wuSkyPosRightAscension(), m_OrvantaAdapter.wuSkyPosDeclination(),
+                             m_WUSkyPosRightAscension, m_WUSkyPosDeclination);
+        m_WUPercentDone = percentLine("Completed: ", m_OrvantaAdapter.wuFractionDone());
+        // The earlier episodes' time comes from the init data, checked here as well.
+        const double cpuTime = m_BoincAdapter.wuCPUTimeSpent() + m_OrvantaAdapter.wuCPUTime();
+        if(inRange(cpuTime, 0.0, CPU_SECONDS_LIMIT)) m_WUCPUTime = cpuTimeLine("CPU Time: ", cpuTime);
+    }
 
     const std::time_t now = std::time(nullptr);
     std::tm local = {};
@@ -138,4 +135,5 @@ void CaeloraGravity::refreshBOINCInformation() {
     if(localtime_r(&now, &local) != nullptr && std::strftime(clock, sizeof clock, "%H:%M:%S", &local) > 0) {
         m_CurrentTime = clock;
     }
+    updatePanelTexts();
 }

@@ -1,9 +1,11 @@
-// The sky scene of the gravitational-wave search: the base scene with the OpenCL logo drawn last
-// in every frame, and the search-information lines and clock kept up to date from the science
-// application's status. Every GL operation needs the scene's GL context current.
+// The sky scene of the gravitational-wave search: the base scene with the OpenCL logo at the
+// lower left, and the search-information panel at the lower right (sky position, progress, CPU
+// time, or the state of the science application, under a clock) kept up to date from the
+// science application's status. Every GL operation needs the scene's GL context current.
 #pragma once
 
 #include "Caelora.h"
+#include "HUDTextPanel.h"
 #include "OrvantaGravityAdapter.h"
 
 #include <GL/glew.h>
@@ -40,7 +42,7 @@ public:
 
     void initialize(int width, int height, const Resource* font) override;
     void resize(int width, int height) override;
-    // The base frame, then the OpenCL logo over everything.
+    // The base frame, then the panel (SEARCHINFO) and the OpenCL logo (LOGO) over everything.
     void render(double timeOfDay) override;
     // Re-reads the BOINC data and the search status and rebuilds the search-information lines.
     void refreshBOINCInformation() override;
@@ -48,7 +50,12 @@ public:
 protected:
     // Builds the OpenCL logo quad, replacing the one built before.
     void renderLogo() override;
+    // Draws the panel: the clock, then the four lines or the one state line.
     void renderSearchInformation() override;
+    // Renders the texts that changed into the panel's lines; no GL call.
+    void updatePanelTexts();
+    // True when the decoder's values are numbers the panel can show.
+    bool statusPlausible() const;
 
     TexturedHUDParallelogram* m_logo;
     OrvantaGravityAdapter m_OrvantaAdapter;
@@ -65,10 +72,14 @@ protected:
     GLfloat m_Y2StartPosBottom;
     GLfloat m_Y3StartPosBottom;
     GLfloat m_Y4StartPosBottom;
+    // The panel at the lower right: Ascension, Declination, Completed, CPU Time, the state
+    // line, the clock. Wide enough for the state line at the margin, as tall as the clock's top.
+    static constexpr int PANEL_WIDTH = 256;
+    static constexpr int PANEL_HEIGHT = 96;
+    enum PanelLine { PANEL_STATE = 4, PANEL_CLOCK = 5, PANEL_LINES = 6 };
+    HUDTextPanel m_Panel{PANEL_WIDTH, PANEL_HEIGHT, PANEL_LINES};
 
 private:
-    TTF_Font* openLogoFont(GLuint pointSize, SDL_RWops*& stream, const char* failure);
-
     // The memory streams under the logo fonts: the fonts do not close them.
     SDL_RWops* m_FontLogo1Stream;
     SDL_RWops* m_FontLogo2Stream;

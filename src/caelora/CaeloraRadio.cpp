@@ -1,61 +1,65 @@
 // The radio pulsar search scene; see CaeloraRadio.h.
 #include "CaeloraRadio.h"
 
+#include "RenderTask.h"
+#include "TransformGlobals.h"
+
+#include <algorithm>
+
 #include <iomanip>
 #include <sstream>
 
-CaeloraRadio::CaeloraRadio()
-    : Caelora(OrvantaRadioAdapter::SharedMemoryIdentifier),
-      m_PowerSpectrumCoordSystemList(0),
-      m_PowerSpectrumBinList(0),
-      m_PowerSpectrumFreqBins(nullptr),
-      m_PowerSpectrumXPos(0),
-      m_PowerSpectrumYPos(0),
-      m_PowerSpectrumLabelXPos(0),
-      m_PowerSpectrumLabelYPos(0),
-      m_QualitySetting(BOINCClientAdapter::LowGraphicsQualitySetting),
-      m_OrvantaAdapter(&m_BoincAdapter),
-      m_WUDispersionMeasureValue(-1.0),
-      m_XStartPosRight(0),
-      m_areciboObservatory(0) {
-    // Axes 2 pixels wide: thin, but still clear of the bars at the axes' offset of 4.
-    m_PowerSpectrumAxesWidth = 2.0f;
-    // Bars 3 pixels wide: 40 of them fit a compact chart and stay distinct.
-    m_PowerSpectrumBinWidth = 3.0f;
-    // 2 pixels between bars: a bar pitch of 5.
-    m_PowerSpectrumBinDistance = 2.0f;
-    // The axes' offset plus 40 bars at that pitch: 4 + 40 x 5.
-    m_PowerSpectrumWidth = 204.0f;
-    // 100 pixels tall: 98 pixels above the baseline carry the 255 bin units.
-    m_PowerSpectrumHeight = 100.0f;
-    // The chart's right end 10 pixels from the window's right edge, in line with the user texts.
-    m_PowerSpectrumOriginWidthOffset = 214.0f;
-    // The chart's top 170 pixels below the window's top edge, clear of the four user texts.
-    m_PowerSpectrumOriginHeightOffset = 270.0f;
-    // The label starts under the first bar, at the axes' offset.
-    m_PowerSpectrumLabelXOffset = 4.0f;
-    // The label's baseline 18 pixels under the chart's horizontal axis: one text line and a gap.
-    m_PowerSpectrumLabelYOffset = 18.0f;
-    // The right-hand column 160 pixels wide: room for "WU Completed: 100.00 %" and a margin.
-    m_XStartPosRightWidthOffset = 160.0f;
-    // The search information's line spacing, the same as the gravitational-wave scene's.
-    m_YOffsetMedium = 15.0f;
-    // Seven baselines from 100 down to 10 pixels above the bottom edge, one line spacing apart.
-    m_YStartPosBottom = 100.0f;
-    m_Y1StartPosBottom = m_YStartPosBottom - m_YOffsetMedium;
-    m_Y2StartPosBottom = m_Y1StartPosBottom - m_YOffsetMedium;
-    m_Y3StartPosBottom = m_Y2StartPosBottom - m_YOffsetMedium;
-    m_Y4StartPosBottom = m_Y3StartPosBottom - m_YOffsetMedium;
-    m_Y5StartPosBottom = m_Y4StartPosBottom - m_YOffsetMedium;
-    m_Y6StartPosBottom = m_Y5StartPosBottom - m_YOffsetMedium;
+namespace {
+
+const std::size_t VERTICES_PER_RECTANGLE = 6;
+const std::size_t FLOATS_PER_VERTEX = Caelora::COORDS_PER_VERTEX_COLOR;
+const std::size_t AXES_RECTANGLES = 2;
+// Bin values run from 0 to 255.
+const GLfloat BIN_FULL_SCALE = 255.0f;
+const char* const POWER_SPECTRUM_LABEL = "Power Spectrum";
+const glm::vec3 AXES_COLOR(0.8f, 0.8f, 0.8f);
+const glm::vec3 BAR_COLOR(1.0f, 0.7f, 0.1f);
+// A DM beyond any pulsar's, orbits beyond any template's: such a status is not believed.
+const double DISPERSION_LIMIT = 1e6;
+const double ORBIT_LIMIT = 1e9;
+
+// Writes the two triangles of the rectangle from (x0, y0) to (x1, y1) in the head-up plane.
+void putRectangle(GLfloat* out, GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1, const glm::vec3& color) {
+    const GLfloat corners[VERTICES_PER_RECTANGLE][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}};
+    for(const GLfloat* corner : corners) {
+        const GLfloat vertex[FLOATS_PER_VERTEX] = {corner[0], corner[1], 0.0f, color.r, color.g, color.b};
+        std::copy(vertex, vertex + FLOATS_PER_VERTEX, out);
+        out += FLOATS_PER_VERTEX;
+    }
 }
 
-CaeloraRadio::~CaeloraRadio() {}
+} // namespace
+
+CaeloraRadio::CaeloraRadio()
+    : Caelora(OrvantaRadioAdapter::SharedMemoryIdentifier),
+      m_OrvantaAdapter(&m_BoincAdapter),
+      m_PowerSpectrumVertices((AXES_RECTANGLES + OrvantaRadioAdapter::POWER_SPECTRUM_BINS) * VERTICES_PER_RECTANGLE *
+                              FLOATS_PER_VERTEX) {}
+
+CaeloraRadio::~CaeloraRadio() { delete m_PowerSpectrum; }
 
 void CaeloraRadio::initialize(int width, int height, const Resource* font) {
     Caelora::initialize(width, height, font);
     m_QualitySetting = m_BoincAdapter.graphicsQualitySetting();
     generatePowerSpectrumCoordSystem(static_cast<int>(m_PowerSpectrumXPos), static_cast<int>(m_PowerSpectrumYPos));
+
+    // The chart changes with the status: it is uploaded again, so it lives in a dynamic buffer.
+    const GLuint vertices = static_cast<GLuint>(m_PowerSpectrumVertices.size() / FLOATS_PER_VERTEX);
+    const RenderTask::vertex_buffer_group data = {m_PowerSpectrumVertices.data(),
+                                                  static_cast<GLuint>(m_PowerSpectrumVertices.size() * sizeof(GLfloat)),
+                                                  vertices, GL_DYNAMIC_DRAW, VertexBuffer::BY_VERTEX};
+    delete m_PowerSpectrum;
+    m_PowerSpectrum = new RenderTask(shaderPair("initialize", "VertexShader_Geode_Axes"), data);
+    acquireLayer(*m_PowerSpectrum, {{0, "position", 3, GL_FLOAT, GL_FALSE}, {1, "color", 3, GL_FLOAT, GL_FALSE}},
+                 TransformGlobals::getOrthographicTransformMatrix(), &m_PowerSpectrumPointSize);
+    m_PowerSpectrumChanged = false;
+    m_PowerSpectrumLabel.setLine(0, POWER_SPECTRUM_LABEL, m_FontText);
+    updatePanelTexts();
 }
 
 void CaeloraRadio::resize(int width, int height) {
@@ -71,32 +75,100 @@ void CaeloraRadio::resize(int width, int height) {
     generatePowerSpectrumBins(static_cast<int>(m_PowerSpectrumXPos), static_cast<int>(m_PowerSpectrumYPos));
 }
 
+void CaeloraRadio::render(double timeOfDay) {
+    Caelora::render(timeOfDay);
+    if(isFeature(SEARCHINFO)) renderSearchInformation();
+}
+
 void CaeloraRadio::renderLogo() {}
 
-void CaeloraRadio::renderSearchInformation() {}
+void CaeloraRadio::renderSearchInformation() {
+    const bool current = m_StatusState == STATUS_CURRENT;
+    if(m_PowerSpectrum) {
+        if(m_PowerSpectrumChanged) m_PowerSpectrum->reloadVertices();
+        m_PowerSpectrumChanged = false;
+        // The bars are as old as the numbers: without a current status only the axes stay.
+        const std::size_t rectangles = current ? m_PowerSpectrumVertices.size() / FLOATS_PER_VERTEX / VERTICES_PER_RECTANGLE
+                                               : AXES_RECTANGLES;
+        m_PowerSpectrum->render(GL_TRIANGLES, static_cast<GLsizei>(rectangles * VERTICES_PER_RECTANGLE));
+    }
+    // The label's panel reaches below its baseline for the descenders.
+    m_PowerSpectrumLabel.place(m_PowerSpectrumLabelXPos, m_PowerSpectrumLabelYPos - 5.0f);
+    m_PowerSpectrumLabel.placeLine(0, m_PowerSpectrumLabelXPos, m_PowerSpectrumLabelYPos);
+    m_PowerSpectrumLabel.draw();
+
+    // Eight lines on the seven baselines and one line spacing above the first.
+    const GLfloat baselines[] = {m_YStartPosBottom + m_YOffsetMedium, m_YStartPosBottom, m_Y1StartPosBottom,
+                                 m_Y2StartPosBottom, m_Y3StartPosBottom, m_Y4StartPosBottom, m_Y5StartPosBottom,
+                                 m_Y6StartPosBottom};
+    drawSearchPanel(m_Panel, PANEL_WIDTH, m_XStartPosRight, baselines, 8, PANEL_STATE);
+}
 
 void CaeloraRadio::renderAdditionalObservatories() {}
 
 void CaeloraRadio::generatePowerSpectrumCoordSystem(int originX, int originY) {
-    (void)originX;
-    (void)originY;
+    const GLfloat x = static_cast<GLfloat>(originX);
+    const GLfloat y = static_cast<GLfloat>(originY);
+    GLfloat* axes = m_PowerSpectrumVertices.data();
+    putRectangle(axes, x, y, x + m_PowerSpectrumAxesWidth, y + m_PowerSpectrumHeight, AXES_COLOR);
+    putRectangle(axes + VERTICES_PER_RECTANGLE * FLOATS_PER_VERTEX, x, y, x + m_PowerSpectrumWidth,
+                 y + m_PowerSpectrumAxesWidth, AXES_COLOR);
+    m_PowerSpectrumChanged = true;
 }
 
 void CaeloraRadio::generatePowerSpectrumBins(int originX, int originY) {
-    (void)originX;
-    (void)originY;
     m_PowerSpectrumFreqBins = m_OrvantaAdapter.wuTemplatePowerSpectrum();
+    // The first bar stands where the label starts, each on the horizontal axis; the height
+    // above the axis carries the full scale.
+    const GLfloat baseline = static_cast<GLfloat>(originY) + m_PowerSpectrumAxesWidth;
+    const GLfloat scale = (m_PowerSpectrumHeight - m_PowerSpectrumAxesWidth) / BIN_FULL_SCALE;
+    const GLfloat pitch = m_PowerSpectrumBinWidth + m_PowerSpectrumBinDistance;
+    const GLfloat first = static_cast<GLfloat>(originX) + m_PowerSpectrumLabelXOffset;
+    GLfloat* bars = m_PowerSpectrumVertices.data() + AXES_RECTANGLES * VERTICES_PER_RECTANGLE * FLOATS_PER_VERTEX;
+    for(std::size_t bin = 0; bin < OrvantaRadioAdapter::POWER_SPECTRUM_BINS; ++bin) {
+        const GLfloat x0 = first + pitch * static_cast<GLfloat>(bin);
+        const GLfloat top = baseline + scale * static_cast<GLfloat>((*m_PowerSpectrumFreqBins)[bin]);
+        GLfloat* bar = bars + bin * VERTICES_PER_RECTANGLE * FLOATS_PER_VERTEX;
+        // Corner 0 is the lower left, corner 2 the upper right.
+        if(bar[0] == x0 && bar[1] == baseline && bar[2 * FLOATS_PER_VERTEX + 1] == top) continue;
+        putRectangle(bar, x0, baseline, x0 + m_PowerSpectrumBinWidth, top, BAR_COLOR);
+        m_PowerSpectrumChanged = true;
+    }
+}
+
+void CaeloraRadio::updatePanelTexts() {
+    const std::string* texts[] = {&m_WUSkyPosRightAscension,  &m_WUSkyPosDeclination,     &m_WUDispersionMeasure,
+                                  &m_WUTemplateOrbitalRadius, &m_WUTemplateOrbitalPeriod, &m_WUTemplateOrbitalPhase,
+                                  &m_WUPercentDone,           &m_WUCPUTime};
+    for(std::size_t line = 0; line < 8; ++line) m_Panel.setLine(line, *texts[line], m_FontText);
+    m_Panel.setLine(PANEL_STATE, m_StatusLine, m_FontText);
+}
+
+bool CaeloraRadio::statusPlausible() const {
+    // A value the decoder could not read stands as 0 in its field: not a value to show.
+    return !m_OrvantaAdapter.valueUnreadable() &&
+           inRange(m_OrvantaAdapter.wuSkyPosRightAscension(), -SKY_ANGLE_LIMIT, SKY_ANGLE_LIMIT) &&
+           inRange(m_OrvantaAdapter.wuSkyPosDeclination(), -DECLINATION_LIMIT, DECLINATION_LIMIT) &&
+           inRange(m_OrvantaAdapter.wuDispersionMeasure(), 0.0, DISPERSION_LIMIT) &&
+           inRange(m_OrvantaAdapter.wuTemplateOrbitalRadius(), 0.0, ORBIT_LIMIT) &&
+           inRange(m_OrvantaAdapter.wuTemplateOrbitalPeriod(), 0.0, ORBIT_LIMIT) &&
+           inRange(m_OrvantaAdapter.wuTemplateOrbitalPhase(), -ORBIT_LIMIT, ORBIT_LIMIT) &&
+           inRange(m_OrvantaAdapter.wuFractionDone(), 0.0, FRACTION_LIMIT) &&
+           inRange(m_OrvantaAdapter.wuCPUTime(), 0.0, CPU_SECONDS_LIMIT);
 }
 
 void CaeloraRadio::refreshBOINCInformation() {
     refreshLocalBOINCInformation();
-    m_OrvantaAdapter.refresh();
+    const bool decoded = m_OrvantaAdapter.refresh();
+    if(!noteStatus("CaeloraRadio", decoded, statusPlausible())) {
+        updatePanelTexts();
+        return;
+    }
+    updateSearchPosition(m_OrvantaAdapter.wuSkyPosRightAscension(), m_OrvantaAdapter.wuSkyPosDeclination(),
+                         m_WUSkyPosRightAscension, m_WUSkyPosDeclination);
 
     std::ostringstream buffer;
     buffer << std::fixed << std::setprecision(2) << std::setfill('0') << std::right;
-
-    updateSearchPosition(m_OrvantaAdapter.wuSkyPosRightAscension(), m_OrvantaAdapter.wuSkyPosDeclination(),
-                         m_WUSkyPosRightAscension, m_WUSkyPosDeclination);
 
     if(m_WUDispersionMeasureValue != m_OrvantaAdapter.wuDispersionMeasure()) {
         m_WUDispersionMeasureValue = m_OrvantaAdapter.wuDispersionMeasure();
@@ -117,11 +189,11 @@ void CaeloraRadio::refreshBOINCInformation() {
     m_WUTemplateOrbitalPhase = buffer.str();
     buffer.str("");
 
-    buffer << "WU Completed: " << 100.0 * m_OrvantaAdapter.wuFractionDone() << " %";
-    m_WUPercentDone = buffer.str();
-    buffer.str("");
+    m_WUPercentDone = percentLine("WU Completed: ", m_OrvantaAdapter.wuFractionDone());
 
-    m_WUCPUTime = cpuTimeLine("WU CPU Time: ", m_BoincAdapter.wuCPUTimeSpent() + m_OrvantaAdapter.wuCPUTime());
+    const double cpuTime = m_BoincAdapter.wuCPUTimeSpent() + m_OrvantaAdapter.wuCPUTime();
+    if(inRange(cpuTime, 0.0, CPU_SECONDS_LIMIT)) m_WUCPUTime = cpuTimeLine("WU CPU Time: ", cpuTime);
 
     generatePowerSpectrumBins(static_cast<int>(m_PowerSpectrumXPos), static_cast<int>(m_PowerSpectrumYPos));
+    updatePanelTexts();
 }

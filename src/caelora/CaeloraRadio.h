@@ -1,10 +1,13 @@
 // The sky scene of the radio pulsar search: the base scene with the search-information lines
-// (sky position, dispersion measure, orbital template, progress, CPU time) kept up to date from
-// the science application's status, and the layout of a power-spectrum chart at the upper right.
+// (sky position, dispersion measure, orbital template, progress, CPU time, or the state of the
+// science application) at the lower right, kept up to date from the science application's
+// status, and a chart of the current template's 40-bin power spectrum at the upper right.
+// Every GL operation needs the scene's GL context current.
 #pragma once
 
 #include "BOINCClientAdapter.h"
 #include "Caelora.h"
+#include "HUDTextPanel.h"
 #include "OrvantaRadioAdapter.h"
 
 #include <GL/glew.h>
@@ -24,54 +27,91 @@ public:
 
     void initialize(int width, int height, const Resource* font) override;
     void resize(int width, int height) override;
+    // The base frame, then the search information (SEARCHINFO) over it.
+    void render(double timeOfDay) override;
     // Re-reads the BOINC data and the search status and rebuilds the search-information lines.
     void refreshBOINCInformation() override;
 
 protected:
     void renderLogo() override;
+    // Draws the lines (or the state line) and the chart; uploads a chart that changed.
     void renderSearchInformation() override;
     void renderAdditionalObservatories() override;
 
+    // The chart's two axes as rectangles from the origin; no GL call.
     void generatePowerSpectrumCoordSystem(int originX, int originY);
-    // Follows the adapter's current 40 bins.
+    // Follows the adapter's current 40 bins: one bar per bin above the horizontal axis; no GL call.
     void generatePowerSpectrumBins(int originX, int originY);
+    // Renders the texts that changed into the lines; no GL call.
+    void updatePanelTexts();
+    // True when the decoder's values are numbers the lines can show.
+    bool statusPlausible() const;
 
-    GLuint m_PowerSpectrumCoordSystemList;
-    GLuint m_PowerSpectrumBinList;
-    const std::vector<unsigned char>* m_PowerSpectrumFreqBins;
-    GLfloat m_PowerSpectrumWidth;
-    GLfloat m_PowerSpectrumHeight;
-    GLfloat m_PowerSpectrumOriginWidthOffset;
-    GLfloat m_PowerSpectrumOriginHeightOffset;
-    GLfloat m_PowerSpectrumXPos;
-    GLfloat m_PowerSpectrumYPos;
-    GLfloat m_PowerSpectrumAxesWidth;
-    GLfloat m_PowerSpectrumBinWidth;
-    GLfloat m_PowerSpectrumBinDistance;
-    GLfloat m_PowerSpectrumLabelXPos;
-    GLfloat m_PowerSpectrumLabelYPos;
-    GLfloat m_PowerSpectrumLabelXOffset;
-    GLfloat m_PowerSpectrumLabelYOffset;
-    BOINCClientAdapter::GraphicsQualitySetting m_QualitySetting;
+    GLuint m_PowerSpectrumCoordSystemList = 0;
+    GLuint m_PowerSpectrumBinList = 0;
+    const std::vector<unsigned char>* m_PowerSpectrumFreqBins = nullptr;
+    // The chart: the axes' offset of 4 plus 40 bars at a pitch of 5, and 100 pixels tall, of
+    // which 98 above the baseline carry the 255 bin units.
+    GLfloat m_PowerSpectrumWidth = 204.0f;
+    GLfloat m_PowerSpectrumHeight = 100.0f;
+    // Its right end 10 pixels from the window's right edge, in line with the user texts, and
+    // its top 170 pixels below the window's top edge, clear of the four user texts.
+    GLfloat m_PowerSpectrumOriginWidthOffset = 214.0f;
+    GLfloat m_PowerSpectrumOriginHeightOffset = 270.0f;
+    GLfloat m_PowerSpectrumXPos = 0;
+    GLfloat m_PowerSpectrumYPos = 0;
+    // Axes 2 pixels wide, thin but clear of the bars at the axes' offset; bars 3 pixels wide
+    // with 2 between them, so that 40 fit a compact chart and stay distinct.
+    GLfloat m_PowerSpectrumAxesWidth = 2.0f;
+    GLfloat m_PowerSpectrumBinWidth = 3.0f;
+    GLfloat m_PowerSpectrumBinDistance = 2.0f;
+    GLfloat m_PowerSpectrumLabelXPos = 0;
+    GLfloat m_PowerSpectrumLabelYPos = 0;
+    // The label starts under the first bar, at the axes' offset, its baseline 18 pixels under
+    // the chart's horizontal axis: one text line and a gap.
+    GLfloat m_PowerSpectrumLabelXOffset = 4.0f;
+    GLfloat m_PowerSpectrumLabelYOffset = 18.0f;
+    BOINCClientAdapter::GraphicsQualitySetting m_QualitySetting = BOINCClientAdapter::LowGraphicsQualitySetting;
     OrvantaRadioAdapter m_OrvantaAdapter;
     std::string m_WUSkyPosRightAscension;
     std::string m_WUSkyPosDeclination;
     std::string m_WUDispersionMeasure;
-    double m_WUDispersionMeasureValue;
+    // No value yet: the first status counts as a change.
+    double m_WUDispersionMeasureValue = -1.0;
     std::string m_WUTemplateOrbitalRadius;
     std::string m_WUTemplateOrbitalPeriod;
     std::string m_WUTemplateOrbitalPhase;
     std::string m_WUPercentDone;
     std::string m_WUCPUTime;
-    GLfloat m_YOffsetMedium;
-    GLfloat m_XStartPosRight;
-    GLfloat m_XStartPosRightWidthOffset;
-    GLfloat m_YStartPosBottom;
-    GLfloat m_Y1StartPosBottom;
-    GLfloat m_Y2StartPosBottom;
-    GLfloat m_Y3StartPosBottom;
-    GLfloat m_Y4StartPosBottom;
-    GLfloat m_Y5StartPosBottom;
-    GLfloat m_Y6StartPosBottom;
-    GLuint m_areciboObservatory;
+    // The search information's line spacing, the same as the gravitational-wave scene's.
+    GLfloat m_YOffsetMedium = 15.0f;
+    GLfloat m_XStartPosRight = 0;
+    // The right-hand column 160 pixels wide: room for "WU Completed: 100.00 %" and a margin.
+    GLfloat m_XStartPosRightWidthOffset = 160.0f;
+    // Seven baselines from 100 down to 10 pixels above the bottom edge, one line spacing apart.
+    GLfloat m_YStartPosBottom = 100.0f;
+    GLfloat m_Y1StartPosBottom = m_YStartPosBottom - m_YOffsetMedium;
+    GLfloat m_Y2StartPosBottom = m_Y1StartPosBottom - m_YOffsetMedium;
+    GLfloat m_Y3StartPosBottom = m_Y2StartPosBottom - m_YOffsetMedium;
+    GLfloat m_Y4StartPosBottom = m_Y3StartPosBottom - m_YOffsetMedium;
+    GLfloat m_Y5StartPosBottom = m_Y4StartPosBottom - m_YOffsetMedium;
+    GLfloat m_Y6StartPosBottom = m_Y5StartPosBottom - m_YOffsetMedium;
+    GLuint m_areciboObservatory = 0;
+
+    // The chart as one drawing, two triangles per rectangle (the two axes, then the 40 bars),
+    // each vertex a position and a colour; kept for the uploads that follow the status.
+    RenderTask* m_PowerSpectrum = nullptr;
+    std::vector<GLfloat> m_PowerSpectrumVertices;
+    bool m_PowerSpectrumChanged = false;
+    GLfloat m_PowerSpectrumPointSize = 1;
+    // The lines at the lower right: Ascension, Declination, DM, Orb. Radius, Orb. Period, Orb.
+    // Phase, WU Completed, WU CPU Time, then the state line; wide enough for the state line at
+    // the margin, as tall as the first line's top. The chart's label has a panel of its own.
+    static constexpr int PANEL_WIDTH = 256;
+    static constexpr int PANEL_HEIGHT = 128;
+    enum PanelLine { PANEL_STATE = 8, PANEL_LINES = 9 };
+    HUDTextPanel m_Panel{PANEL_WIDTH, PANEL_HEIGHT, PANEL_LINES};
+    static constexpr int LABEL_WIDTH = 128;
+    static constexpr int LABEL_HEIGHT = 20;
+    HUDTextPanel m_PowerSpectrumLabel{LABEL_WIDTH, LABEL_HEIGHT, 1};
 };

@@ -28,24 +28,25 @@ OrvantaGravityAdapter::OrvantaGravityAdapter(BOINCClientAdapter* boincClient)
 
 OrvantaGravityAdapter::~OrvantaGravityAdapter() {}
 
-void OrvantaGravityAdapter::refresh() {
+bool OrvantaGravityAdapter::refresh() {
     boincClient->refresh();
-    parseApplicationInformation();
+    return parseApplicationInformation();
 }
 
-void OrvantaGravityAdapter::parseApplicationInformation() {
+bool OrvantaGravityAdapter::parseApplicationInformation() {
     const std::string text = boincClient->applicationInformation();
-    if(text.empty()) return;
+    if(text.empty()) return false;
 
     double rightAscension = 0.0, declination = 0.0, fractionDone = 0.0, cpuTime = 0.0;
     if(std::sscanf(text.c_str(), STATUS_PATTERN, &rightAscension, &declination, &fractionDone, &cpuTime) != 4) {
         std::cerr << "Incompatible shared memory data encountered!" << std::endl;
-        return;
+        return false;
     }
     m_WUSkyPosRightAscension = rightAscension * RADIANS_TO_DEGREES;
     m_WUSkyPosDeclination = declination * RADIANS_TO_DEGREES;
     m_WUFractionDone = fractionDone;
     m_WUCPUTime = cpuTime;
+    return true;
 }
 
 double OrvantaGravityAdapter::wuSkyPosRightAscension() const { return m_WUSkyPosRightAscension; }

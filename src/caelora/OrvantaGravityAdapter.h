@@ -15,7 +15,8 @@ public:
     virtual ~OrvantaGravityAdapter();
 
     // Refreshes the BOINC client adapter, then decodes its copy of the segment text.
-    void refresh();
+    // True when the text matched the status format (the values then come from it).
+    bool refresh();
 
     double wuSkyPosRightAscension() const;
     double wuSkyPosDeclination() const;
@@ -23,7 +24,7 @@ public:
     double wuCPUTime() const;
 
 private:
-    void parseApplicationInformation();
+    bool parseApplicationInformation();
 
     BOINCClientAdapter* boincClient;
     double m_WUSkyPosRightAscension;

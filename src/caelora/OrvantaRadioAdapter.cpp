@@ -38,14 +38,14 @@ OrvantaRadioAdapter::~OrvantaRadioAdapter() {
     xmlCleanupParser();
 }
 
-void OrvantaRadioAdapter::refresh() {
+bool OrvantaRadioAdapter::refresh() {
     boincClient->refresh();
-    parseApplicationInformation();
+    return parseApplicationInformation();
 }
 
-void OrvantaRadioAdapter::parseApplicationInformation() {
+bool OrvantaRadioAdapter::parseApplicationInformation() {
     std::string text = boincClient->applicationInformation();
-    if(text.empty()) return;
+    if(text.empty()) return false;
 
     std::istringstream conversionStream;
     conversionStream.exceptions(std::ios::failbit | std::ios::badbit);
@@ -57,27 +57,31 @@ void OrvantaRadioAdapter::parseApplicationInformation() {
         m_xmlReader = xmlReaderForMemory(m_Document.data(), length, ORV_PROJECT_MASTER_URL, "UTF-8", 0);
         if(m_xmlReader == nullptr) {
             std::cerr << "Error creating XML reader for shared memory data!" << std::endl;
-            return;
+            return false;
         }
     } else {
         m_Document.swap(text);
         if(xmlReaderNewMemory(m_xmlReader, m_Document.data(), length, ORV_PROJECT_MASTER_URL, "UTF-8", 0) != 0) {
             std::cerr << "Error updating XML reader for shared memory data!" << std::endl;
-            return;
+            return false;
         }
     }
 
     // The reader reads m_Document in place; the earlier text, swapped into `text`, outlives the re-pointing.
     m_RightAscensionRead = false;
     m_DeclinationRead = false;
-    while(xmlTextReaderRead(m_xmlReader) == 1) processXmlNode(m_xmlReader, conversionStream);
+    m_ValueUnreadable = false;
+    int read = 0;
+    while((read = xmlTextReaderRead(m_xmlReader)) == 1) processXmlNode(m_xmlReader, conversionStream);
+    // 0: the document ended well; -1: it broke off (what came before it still counts, as ever).
+    const bool wellFormed = read == 0;
 
     if(m_RightAscensionRead) m_WUSkyPosRightAscension *= RADIANS_TO_DEGREES;
     if(m_DeclinationRead) m_WUSkyPosDeclination *= RADIANS_TO_DEGREES;
 
     if(m_WUTemplatePowerSpectrumString.size() != POWER_SPECTRUM_TEXT_LENGTH) {
         std::cerr << "Invalid power spectrum shared memory data encountered!" << std::endl;
-        return;
+        return false;
     }
     for(std::size_t bin = 0; bin < POWER_SPECTRUM_BINS; ++bin) {
         const char pair[3] = {m_WUTemplatePowerSpectrumString[2 * bin], m_WUTemplatePowerSpectrumString[2 * bin + 1], '\0'};
@@ -85,10 +89,11 @@ void OrvantaRadioAdapter::parseApplicationInformation() {
         const long value = std::strtol(pair, &end, 16);
         if(end == pair) {
             std::cerr << "Error processing power spectrum shared memory data!" << std::endl;
-            return;
+            return false;
         }
         m_WUTemplatePowerSpectrum[bin] = static_cast<unsigned char>(value & 0xFF);
     }
+    return wellFormed;
 }
 
 void OrvantaRadioAdapter::processXmlNode(xmlTextReaderPtr reader, std::istringstream& conversionStream) {
@@ -136,6 +141,7 @@ void OrvantaRadioAdapter::processXmlNode(xmlTextReaderPtr reader, std::istringst
         }
     } catch(const std::ios_base::failure&) {
         std::cerr << "Error converting XML reader node content!" << std::endl;
+        m_ValueUnreadable = true;
     }
 }
 
@@ -148,3 +154,4 @@ double OrvantaRadioAdapter::wuTemplateOrbitalPhase() const { return m_WUTemplate
 const std::vector<unsigned char>* OrvantaRadioAdapter::wuTemplatePowerSpectrum() const { return &m_WUTemplatePowerSpectrum; }
 double OrvantaRadioAdapter::wuFractionDone() const { return m_WUFractionDone; }
 double OrvantaRadioAdapter::wuCPUTime() const { return m_WUCPUTime; }
+bool OrvantaRadioAdapter::valueUnreadable() const { return m_ValueUnreadable; }

@@ -22,7 +22,8 @@ public:
     OrvantaRadioAdapter& operator=(const OrvantaRadioAdapter&) = delete;
 
     // Refreshes the BOINC client adapter, then reads its copy of the segment document.
-    void refresh();
+    // True when the text matched the status format (the values then come from it).
+    bool refresh();
 
     double wuSkyPosRightAscension() const;
     double wuSkyPosDeclination() const;
@@ -34,9 +35,11 @@ public:
     const std::vector<unsigned char>* wuTemplatePowerSpectrum() const;
     double wuFractionDone() const;
     double wuCPUTime() const;
+    // True when a value of the last status could not be read (its field then holds 0).
+    bool valueUnreadable() const;
 
 private:
-    void parseApplicationInformation();
+    bool parseApplicationInformation();
     void processXmlNode(xmlTextReaderPtr reader, std::istringstream& conversionStream);
 
     BOINCClientAdapter* boincClient;
@@ -54,6 +57,7 @@ private:
     // Which sky coordinates the document being read carried, still in radians.
     bool m_RightAscensionRead;
     bool m_DeclinationRead;
+    bool m_ValueUnreadable = false;
     // The text the reader points into: it must live as long as the reader reads it.
     std::string m_Document;
 };

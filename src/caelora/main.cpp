@@ -68,7 +68,9 @@ int main(int argc, char* argv[]) {
 
     boinc_init_graphics_diagnostics(GRAPHICS_DIAGNOSTICS_FLAGS);
 
-    const GraphicsEngineFactory::Applications scienceApplication = GraphicsEngineFactory::OrvantaGravity;
+    // The search this build serves (ORV_SEARCH in the build settings).
+    const GraphicsEngineFactory::Applications scienceApplication =
+        ORV_SEARCH_RADIO ? GraphicsEngineFactory::OrvantaRadio : GraphicsEngineFactory::OrvantaGravity;
     AbstractGraphicsEngine* graphics =
         GraphicsEngineFactory::createInstance(GraphicsEngineFactory::Caelora, scienceApplication);
     if(graphics == nullptr) {

@@ -2,6 +2,7 @@
 #include "GraphicsEngineFactory.h"
 
 #include "CaeloraGravity.h"
+#include "CaeloraRadio.h"
 #include "ErrorHandler.h"
 
 GraphicsEngineFactory::GraphicsEngineFactory() {}
@@ -15,7 +16,7 @@ AbstractGraphicsEngine* GraphicsEngineFactory::createInstance(Engines engine, Ap
         case OrvantaGravity:
             return new CaeloraGravity();
         case OrvantaRadio:
-            return nullptr;
+            return new CaeloraRadio();
         default:
             ErrorHandler::record("GraphicsEngineFactory::createInstance() : bad switch case ( Caelora engine default )",
                                  ErrorHandler::FATAL);

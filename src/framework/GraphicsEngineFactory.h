@@ -12,7 +12,7 @@ public:
     GraphicsEngineFactory();
     virtual ~GraphicsEngineFactory();
 
-    // A new engine owned by the caller; null for the radio application, which has no engine
-    // here. Any other unsupported pair ends the process through a FATAL report.
+    // A new engine owned by the caller: the sky scene of the gravitational-wave or of the radio
+    // search. Any other pair ends the process through a FATAL report.
     static AbstractGraphicsEngine* createInstance(Engines engine, Applications application);
 };

@@ -30,10 +30,7 @@ IndexBuffer* makeIndices(const RenderTask::index_buffer_group& i_group) {
 
 } // namespace
 
-RenderTask::RenderTask(shader_group s_group)
-    : m_attrib_adapt(nullptr), m_frag_shader(nullptr), m_index_buffer(nullptr), m_pipeline(nullptr),
-      m_program(nullptr), m_texture_buffer(nullptr), m_vertex_buffer(nullptr), m_vertex_fetch(nullptr),
-      m_vertex_shader(nullptr) {
+RenderTask::RenderTask(shader_group s_group) {
     ErrorHandler::record("RenderTask::RenderTask(): MINUMUM", ErrorHandler::INFORM);
     m_attrib_adapt = new AttributeInputAdapter();
     m_vertex_fetch = new VertexFetch();
@@ -41,10 +38,7 @@ RenderTask::RenderTask(shader_group s_group)
     m_pipeline = new Pipeline(m_program, m_vertex_fetch, nullptr);
 }
 
-RenderTask::RenderTask(shader_group s_group, texture_buffer_group t_group)
-    : m_attrib_adapt(nullptr), m_frag_shader(nullptr), m_index_buffer(nullptr), m_pipeline(nullptr),
-      m_program(nullptr), m_texture_buffer(nullptr), m_vertex_buffer(nullptr), m_vertex_fetch(nullptr),
-      m_vertex_shader(nullptr) {
+RenderTask::RenderTask(shader_group s_group, texture_buffer_group t_group) {
     ErrorHandler::record("RenderTask::RenderTask(): MINUMUM", ErrorHandler::INFORM);
     ErrorHandler::record("RenderTask::RenderTask(): MINUMUM + TEXTURE", ErrorHandler::INFORM);
     if(t_group.texture_data == nullptr) {
@@ -57,10 +51,7 @@ RenderTask::RenderTask(shader_group s_group, texture_buffer_group t_group)
     m_pipeline = new Pipeline(m_program, m_vertex_fetch, m_texture_buffer);
 }
 
-RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group)
-    : m_attrib_adapt(nullptr), m_frag_shader(nullptr), m_index_buffer(nullptr), m_pipeline(nullptr),
-      m_program(nullptr), m_texture_buffer(nullptr), m_vertex_buffer(nullptr), m_vertex_fetch(nullptr),
-      m_vertex_shader(nullptr) {
+RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group) {
     ErrorHandler::record("RenderTask::RenderTask(): MINUMUM + VERTICES", ErrorHandler::INFORM);
     if(v_group.buffer_data == nullptr) {
         ErrorHandler::record("RenderTask::RenderTask(): Vertex data not provided!", ErrorHandler::FATAL);
@@ -72,10 +63,7 @@ RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group)
     m_pipeline = new Pipeline(m_program, m_vertex_fetch, nullptr);
 }
 
-RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, texture_buffer_group t_group)
-    : m_attrib_adapt(nullptr), m_frag_shader(nullptr), m_index_buffer(nullptr), m_pipeline(nullptr),
-      m_program(nullptr), m_texture_buffer(nullptr), m_vertex_buffer(nullptr), m_vertex_fetch(nullptr),
-      m_vertex_shader(nullptr) {
+RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, texture_buffer_group t_group) {
     ErrorHandler::record("RenderTask::RenderTask(): MINUMUM + VERTICES", ErrorHandler::INFORM);
     ErrorHandler::record("RenderTask::RenderTask(): MINUMUM + VERTICES + TEXTURE", ErrorHandler::INFORM);
     if(v_group.buffer_data == nullptr) {
@@ -93,10 +81,7 @@ RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, textur
     m_pipeline = new Pipeline(m_program, m_vertex_fetch, m_texture_buffer);
 }
 
-RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, index_buffer_group i_group)
-    : m_attrib_adapt(nullptr), m_frag_shader(nullptr), m_index_buffer(nullptr), m_pipeline(nullptr),
-      m_program(nullptr), m_texture_buffer(nullptr), m_vertex_buffer(nullptr), m_vertex_fetch(nullptr),
-      m_vertex_shader(nullptr) {
+RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, index_buffer_group i_group) {
     ErrorHandler::record("RenderTask::RenderTask(): MINUMUM + VERTICES + INDICES", ErrorHandler::INFORM);
     m_vertex_buffer = makeVertices(v_group);
     m_index_buffer = makeIndices(i_group);
@@ -107,10 +92,7 @@ RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, index_
 }
 
 RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, index_buffer_group i_group,
-                       texture_buffer_group t_group)
-    : m_attrib_adapt(nullptr), m_frag_shader(nullptr), m_index_buffer(nullptr), m_pipeline(nullptr),
-      m_program(nullptr), m_texture_buffer(nullptr), m_vertex_buffer(nullptr), m_vertex_fetch(nullptr),
-      m_vertex_shader(nullptr) {
+                       texture_buffer_group t_group) {
     ErrorHandler::record("RenderTask::RenderTask(): MINUMUM + VERTICES + INDICES + TEXTURE", ErrorHandler::INFORM);
     m_texture_buffer = makeTexture(t_group);
     m_vertex_shader = new VertexShader(s_group.vert_shader_source);
@@ -177,6 +159,20 @@ void RenderTask::acquire() {
 
 void RenderTask::render(GLenum primitive, GLsizei count) {
     m_pipeline->trigger(primitive, count);
+}
+
+void RenderTask::reloadVertices() {
+    if(m_vertex_buffer == nullptr) return;
+    m_vertex_buffer->bind();
+    m_vertex_buffer->loadBuffer();
+    m_vertex_buffer->unbind();
+}
+
+void RenderTask::reloadTexture() {
+    if(m_texture_buffer == nullptr) return;
+    m_texture_buffer->bind();
+    m_texture_buffer->loadBuffer();
+    m_texture_buffer->unbind();
 }
 
 void RenderTask::setBaseCase(const shader_group& s_group) {

@@ -77,6 +77,10 @@ public:
     void acquire();
     // Draws `count` vertices, or `count` indices when the task has an index buffer.
     void render(GLenum primitive, GLsizei count);
+    // After acquire(): upload the data behind the vertex buffer or the texture again, same size,
+    // after the scene changed it in place. No allocation; a task without one does nothing.
+    void reloadVertices();
+    void reloadTexture();
 
     RenderTask(const RenderTask&) = delete;
     RenderTask& operator=(const RenderTask&) = delete;
@@ -84,13 +88,13 @@ public:
 private:
     void setBaseCase(const shader_group& s_group);
 
-    AttributeInputAdapter* m_attrib_adapt;
-    FragmentShader* m_frag_shader;
-    IndexBuffer* m_index_buffer;
-    Pipeline* m_pipeline;
-    Program* m_program;
-    TextureBuffer* m_texture_buffer;
-    VertexBuffer* m_vertex_buffer;
-    VertexFetch* m_vertex_fetch;
-    VertexShader* m_vertex_shader;
+    AttributeInputAdapter* m_attrib_adapt = nullptr;
+    FragmentShader* m_frag_shader = nullptr;
+    IndexBuffer* m_index_buffer = nullptr;
+    Pipeline* m_pipeline = nullptr;
+    Program* m_program = nullptr;
+    TextureBuffer* m_texture_buffer = nullptr;
+    VertexBuffer* m_vertex_buffer = nullptr;
+    VertexFetch* m_vertex_fetch = nullptr;
+    VertexShader* m_vertex_shader = nullptr;
 };

@@ -75,6 +75,12 @@ void TexturedHUDParallelogram::utilise() {
     m_render_task->render(GL_TRIANGLE_FAN, VERTEX_COUNT);
 }
 
+void TexturedHUDParallelogram::moveTo(glm::vec2 position) { m_position = position; }
+
+void TexturedHUDParallelogram::reloadTexture() {
+    if(isConfigured()) m_render_task->reloadTexture();
+}
+
 glm::vec2 TexturedHUDParallelogram::position() const {
     return m_position;
 }

@@ -24,6 +24,11 @@ public:
     bool configure() override;
     // Draws the quad, configuring it at the first call.
     void utilise();
+    // Moves the quad; no GL call.
+    void moveTo(glm::vec2 position);
+    // Uploads the texture again from the same pixels, which the owner changed in place; nothing
+    // before the first draw (that uploads them anyway).
+    void reloadTexture();
 
     glm::vec2 position() const;
     glm::vec2 heightOffset() const;

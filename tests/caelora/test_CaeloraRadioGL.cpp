@@ -136,6 +136,7 @@ TEST_F(CaeloraRadioGLTest, QualitySettingComesFromTheProjectPreferences) {
 TEST_F(CaeloraRadioGLTest, DrawsTheBaseSceneAndNoLogoOfItsOwn) {
     const double timeOfDay = 946728000.0;
     // The gravity scene's frame over the same data: the same base scene plus the OpenCL logo.
+    // Each scene's search information is its own: both leave it out here.
     std::vector<orvtest::RGBA> gravity;
     {
         CaeloraGravity other;
@@ -144,6 +145,7 @@ TEST_F(CaeloraRadioGLTest, DrawsTheBaseSceneAndNoLogoOfItsOwn) {
         other.initialize(1024, 768, m_font.get());
         testing::internal::GetCapturedStdout();
         testing::internal::GetCapturedStderr();
+        other.setFeature(Caelora::SEARCHINFO, false);
         other.render(timeOfDay);
         gravity = orvtest::readPixels(0, 0, 1024, 768);
     }
@@ -151,6 +153,7 @@ TEST_F(CaeloraRadioGLTest, DrawsTheBaseSceneAndNoLogoOfItsOwn) {
     initialize(1024, 768, m_font.get());
     EXPECT_EQ(m_scene->m_FontLogo1, nullptr);
     EXPECT_EQ(m_scene->m_FontLogo2, nullptr);
+    m_scene->setFeature(Caelora::SEARCHINFO, false);
     m_scene->render(timeOfDay);
     const std::vector<orvtest::RGBA> radio = orvtest::readPixels(0, 0, 1024, 768);
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

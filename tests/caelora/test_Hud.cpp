@@ -98,7 +98,7 @@ protected:
 
     // Draws the head-up elements alone.
     void renderHudOnly() {
-        m_scene.onlyFeatures(Caelora::ROLL_STOP);
+        m_scene.onlyFeatures(Caelora::LOGO | Caelora::ROLL_STOP);
         m_scene.render(T);
     }
 

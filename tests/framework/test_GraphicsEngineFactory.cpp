@@ -3,6 +3,7 @@
 // free everything its construction allocated. Global allocation is counted in this program.
 #include "AbstractGraphicsEngine.h"
 #include "CaeloraGravity.h"
+#include "CaeloraRadio.h"
 #include "ErrorHandler.h"
 #include "GraphicsEngineFactory.h"
 #include "TestSupport.h"
@@ -83,26 +84,39 @@ TEST_F(GraphicsEngineFactoryTest, IdentifierValues) {
     EXPECT_EQ(GraphicsEngineFactory::OrvantaGamma, 43);
 }
 
-TEST_F(GraphicsEngineFactoryTest, GravityPairGivesAGravitySceneWhoseDeletionFreesEverything) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const long before = g_liveAllocations.load();
-    AbstractGraphicsEngine* engine =
-        GraphicsEngineFactory::createInstance(GraphicsEngineFactory::Caelora, GraphicsEngineFactory::OrvantaGravity);
-    const long during = g_liveAllocations.load();
-    const bool isGravity = dynamic_cast<CaeloraGravity*>(engine) != nullptr;
-    delete engine;
-    const long after = g_liveAllocations.load();
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
+TEST_F(GraphicsEngineFactoryTest, EachSearchGetsItsSceneWhoseDeletionFreesEverythingAndLogsNothing) {
+    struct Pair {
+        GraphicsEngineFactory::Applications application;
+        bool (*isItsScene)(AbstractGraphicsEngine*);
+    };
+    const Pair pairs[] = {
+        {GraphicsEngineFactory::OrvantaGravity,
+         [](AbstractGraphicsEngine* e) { return dynamic_cast<CaeloraGravity*>(e) != nullptr; }},
+        {GraphicsEngineFactory::OrvantaRadio,
+         [](AbstractGraphicsEngine* e) { return dynamic_cast<CaeloraRadio*>(e) != nullptr; }},
+    };
+    for(const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.application);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const long before = g_liveAllocations.load();
+        AbstractGraphicsEngine* engine =
+            GraphicsEngineFactory::createInstance(GraphicsEngineFactory::Caelora, pair.application);
+        const long during = g_liveAllocations.load();
+        const bool isItsScene = pair.isItsScene(engine);
+        delete engine;
+        const long after = g_liveAllocations.load();
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
 
-    ASSERT_NE(engine, nullptr);
-    EXPECT_TRUE(isGravity);
-    // The scene, its BOINC adapter's XML reader and the rest: all of it goes with the engine.
-    EXPECT_GE(during - before, 2);
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(out, "");
-    EXPECT_EQ(err, "");
+        ASSERT_NE(engine, nullptr);
+        EXPECT_TRUE(isItsScene);
+        // The scene, its BOINC adapter's XML reader and the rest: all of it goes with the engine.
+        EXPECT_GE(during - before, 2);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err, "");
+    }
 }
 
 TEST_F(GraphicsEngineFactoryTest, EachCallGivesANewEngine) {
@@ -113,22 +127,6 @@ TEST_F(GraphicsEngineFactoryTest, EachCallGivesANewEngine) {
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first.get(), second.get());
-}
-
-TEST_F(GraphicsEngineFactoryTest, RadioPairGivesNullAndLogsNothing) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const long before = g_liveAllocations.load();
-    AbstractGraphicsEngine* engine =
-        GraphicsEngineFactory::createInstance(GraphicsEngineFactory::Caelora, GraphicsEngineFactory::OrvantaRadio);
-    const long after = g_liveAllocations.load();
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(engine, nullptr);
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(out, "");
-    EXPECT_EQ(err, "");
-    EXPECT_FALSE(orvtest::fileExists(m_dir.file(ErrorHandler::LOG_FILE_NAME)));
 }
 
 TEST_F(GraphicsEngineFactoryTest, EveryOtherPairEndsTheProcessWithItsFatalLine) {

@@ -96,12 +96,14 @@ protected:
     }
 
     // Starts the program in the slot with the pointer resting in the middle of the screen, so
-    // that key presses reach its window and no motion is made afterwards.
-    void start(const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {}) {
+    // that key presses reach its window and no motion is made afterwards. `program`: the
+    // gravitational-wave search's unless given (ORV_RADIO_PROGRAM_PATH serves the radio search).
+    void start(const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {},
+               const std::string& program = ORV_PROGRAM_PATH) {
         ASSERT_EQ(xtool({"xdotool", "mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)})
                       .exitCode,
                   0);
-        std::vector<std::string> argv{ORV_PROGRAM_PATH};
+        std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> environment{"LIBGL_ALWAYS_SOFTWARE=1"};
         environment.insert(environment.end(), env.begin(), env.end());

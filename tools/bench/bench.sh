@@ -34,7 +34,7 @@ fi
 if [ -z "$PROGRAM" ] || [ -z "$SIMULATOR" ]; then
   bash "$ROOT/scripts/bootstrap.sh"
   BUILD_DIR=$(realpath -m "${BUILD_DIR:-$ROOT/build-release}")
-  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF >/dev/null
+  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF -DORV_SEARCH=gravity >/dev/null
   cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target orvanta_graphics orv_simulator >/dev/null
   PROGRAM=${PROGRAM:-$BUILD_DIR/src/orvanta_graphics}
   SIMULATOR=${SIMULATOR:-$BUILD_DIR/tools/simulator/orv_simulator}

@@ -86,7 +86,7 @@ if [ "$BUILD_TIME" = 1 ]; then
   rm -rf "$CLEAN"
 fi
 
-cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DORV_SEARCH=gravity >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target orvanta_graphics orv_simulator \
   caelora_test_CaeloraFrameCost caelora_test_CaeloraGravityFrame >/dev/null
 PROGRAM="$BUILD_DIR/src/orvanta_graphics"

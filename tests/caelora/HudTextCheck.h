@@ -1,0 +1,89 @@
+// Checks of head-up text lines drawn at their pixel size: the text rendered with the scene's
+// font, compared texel for pixel with what a frame shows, and the ink found in a region.
+#pragma once
+
+#include "TestSupport.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace orvtest {
+
+// A text rendered the way the scene renders it: white, as alpha values in tight rows, top first.
+struct TextAlpha {
+    int w = 0, h = 0;
+    std::vector<int> alpha;
+};
+
+inline TextAlpha renderAlpha(TTF_Font* font, const std::string& text) {
+    TextAlpha image;
+    SDL_Surface* surface = font ? TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
+    if(surface == nullptr) return image;
+    image.w = surface->w;
+    image.h = surface->h;
+    const SDL_PixelFormat* format = surface->format;
+    for(int y = 0; y < image.h; ++y) {
+        const Uint32* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for(int x = 0; x < image.w; ++x)
+            image.alpha.push_back(static_cast<int>((row[x] & format->Amask) >> format->Ashift));
+    }
+    SDL_FreeSurface(surface);
+    return image;
+}
+
+// Where a line of `font` with its baseline's left end at (x, baseline) puts its top row.
+inline int textTop(TTF_Font* font, int baseline) { return baseline + TTF_FontAscent(font); }
+
+// Compares the frame with `text` drawn one texel per pixel over black, its left end at `left`
+// and its top row just under window row `top`: every pixel of the box within 4 of the glyph's
+// alpha, in grey. Counts the inked pixels; returns the wrong ones (all of them when the font
+// cannot render the text).
+inline int compareText(TTF_Font* font, const std::string& text, int left, int top, int& inked) {
+    const TextAlpha image = renderAlpha(font, text);
+    inked = 0;
+    if(image.w == 0) return 1 << 20;
+    const std::vector<RGBA> pixels = readPixels(left, top - image.h, image.w, image.h);
+    int wrong = 0;
+    for(int row = 0; row < image.h; ++row) {
+        for(int x = 0; x < image.w; ++x) {
+            // Window rows count up from the bottom, texture rows down from the top.
+            const RGBA& p = pixels[static_cast<size_t>(image.h - 1 - row) * image.w + x];
+            const int expected = image.alpha[static_cast<size_t>(row) * image.w + x];
+            if(p.r > 100) ++inked;
+            if(std::abs(p.r - expected) > 4 || p.r != p.g || p.g != p.b) ++wrong;
+        }
+    }
+    return wrong;
+}
+
+// The bounding box of the pixels in [x0, x1) x [y0, y1) for which `match` holds; empty
+// (x1 < x0) when none does.
+struct Box {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+    bool empty() const { return x1 < x0; }
+};
+
+template <typename Match>
+Box inkBox(int x0, int y0, int x1, int y1, Match match) {
+    Box box;
+    const std::vector<RGBA> pixels = readPixels(x0, y0, x1 - x0, y1 - y0);
+    for(int y = y0; y < y1; ++y) {
+        for(int x = x0; x < x1; ++x) {
+            if(!match(pixels[static_cast<size_t>(y - y0) * (x1 - x0) + (x - x0)])) continue;
+            box.x0 = std::min(box.x0, x);
+            box.y0 = std::min(box.y0, y);
+            box.x1 = std::max(box.x1, x + 1);
+            box.y1 = std::max(box.y1, y + 1);
+        }
+    }
+    return box;
+}
+
+inline bool isLitPixel(const RGBA& p) { return std::max(p.r, std::max(p.g, p.b)) > 40; }
+
+} // namespace orvtest

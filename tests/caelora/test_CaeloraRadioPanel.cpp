@@ -1,0 +1,183 @@
+// The radio scene's search information, read back from real frames: the power-spectrum bars'
+// heights following a status with known bins, the axes and label, the eight lines at their
+// places, the waiting state, implausible numbers.
+#include "BoincSlot.h"
+#include "CaeloraRadio.h"
+#include "HudTextCheck.h"
+#include "Resource.h"
+#include "ResourceFactory.h"
+#include "TestSupport.h"
+
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <utility>
+#include <string>
+#include <vector>
+
+using orvtest::RGBA;
+
+namespace {
+
+const double T = 946728000.0;
+
+class RadioPanelProbe : public CaeloraRadio {
+public:
+    using Caelora::featureFlags;
+    using Caelora::m_FontText;
+    using Caelora::m_StatusState;
+    using CaeloraRadio::m_PowerSpectrumLabelXPos;
+    using CaeloraRadio::m_PowerSpectrumLabelYPos;
+    using CaeloraRadio::m_PowerSpectrumXPos;
+    using CaeloraRadio::m_PowerSpectrumYPos;
+    using CaeloraRadio::m_WUDispersionMeasure;
+    using CaeloraRadio::m_XStartPosRight;
+    using CaeloraRadio::m_Y1StartPosBottom;
+    using CaeloraRadio::m_Y6StartPosBottom;
+    using CaeloraRadio::m_YOffsetMedium;
+    using CaeloraRadio::m_YStartPosBottom;
+};
+
+// A status whose 40 bins are `bins`, and whose other values are those of the lines below.
+std::string document(const std::vector<int>& bins, const std::string& dispersion = "48.7") {
+    std::ostringstream spectrum;
+    for(int bin : bins) spectrum << "0123456789abcdef"[bin / 16] << "0123456789abcdef"[bin % 16];
+    return "<pulsar_search>\n<skypos_rac>1</skypos_rac>\n<skypos_dec>-0.5</skypos_dec>\n<dispersion>" + dispersion +
+           "</dispersion>\n<orb_radius>1.23456</orb_radius>\n<orb_period>512.6</orb_period>\n"
+           "<orb_phase>3.14159</orb_phase>\n<power_spectrum>" +
+           spectrum.str() +
+           "</power_spectrum>\n<fraction_done>0.25</fraction_done>\n<cpu_time>725.9</cpu_time>\n</pulsar_search>\n";
+}
+
+bool isBar(const RGBA& p) { return p.r > 200 && p.g > 140 && p.g < 220 && p.b < 60; }
+bool isAxis(const RGBA& p) { return p.r > 180 && p.r == p.g && p.g == p.b; }
+
+class RadioPanel : public orvtest::GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        ASSERT_EQ(TTF_Init(), 0);
+        m_slot.writeInitData(orvtest::BoincInitData());
+        m_font.reset(ResourceFactory().createInstance("FontSansSerif"));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        m_scene->initialize(1024, 768, m_font.get());
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        m_scene->featureFlags = Caelora::SEARCHINFO | Caelora::ROLL_STOP;
+    }
+    void TearDown() override {
+        m_scene.reset();
+        TTF_Quit();
+    }
+    std::string update(const std::string& text) {
+        m_slot.writeSegment("OrvantaRadio", text);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        m_scene->refreshBOINCInformation();
+        testing::internal::GetCapturedStdout();
+        return testing::internal::GetCapturedStderr();
+    }
+    // The height of bar `bin` in pixels above the horizontal axis, read from the frame.
+    int barHeight(int bin) {
+        const int x = static_cast<int>(m_scene->m_PowerSpectrumXPos) + 4 + 5 * bin + 1;
+        const int base = static_cast<int>(m_scene->m_PowerSpectrumYPos) + 2;
+        int height = 0;
+        for(const RGBA& p : orvtest::readPixels(x, base, 1, 110)) {
+            if(!isBar(p)) break;
+            ++height;
+        }
+        return height;
+    }
+    void expectLine(const std::string& text, GLfloat x, GLfloat baseline) {
+        SCOPED_TRACE(text);
+        int inked = 0;
+        const int top = orvtest::textTop(m_scene->m_FontText, static_cast<int>(baseline));
+        EXPECT_EQ(orvtest::compareText(m_scene->m_FontText, text, static_cast<int>(x), top, inked), 0);
+        EXPECT_GT(inked, 20);
+    }
+
+    orvtest::BoincSlot m_slot;
+    std::unique_ptr<const Resource> m_font;
+    std::unique_ptr<RadioPanelProbe> m_scene = std::make_unique<RadioPanelProbe>();
+};
+
+} // namespace
+
+TEST_F(RadioPanel, BarsFollowTheBinsOfEachStatus) {
+    std::vector<int> rising(40), falling(40);
+    for(int bin = 0; bin < 40; ++bin) rising[bin] = bin * 6, falling[bin] = 255 - bin * 6;
+    for(const std::vector<int>* bins : {&rising, &falling, &rising}) {
+        EXPECT_EQ(update(document(*bins)), "");
+        m_scene->render(T);
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        for(int bin = 0; bin < 40; ++bin) {
+            // 98 pixels above the axis carry the 255 bin units.
+            EXPECT_NEAR(barHeight(bin), 98.0 * (*bins)[bin] / 255.0, 1.0) << "bin " << bin;
+        }
+    }
+    // The axes: 2 pixels wide, 100 up and 204 along from the origin, in grey.
+    const int x = static_cast<int>(m_scene->m_PowerSpectrumXPos), y = static_cast<int>(m_scene->m_PowerSpectrumYPos);
+    const orvtest::Box axes = orvtest::inkBox(x - 5, y - 5, x + 215, y + 110, isAxis);
+    EXPECT_EQ(axes.x0, x);
+    EXPECT_EQ(axes.y0, y);
+    EXPECT_EQ(axes.x1, x + 204);
+    EXPECT_EQ(axes.y1, y + 100);
+    expectLine("Power Spectrum", m_scene->m_PowerSpectrumLabelXPos, m_scene->m_PowerSpectrumLabelYPos);
+}
+
+TEST_F(RadioPanel, EightLinesSitOnTheColumnAndGiveWayToTheStateLine) {
+    // Before any status: the state line, the axes and no bar.
+    update("");
+    m_scene->render(T);
+    expectLine("Waiting for the science application\xE2\x80\xA6",
+               1024 - Caelora::HUD_MARGIN - static_cast<GLfloat>([&] {
+                   int w = 0, h = 0;
+                   TTF_SizeUTF8(m_scene->m_FontText, "Waiting for the science application\xE2\x80\xA6", &w, &h);
+                   return w;
+               }()),
+               m_scene->m_YStartPosBottom + m_scene->m_YOffsetMedium);
+    for(int bin = 0; bin < 40; ++bin) EXPECT_EQ(barHeight(bin), 0);
+
+    std::vector<int> bins(40, 128);
+    update(document(bins));
+    m_scene->render(T);
+    const std::string lines[] = {"Ascension: 57.30 deg",  "Declination: -28.65 deg", "DM: 48.70 pc/cm3",
+                                 "Orb. Radius: 1.235 ls", "Orb. Period: 513 s",      "Orb. Phase: 3.14 rad",
+                                 "WU Completed: 25.00 %", "WU CPU Time: 00:12:05"};
+    for(int line = 0; line < 8; ++line) {
+        expectLine(lines[line], m_scene->m_XStartPosRight,
+                   m_scene->m_YStartPosBottom + m_scene->m_YOffsetMedium * static_cast<GLfloat>(1 - line));
+    }
+    EXPECT_NEAR(barHeight(20), 98.0 * 128 / 255, 1.0);
+    // The lines stay below the chart's label.
+    EXPECT_LT(orvtest::textTop(m_scene->m_FontText,
+                               static_cast<int>(m_scene->m_YStartPosBottom + m_scene->m_YOffsetMedium)),
+              m_scene->m_PowerSpectrumLabelYPos - 5);
+}
+
+TEST_F(RadioPanel, ImplausibleNumbersLeaveTheLastGoodLines) {
+    std::vector<int> bins(40, 10);
+    EXPECT_EQ(update(document(bins)), "");
+    EXPECT_EQ(m_scene->m_WUDispersionMeasure, "DM: 48.70 pc/cm3");
+    // The decoder itself refuses what a stream cannot read as a number; the scene what is out
+    // of range.
+    const std::pair<const char*, const char*> cases[] = {
+        {"nan", "Error converting XML reader node content!"},
+        {"inf", "Error converting XML reader node content!"},
+        {"-3", "CaeloraRadio::refreshBOINCInformation() : implausible search status ignored"},
+        {"1e308", "CaeloraRadio::refreshBOINCInformation() : implausible search status ignored"},
+    };
+    for(const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        const std::string err = update(document(bins, c.first));
+        EXPECT_NE(err.find(c.second), std::string::npos) << err;
+        EXPECT_EQ(m_scene->m_WUDispersionMeasure, "DM: 48.70 pc/cm3");
+        m_scene->render(T);
+        expectLine("DM: 48.70 pc/cm3", m_scene->m_XStartPosRight, m_scene->m_Y1StartPosBottom);
+    }
+}

@@ -1,0 +1,141 @@
+// The frames of both search scenes with their search information on: no heap allocation of
+// our code, also in the frame that uploads texts and a chart changed by a new status, and the
+// cost of such frames (printed as figures, not asserted). Global allocation is counted here.
+#include "BoincSlot.h"
+#include "CaeloraGravity.h"
+#include "CaeloraRadio.h"
+#include "Resource.h"
+#include "ResourceFactory.h"
+#include "TestSupport.h"
+
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
+#include <ostream>
+#include <string>
+
+namespace {
+std::atomic<long> g_allocations{0};
+
+void* countedAllocate(std::size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if(block == nullptr) throw std::bad_alloc();
+    ++g_allocations;
+    return block;
+}
+} // namespace
+
+void* operator new(std::size_t size) { return countedAllocate(size); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void* operator new[](std::size_t size) { return countedAllocate(size); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+
+namespace {
+
+std::string gravityStatus(int second) {
+    return "<graphics_info>\n  <skypos_rac>" + std::to_string(1.0 + 0.01 * second) +
+           "</skypos_rac>\n  <skypos_dec>-0.5</skypos_dec>\n" +
+           "  <fraction_done>" + std::to_string(0.001 * second) + "</fraction_done>\n  <cpu_time>" +
+           std::to_string(10 + second) + "</cpu_time>\n</graphics_info>\n";
+}
+
+std::string radioStatus(int second) {
+    std::string spectrum;
+    for(int bin = 0; bin < 40; ++bin) {
+        const int value = (bin * 6 + second * 17) % 256;
+        spectrum += "0123456789abcdef"[value / 16];
+        spectrum += "0123456789abcdef"[value % 16];
+    }
+    return "<pulsar_search>\n<skypos_rac>" + std::to_string(1.0 + 0.01 * second) +
+           "</skypos_rac>\n<skypos_dec>-0.5</skypos_dec>\n<dispersion>" + std::to_string(40 + second) +
+           "</dispersion>\n<orb_radius>1.2</orb_radius>\n<orb_period>500</orb_period>\n<orb_phase>1</orb_phase>\n"
+           "<power_spectrum>" +
+           spectrum + "</power_spectrum>\n<fraction_done>" + std::to_string(0.001 * second) +
+           "</fraction_done>\n<cpu_time>" + std::to_string(10 + second) + "</cpu_time>\n</pulsar_search>\n";
+}
+
+struct Search {
+    const char* name;
+    const char* segment;
+    std::function<AbstractGraphicsEngine*()> make;
+    std::string (*status)(int second);
+};
+
+// The search's name in the test's listing.
+void PrintTo(const Search& search, std::ostream* out) { *out << search.name; }
+
+class SearchFrameAllocations : public orvtest::GLTest, public ::testing::WithParamInterface<Search> {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        ASSERT_EQ(TTF_Init(), 0);
+        m_slot.writeInitData(orvtest::BoincInitData());
+        m_font.reset(ResourceFactory().createInstance("FontSansSerif"));
+        m_scene.reset(GetParam().make());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        m_scene->initialize(1024, 768, m_font.get());
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+    }
+    void TearDown() override {
+        m_scene.reset();
+        TTF_Quit();
+    }
+    void update(int second) {
+        m_slot.writeSegment(GetParam().segment, GetParam().status(second));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        m_scene->refreshBOINCInformation();
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+    }
+
+    orvtest::BoincSlot m_slot;
+    std::unique_ptr<const Resource> m_font;
+    std::unique_ptr<AbstractGraphicsEngine> m_scene;
+};
+
+} // namespace
+
+TEST_P(SearchFrameAllocations, FramesThatUploadANewStatusAllocateNothing) {
+    double t = 946728000.0;
+    update(0);
+    // The first frames build the panels' quads and let the driver settle its shader variants.
+    for(int frame = 0; frame < 5; ++frame) m_scene->render(t += 0.05);
+    glFinish();
+
+    const int SECONDS = 10, FRAMES_PER_SECOND = 20;
+    long allocations = 0;
+    double milliseconds = 0;
+    for(int second = 1; second <= SECONDS; ++second) {
+        update(second); // every text, the marker and the chart change
+        const long before = g_allocations.load();
+        const auto start = std::chrono::steady_clock::now();
+        for(int frame = 0; frame < FRAMES_PER_SECOND; ++frame) m_scene->render(t += 0.05);
+        glFinish();
+        milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        allocations += g_allocations.load() - before;
+    }
+    std::printf("[ figures  ] %s scene, search information on and a new status every %d frames: %.2f ms per frame "
+                "(software renderer), %ld allocations\n",
+                GetParam().name, FRAMES_PER_SECOND, milliseconds / (SECONDS * FRAMES_PER_SECOND), allocations);
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Searches, SearchFrameAllocations,
+                         ::testing::Values(Search{"gravity", "OrvantaHS", [] { return new CaeloraGravity(); },
+                                                  gravityStatus},
+                                           Search{"radio", "OrvantaRadio", [] { return new CaeloraRadio(); },
+                                                  radioStatus}),
+                         [](const ::testing::TestParamInfo<Search>& info) { return std::string(info.param.name); });
