@@ -95,6 +95,19 @@ void record(const std::string& operation, const std::string& text, ErrorHandler:
     ErrorHandler::record("WindowManager::" + operation + "() : " + text, type);
 }
 
+// Gives the window a decoded icon and frees it; a failed decoding (`icon` null) is logged.
+void applyIcon(SDL_Window* window, SDL_Surface* icon) {
+    if(icon == nullptr) {
+        record("setWindowIcon",
+               "Could not create window icon surface : " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) +
+                   "\n",
+               ErrorHandler::WARN);
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 } // namespace
 
 WindowManager::WindowManager()
@@ -200,30 +213,12 @@ void WindowManager::setWindowIcon(const unsigned char* data, int size) const {
                ErrorHandler::WARN);
         return;
     }
-    SDL_Surface* icon = SDL_LoadBMP_RW(stream, 1);
-    if(icon == nullptr) {
-        record("setWindowIcon",
-               "Could not create window icon surface : " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) +
-                   "\n",
-               ErrorHandler::WARN);
-        return;
-    }
-    SDL_SetWindowIcon(m_Window, icon);
-    SDL_FreeSurface(icon);
+    applyIcon(m_Window, SDL_LoadBMP_RW(stream, 1));
 }
 
 void WindowManager::setWindowIcon(const std::string& path) const {
     if(path.empty()) return;
-    SDL_Surface* icon = SDL_LoadBMP(path.c_str());
-    if(icon == nullptr) {
-        record("setWindowIcon",
-               "Could not create window icon surface : " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) +
-                   "\n",
-               ErrorHandler::WARN);
-        return;
-    }
-    SDL_SetWindowIcon(m_Window, icon);
-    SDL_FreeSurface(icon);
+    applyIcon(m_Window, SDL_LoadBMP(path.c_str()));
 }
 
 bool WindowManager::initializeGLEW() {
