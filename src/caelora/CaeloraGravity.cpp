@@ -116,7 +116,8 @@ void CaeloraGravity::renderSearchInformation() {}
 
 void CaeloraGravity::refreshBOINCInformation() {
     refreshLocalBOINCInformation();
-    m_OrvantaAdapter.refresh();
+    // The refresh above has read the init data and the segment: decode, do not read again.
+    m_OrvantaAdapter.decode();
 
     std::ostringstream buffer;
     buffer << std::fixed << std::setprecision(2) << std::setfill('0') << std::right;

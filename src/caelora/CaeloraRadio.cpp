@@ -90,7 +90,8 @@ void CaeloraRadio::generatePowerSpectrumBins(int originX, int originY) {
 
 void CaeloraRadio::refreshBOINCInformation() {
     refreshLocalBOINCInformation();
-    m_OrvantaAdapter.refresh();
+    // The refresh above has read the init data and the segment: decode, do not read again.
+    m_OrvantaAdapter.decode();
 
     std::ostringstream buffer;
     buffer << std::fixed << std::setprecision(2) << std::setfill('0') << std::right;

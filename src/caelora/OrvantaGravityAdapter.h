@@ -2,6 +2,8 @@
 // fraction done and CPU time, matched against the science application's fixed pattern.
 #pragma once
 
+#include "RepeatLimiter.h"
+
 #include <string>
 
 class BOINCClientAdapter;
@@ -16,6 +18,8 @@ public:
 
     // Refreshes the BOINC client adapter, then decodes its copy of the segment text.
     void refresh();
+    // Decodes the client adapter\'s copy as it is, for a caller that has just refreshed it.
+    void decode();
 
     double wuSkyPosRightAscension() const;
     double wuSkyPosDeclination() const;
@@ -30,4 +34,6 @@ private:
     double m_WUSkyPosDeclination;
     double m_WUFractionDone;
     double m_WUCPUTime;
+    // A status that stays incompatible is reported once, then counted.
+    RepeatLimiter m_Complaints;
 };

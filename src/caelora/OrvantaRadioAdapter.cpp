@@ -43,6 +43,8 @@ void OrvantaRadioAdapter::refresh() {
     parseApplicationInformation();
 }
 
+void OrvantaRadioAdapter::decode() { parseApplicationInformation(); }
+
 void OrvantaRadioAdapter::parseApplicationInformation() {
     std::string text = boincClient->applicationInformation();
     if(text.empty()) return;

@@ -23,6 +23,8 @@ public:
 
     // Refreshes the BOINC client adapter, then reads its copy of the segment document.
     void refresh();
+    // Decodes the client adapter\'s copy as it is, for a caller that has just refreshed it.
+    void decode();
 
     double wuSkyPosRightAscension() const;
     double wuSkyPosDeclination() const;

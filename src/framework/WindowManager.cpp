@@ -5,6 +5,7 @@
 #include "AbstractGraphicsEngine.h"
 #include "BOINCClientAdapter.h"
 #include "ErrorHandler.h"
+#include "SessionWatch.h"
 
 #include <util.h>
 
@@ -44,6 +45,24 @@ bool postUserEvent(Uint32 code) {
 // interval would otherwise let render events pile up without bound: the display would fall
 // ever further behind and Escape would wait behind the backlog.
 std::atomic<bool> g_renderEventPending(false);
+// The same for BOINC updates: a slow update (a large init data file, a stalled disk) must not
+// let one a second pile up in front of Escape.
+std::atomic<bool> g_updateEventPending(false);
+
+// SDL refuses a window wider or higher than this.
+const int LARGEST_WINDOW_SIDE = 16384;
+
+// `wanted` within 1 ... what the display shows (SDL's own limit where the display tells none);
+// a clamped value is logged.
+int clampedSide(int wanted, int display, const char* what) {
+    const int largest = display > 0 ? std::min(display, LARGEST_WINDOW_SIDE) : LARGEST_WINDOW_SIDE;
+    if(wanted <= largest) return wanted;
+    ErrorHandler::record("WindowManager::initialize() : preferred " + std::string(what) + " " +
+                             std::to_string(wanted) + " is more than the display allows, using " +
+                             std::to_string(largest),
+                         ErrorHandler::WARN);
+    return largest;
+}
 
 // The engine's code for an SDL key symbol; false for keys the engine does not know.
 bool engineKey(SDL_Keycode symbol, AbstractGraphicsEngine::KeyBoardKey& code) {
@@ -162,8 +181,8 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     record("initialize", "requested height = " + std::to_string(height), ErrorHandler::INFORM);
     record("initialize", "requested frame rate = " + std::to_string(frameRate), ErrorHandler::INFORM);
 
-    m_WindowedWidth = preferred(boincWidth, width);
-    m_WindowedHeight = preferred(boincHeight, height);
+    m_WindowedWidth = clampedSide(preferred(boincWidth, width), m_DesktopWidth, "width");
+    m_WindowedHeight = clampedSide(preferred(boincHeight, height), m_DesktopHeight, "height");
     m_RenderEventInterval = MILLISECONDS_PER_SECOND / static_cast<float>(preferred(boincFrameRate, frameRate));
     m_CurrentWidth = m_WindowedWidth;
     m_CurrentHeight = m_WindowedHeight;
@@ -171,7 +190,7 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     m_Window = SDL_CreateWindow(m_WindowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 m_WindowedWidth, m_WindowedHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if(m_Window == nullptr) {
-        record("initialise", "Couldn't obtain window !!", ErrorHandler::FATAL);
+        record("initialise", std::string("Couldn't obtain window !!\n") + SDL_GetError() + "\n", ErrorHandler::FATAL);
     }
     m_WindowID = SDL_GetWindowID(m_Window);
     m_CurrentScreenMode = WINDOWED;
@@ -309,7 +328,7 @@ Uint32 WindowManager::timerCallbackRenderEvent(Uint32 interval, void*) {
 }
 
 Uint32 WindowManager::timerCallbackBOINCUpdateEvent(Uint32 interval, void*) {
-    postUserEvent(BOINCUpdateEvent);
+    if(!g_updateEventPending.exchange(true) && !postUserEvent(BOINCUpdateEvent)) g_updateEventPending = false;
     return interval;
 }
 
@@ -321,6 +340,8 @@ void WindowManager::eventLoop() {
 
     const Uint32 renderInterval = std::max(static_cast<Uint32>(m_RenderEventInterval), SHORTEST_TIMER_INTERVAL);
     g_renderEventPending = false;
+    g_updateEventPending = false;
+    SessionWatch session(m_Window);
     SDL_AddTimer(renderInterval, &WindowManager::timerCallbackRenderEvent, nullptr);
     SDL_AddTimer(static_cast<Uint32>(TIMER_DELAY_BOINC), &WindowManager::timerCallbackBOINCUpdateEvent, nullptr);
 
@@ -330,13 +351,29 @@ void WindowManager::eventLoop() {
         // and the science application beside us keeps every cycle we do not need.
         if(SDL_WaitEvent(&event) != EVENT_PENDING) continue;
 
+        if(const char* reason = session.endReason(event)) {
+            record("eventLoop", reason, ErrorHandler::INFORM);
+            closeDown();
+            return;
+        }
+
         if(event.type == SDL_USEREVENT && static_cast<Uint32>(event.user.code) == RenderEvent) {
             g_renderEventPending = false;
             engine->render(dtime());
             swap();
         }
         else if(event.type == SDL_USEREVENT && static_cast<Uint32>(event.user.code) == BOINCUpdateEvent) {
+            g_updateEventPending = false;
             engine->refreshBOINCInformation();
+            const char* reason = session.periodicEndReason();
+            if(reason == nullptr && engine->taskEnded()) {
+                reason = "normal exit: the task has ended (its init data and status segment are gone from the slot)";
+            }
+            if(reason != nullptr) {
+                record("eventLoop", reason, ErrorHandler::INFORM);
+                closeDown();
+                return;
+            }
         }
         else if(m_ScreensaverMode && isUserInput(event)) {
             record("eventLoop", "Exiting on account of user input", ErrorHandler::INFORM);
@@ -410,6 +447,7 @@ void WindowManager::flushEvents() {
     while(SDL_PollEvent(&event) == EVENT_PENDING) {
     }
     g_renderEventPending = false;
+    g_updateEventPending = false;
 }
 
 void WindowManager::swap() const { SDL_GL_SwapWindow(m_Window); }
