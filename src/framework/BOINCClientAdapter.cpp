@@ -167,6 +167,9 @@ bool BOINCClientAdapter::readSegmentFile(const std::string& path) {
         ::close(m_SegmentDescriptor);
         m_SegmentDescriptor = -1;
         m_SegmentIdentity.clear();
+        ErrorHandler::record("BOINCClientAdapter::readSharedMemoryArea() : the status segment '" + path +
+                                 "' has been replaced, reading the new one",
+                             ErrorHandler::INFORM);
     }
     if(m_SegmentDescriptor < 0) {
         // Read-only: nothing here writes the status, and a read-only slot must still work.

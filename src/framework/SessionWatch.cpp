@@ -15,6 +15,10 @@
 
 namespace {
 
+// The parent at the program's start, before the scene is built: a launcher that ends during the
+// start-up must count as well.
+const pid_t g_parentAtStart = ::getppid();
+
 // The last end signal received; 0 for none. Written only by the handler.
 volatile std::sig_atomic_t g_endSignal = 0;
 
@@ -74,7 +78,7 @@ unsigned long xWindowOf(SDL_Window* window) {
 
 } // namespace
 
-SessionWatch::SessionWatch(SDL_Window* window) : m_XWindow(xWindowOf(window)), m_Parent(::getppid()) {
+SessionWatch::SessionWatch(SDL_Window* window) : m_XWindow(xWindowOf(window)), m_Parent(g_parentAtStart) {
     installEndSignals();
     // The raw X events tell when our window is destroyed, which SDL does not report.
     if(m_XWindow != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
