@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 
 #ifdef ORV_WITH_X11
@@ -78,7 +80,8 @@ unsigned long xWindowOf(SDL_Window* window) {
 
 } // namespace
 
-SessionWatch::SessionWatch(SDL_Window* window) : m_XWindow(xWindowOf(window)), m_Parent(g_parentAtStart) {
+SessionWatch::SessionWatch(SDL_Window* window)
+    : m_XWindow(xWindowOf(window)), m_Parent(g_parentAtStart), m_WindowDestroyed(false) {
     installEndSignals();
     // The raw X events tell when our window is destroyed, which SDL does not report.
     if(m_XWindow != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -102,6 +105,7 @@ const char* SessionWatch::endReason(const SDL_Event& event) {
     if(event.type == SDL_SYSWMEVENT && event.syswm.msg != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11) {
         const XEvent& x = event.syswm.msg->msg.x11.event;
         if(x.type == DestroyNotify && x.xdestroywindow.window == m_XWindow) {
+            m_WindowDestroyed = true;
             return "normal exit: the window has been destroyed (the program that embedded it has ended)";
         }
     }
@@ -109,6 +113,14 @@ const char* SessionWatch::endReason(const SDL_Event& event) {
     (void)event;
 #endif
     return nullptr;
+}
+
+bool SessionWatch::windowDestroyed() const { return m_WindowDestroyed; }
+
+void SessionWatch::leaveWithoutCleanup() {
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(0);
 }
 
 const char* SessionWatch::periodicEndReason() const {

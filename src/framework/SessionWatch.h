@@ -22,7 +22,15 @@ public:
     // The same for what is polled (the parent process); for a slow timer.
     const char* periodicEndReason() const;
 
+    // True once the end reason was the window destroyed from outside: SDL must not touch it
+    // then (destroying it again, or its context, crashes), so the program leaves without
+    // shutting SDL down.
+    bool windowDestroyed() const;
+    // Ends the process with exit code 0 at once, past the atexit handlers (SDL_Quit among them).
+    [[noreturn]] static void leaveWithoutCleanup();
+
 private:
     unsigned long m_XWindow;
     pid_t m_Parent;
+    bool m_WindowDestroyed;
 };

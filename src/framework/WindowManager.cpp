@@ -353,6 +353,7 @@ void WindowManager::eventLoop() {
 
         if(const char* reason = session.endReason(event)) {
             record("eventLoop", reason, ErrorHandler::INFORM);
+            if(session.windowDestroyed()) SessionWatch::leaveWithoutCleanup();
             closeDown();
             return;
         }

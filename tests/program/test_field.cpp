@@ -131,6 +131,29 @@ INSTANTIATE_TEST_SUITE_P(
                       LauncherCase{"Exited", "\"$1\" & echo $! > \"$2\"; sleep 3"}),
     [](const ::testing::TestParamInfo<LauncherCase>& info) { return std::string(info.param.name); });
 
+
+// A screensaver reparents the window into its own and ends: its window goes, ours with it.
+TEST(Embedding, WindowDestroyedWithItsEmbedderEndsTheProgram) {
+    ScratchDir slot;
+    simulateOnce(slot);
+    RunningProgram program(slot.path());
+    const unsigned long window = program.window(60.0);
+    ASSERT_NE(window, 0ul) << program.err();
+    ASSERT_TRUE(program.waitForFrames(1, 60.0));
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window embedder = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 600, 0, 0, 0);
+    XMapWindow(display, embedder);
+    XReparentWindow(display, window, embedder, 0, 0);
+    XSync(display, False);
+    ASSERT_TRUE(program.waitForFrames(program.frames() + 2, 20.0)) << "no frames once embedded";
+    XDestroyWindow(display, embedder);
+    XCloseDisplay(display);
+    ASSERT_TRUE(program.waitForExit(10.0)) << program.log();
+    EXPECT_EQ(program.exitCode(), 0) << program.err();
+    EXPECT_NE(program.log().find("normal exit: the window has been destroyed"), std::string::npos) << program.log();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The X server gone
 
