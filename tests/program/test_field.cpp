@@ -238,6 +238,30 @@ TEST(Segment, ShrunkToNothingThenRemovedThenNotAFile) {
     EXPECT_EQ(program.exitCode(), 0);
 }
 
+// A segment the program may only read (another user's file, a read-only slot): the status is read
+// all the same. The status here is one the decoder rejects, so that its complaint shows the read.
+TEST(Segment, ReadOnlySegmentIsRead) {
+    ScratchDir slot;
+    simulateOnce(slot, {"--fault", "incompatible"});
+    // As root every file is writable: the program runs as an unprivileged user then.
+    std::vector<std::string> argv;
+    if(::geteuid() == 0) argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    argv.push_back(ORV_PROGRAM_PATH);
+    ASSERT_EQ(::chmod(slot.path().c_str(), 0777), 0); // its logs
+    ASSERT_EQ(::chmod(slot.file(kSegment).c_str(), 0444), 0);
+    orvtest::BackgroundProcess program(argv, slot.path(), {"LIBGL_ALWAYS_SOFTWARE=1"}, slot.file("program.out"),
+                                       slot.file("program.err"));
+    const std::string diagnostics = slot.file("stderrgfx.txt");
+    EXPECT_TRUE(orvtest::waitUntil(
+        [&] { return orvtest::fileExists(diagnostics) && readFile(diagnostics).find(kIncompatible) != std::string::npos; },
+        60.0))
+        << readFile(slot.file("program.out"));
+    EXPECT_EQ(readFile(slot.file("orvss_stderr.txt")).find("can't read the status segment"), std::string::npos);
+    ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForExit(20.0));
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Logs
 
