@@ -7,6 +7,7 @@
 #include "ErrorHandler.h"
 #include "SessionWatch.h"
 
+#include <diagnostics.h>
 #include <util.h>
 
 #include <algorithm>
@@ -366,6 +367,8 @@ void WindowManager::eventLoop() {
         else if(event.type == SDL_USEREVENT && static_cast<Uint32>(event.user.code) == BOINCUpdateEvent) {
             g_updateEventPending = false;
             engine->refreshBOINCInformation();
+            // BOINC's redirected standard error, moved aside by its library past its size limit.
+            diagnostics_cycle_logs();
             const char* reason = session.periodicEndReason();
             if(reason == nullptr && engine->taskEnded()) {
                 reason = "normal exit: the task has ended (its init data and status segment are gone from the slot)";

@@ -303,6 +303,20 @@ TEST(Logs, LogPastOneMegabyteIsMovedAside) {
     EXPECT_NE(program.log().find("normal exit on user request"), std::string::npos);
 }
 
+// BOINC's redirected standard error is cycled by its library at the updates.
+TEST(Logs, RedirectedStandardErrorIsCycled) {
+    ScratchDir slot;
+    simulateOnce(slot);
+    writeFile(slot.file("stderrgfx.txt"), std::string(3u << 20, 'e') + "\n");
+    RunningProgram program(slot.path());
+    ASSERT_TRUE(program.waitForFrames(1, 60.0)) << program.err();
+    EXPECT_TRUE(orvtest::waitUntil([&] { return program.diagnostics().size() < (1u << 20); }, 20.0))
+        << program.diagnostics().size() << " bytes";
+    EXPECT_GE(readFile(slot.file("stderrgfx.old")).size(), 3u << 20) << "the older file";
+    ASSERT_TRUE(program.quit(30.0));
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Init data and the slot
 
