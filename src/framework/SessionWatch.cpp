@@ -87,9 +87,8 @@ SessionWatch::SessionWatch(SDL_Window* window)
     if(m_XWindow != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-SessionWatch::~SessionWatch() {
-    if(m_XWindow != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
-}
+// Nothing of SDL's is touched here: the loop shuts SDL down before the watch goes.
+SessionWatch::~SessionWatch() {}
 
 const char* SessionWatch::endReason(const SDL_Event& event) {
     switch(g_endSignal) {
