@@ -53,7 +53,7 @@ std::atomic<bool> g_updateEventPending(false);
 // SDL refuses a window wider or higher than this.
 const int LARGEST_WINDOW_SIDE = 16384;
 
-// `wanted` within 1 ... what the display shows (SDL's own limit where the display tells none);
+// `wanted`, at most what the display shows (SDL's own limit where the display tells none);
 // a clamped value is logged.
 int clampedSide(int wanted, int display, const char* what) {
     const int largest = display > 0 ? std::min(display, LARGEST_WINDOW_SIDE) : LARGEST_WINDOW_SIDE;
