@@ -7,7 +7,9 @@ PACKAGES=(
   # toolchain
   build-essential cmake pkg-config git clang libclang-rt-14-dev
   # libraries the program links
-  libsdl2-dev libsdl2-ttf-dev libglew-dev libglm-dev libxml2-dev libboinc-app-dev libx11-dev
+  libsdl2-dev libsdl2-ttf-dev libglew-dev libglm-dev libxml2-dev libboinc-app-dev
+  # the program watches its X connection and window itself (Xlib)
+  libx11-dev
   # the resource generator decodes the committed PNG images
   libpng-dev
   # tests: GoogleTest, a virtual X server with Mesa's software renderer, X input and queries

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -263,7 +264,7 @@ void Caelora::render(double timeOfDay) {
             const GLfloat z = 2.0f * static_cast<GLfloat>(std::rand() % 32768) / 32767.0f - 1.0f;
             m_axis = glm::vec3(x, y, z);
         }
-        if(!isFeature(ROLL_STOP)) m_rotation = glm::rotate(m_rotation, RANDOM_ROLL_RATE, m_axis);
+        if(!isFeature(ROLL_STOP)) m_rotation = rollStep(m_rotation, RANDOM_ROLL_RATE, m_axis);
     }
 
     m_camera = m_perspective_projection * m_view * m_rotation;
@@ -978,9 +979,27 @@ std::string Caelora::percentLine(const std::string& label, double fraction) {
     return line.str();
 }
 
+glm::mat4 Caelora::rollStep(const glm::mat4& rotation, GLfloat angle, const glm::vec3& axis) {
+    const glm::mat4 turned = glm::rotate(rotation, angle, axis);
+    // Gram-Schmidt on the three columns; the translation part stays as it is.
+    const glm::vec3 x = glm::normalize(glm::vec3(turned[0]));
+    glm::vec3 y = glm::vec3(turned[1]);
+    y = glm::normalize(y - glm::dot(y, x) * x);
+    const glm::vec3 z = glm::cross(x, y);
+    glm::mat4 result = turned;
+    result[0] = glm::vec4(x, 0.0f);
+    result[1] = glm::vec4(y, 0.0f);
+    result[2] = glm::vec4(z, 0.0f);
+    return result;
+}
+
 std::string Caelora::cpuTimeLine(const std::string& label, double totalSeconds) {
+    // A CPU time that is not a number, infinite or negative is no time: shown as none. Hours
+    // that an int cannot hold stop at its largest value (the conversion would be undefined).
+    if(!std::isfinite(totalSeconds) || totalSeconds < 0.0) totalSeconds = 0.0;
+    const double wholeHours = std::floor(totalSeconds / 3600.0);
+    const int hours = wholeHours >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(wholeHours);
     // Truncated parts with floating-point remainders; the hours widen beyond two digits.
-    const int hours = static_cast<int>(totalSeconds / 3600.0);
     const int minutes = static_cast<int>(std::fmod(totalSeconds, 3600.0) / 60.0);
     const int seconds = static_cast<int>(std::fmod(totalSeconds, 60.0));
     std::ostringstream line;

@@ -23,6 +23,11 @@ class TexturedHUDParallelogram;
 
 class Caelora : public AbstractGraphicsEngine {
 public:
+    // One step of the slow roll: `rotation` turned by `angle` (radians) about `axis`, made a
+    // rotation again (orthonormal columns) so that rounding cannot grow or shear the sky over
+    // days of steps.
+    static glm::mat4 rollStep(const glm::mat4& rotation, GLfloat angle, const glm::vec3& axis);
+
     // Bit flags of the layers and switches, with the key that toggles each.
     enum Features {
         AXES = 1,

@@ -119,7 +119,8 @@ bool CaeloraGravity::statusPlausible() const {
 
 void CaeloraGravity::refreshBOINCInformation() {
     refreshLocalBOINCInformation();
-    const bool decoded = m_OrvantaAdapter.refresh();
+    // The refresh above has read the init data and the segment: decode, do not read again.
+    const bool decoded = m_OrvantaAdapter.decode();
     if(noteStatus("CaeloraGravity", decoded, statusPlausible())) {
         updateSearchPosition(m_OrvantaAdapter.wuSkyPosRightAscension(), m_OrvantaAdapter.wuSkyPosDeclination(),
                              m_WUSkyPosRightAscension, m_WUSkyPosDeclination);

@@ -159,7 +159,8 @@ bool CaeloraRadio::statusPlausible() const {
 
 void CaeloraRadio::refreshBOINCInformation() {
     refreshLocalBOINCInformation();
-    const bool decoded = m_OrvantaAdapter.refresh();
+    // The refresh above has read the init data and the segment: decode, do not read again.
+    const bool decoded = m_OrvantaAdapter.decode();
     if(!noteStatus("CaeloraRadio", decoded, statusPlausible())) {
         updatePanelTexts();
         return;

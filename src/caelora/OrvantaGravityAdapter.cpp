@@ -33,15 +33,20 @@ bool OrvantaGravityAdapter::refresh() {
     return parseApplicationInformation();
 }
 
+bool OrvantaGravityAdapter::decode() { return parseApplicationInformation(); }
+
 bool OrvantaGravityAdapter::parseApplicationInformation() {
     const std::string text = boincClient->applicationInformation();
     if(text.empty()) return false;
 
     double rightAscension = 0.0, declination = 0.0, fractionDone = 0.0, cpuTime = 0.0;
     if(std::sscanf(text.c_str(), STATUS_PATTERN, &rightAscension, &declination, &fractionDone, &cpuTime) != 4) {
-        std::cerr << "Incompatible shared memory data encountered!" << std::endl;
+        for(const std::string& line : m_Complaints.pass("Incompatible shared memory data encountered!")) {
+            std::cerr << line << std::endl;
+        }
         return false;
     }
+    for(const std::string& line : m_Complaints.settle()) std::cerr << line << std::endl;
     m_WUSkyPosRightAscension = rightAscension * RADIANS_TO_DEGREES;
     m_WUSkyPosDeclination = declination * RADIANS_TO_DEGREES;
     m_WUFractionDone = fractionDone;

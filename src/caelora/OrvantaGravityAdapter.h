@@ -2,6 +2,8 @@
 // fraction done and CPU time, matched against the science application's fixed pattern.
 #pragma once
 
+#include "RepeatLimiter.h"
+
 #include <string>
 
 class BOINCClientAdapter;
@@ -17,6 +19,9 @@ public:
     // Refreshes the BOINC client adapter, then decodes its copy of the segment text.
     // True when the text matched the status format (the values then come from it).
     bool refresh();
+    // Decodes the client adapter's copy as it is, for a caller that has just refreshed it; true
+    // as for `refresh`.
+    bool decode();
 
     double wuSkyPosRightAscension() const;
     double wuSkyPosDeclination() const;
@@ -31,4 +36,6 @@ private:
     double m_WUSkyPosDeclination;
     double m_WUFractionDone;
     double m_WUCPUTime;
+    // A status that stays incompatible is reported once, then counted.
+    RepeatLimiter m_Complaints;
 };

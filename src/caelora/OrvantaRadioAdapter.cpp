@@ -43,6 +43,8 @@ bool OrvantaRadioAdapter::refresh() {
     return parseApplicationInformation();
 }
 
+bool OrvantaRadioAdapter::decode() { return parseApplicationInformation(); }
+
 bool OrvantaRadioAdapter::parseApplicationInformation() {
     std::string text = boincClient->applicationInformation();
     if(text.empty()) return false;

@@ -24,6 +24,9 @@ public:
     // Refreshes the BOINC client adapter, then reads its copy of the segment document.
     // True when the text matched the status format (the values then come from it).
     bool refresh();
+    // Decodes the client adapter's copy as it is, for a caller that has just refreshed it; true
+    // as for `refresh`.
+    bool decode();
 
     double wuSkyPosRightAscension() const;
     double wuSkyPosDeclination() const;

@@ -24,6 +24,27 @@ const int GRAPHICS_DIAGNOSTICS_FLAGS = 0x227;
 // SDL subsystems: timer, video, events.
 const Uint32 SDL_SUBSYSTEMS = SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
+// What the command line asks for. Only exactly one argument counts; anything else, and any
+// other argument, is a plain windowed start.
+enum class Mode { Windowed, Screensaver, Demo, Version };
+
+Mode parseCommandLine(int argc, char* argv[]) {
+    if(argc != 2) return Mode::Windowed;
+    const std::string option(argv[1]);
+    if(option == "--version" || option == "-v") return Mode::Version;
+    if(option == "--fullscreen") return Mode::Screensaver;
+    if(option == "--demo") return Mode::Demo;
+    return Mode::Windowed;
+}
+
+// Does not return.
+void reportVersion() {
+    const std::string report = std::string("Version information:\n") +
+                               "Graphics Application Revision: " + ORV_GRAPHICS_REVISION + "\n" +
+                               "BOINC Revision: " + ORV_BOINC_REVISION + "\n";
+    ErrorHandler::record(report, ErrorHandler::NORMAL_EXIT);
+}
+
 std::string versionText(const SDL_version& version) {
     std::ostringstream text;
     text << static_cast<int>(version.major) << "." << static_cast<int>(version.minor) << "."
@@ -34,19 +55,8 @@ std::string versionText(const SDL_version& version) {
 void atexitTTFQuit() { TTF_Quit(); }
 void atexitSDLQuit() { SDL_Quit(); }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-    if(argc == 2) {
-        const std::string option(argv[1]);
-        if(option == "--version" || option == "-v") {
-            const std::string report = std::string("Version information:\n") +
-                                       "Graphics Application Revision: " + ORV_GRAPHICS_REVISION + "\n" +
-                                       "BOINC Revision: " + ORV_BOINC_REVISION + "\n";
-            ErrorHandler::record(report, ErrorHandler::NORMAL_EXIT);
-        }
-    }
-
+// SDL, SDL_ttf and BOINC's diagnostics; a failure ends the program.
+void startLibraries() {
     SDL_SetMainReady();
     if(SDL_Init(SDL_SUBSYSTEMS) != 0) {
         ErrorHandler::record("\nUnable to initialize SDL:  " +
@@ -67,6 +77,64 @@ int main(int argc, char* argv[]) {
     ErrorHandler::record("SDL_TTF linked version : " + versionText(*TTF_Linked_Version()), ErrorHandler::INFORM);
 
     boinc_init_graphics_diagnostics(GRAPHICS_DIAGNOSTICS_FLAGS);
+}
+
+// The font the engine draws its texts with, loaded; a missing or empty one ends the program
+// (`graphics` is freed first).
+const Resource* loadFont(const ResourceFactory& factory, AbstractGraphicsEngine* graphics) {
+    const Resource* fontResource = factory.createInstance("FontSansSerif");
+    if(fontResource == nullptr) {
+        delete graphics;
+        ErrorHandler::record("Caelora::main() : Font resource is NULL!", ErrorHandler::FATAL);
+    }
+    if(fontResource->data()->empty()) {
+        delete graphics;
+        delete fontResource;
+        ErrorHandler::record("Caelora::main() : Font resource could not be loaded!", ErrorHandler::FATAL);
+    }
+    return fontResource;
+}
+
+// The window keeps its default icon when the resource is missing or empty.
+void setIcon(const ResourceFactory& factory, const WindowManager& window) {
+    const Resource* iconResource = factory.createInstance("AppIconBMP");
+    if(iconResource != nullptr && !iconResource->data()->empty()) {
+        window.setWindowIcon(iconResource->data()->data(), static_cast<int>(iconResource->data()->size()));
+    }
+    else {
+        ErrorHandler::record("Caelora::main() : Icon resource could not be loaded! Continuing anyway...",
+                             ErrorHandler::WARN);
+    }
+    // An empty icon resource is freed as well.
+    delete iconResource;
+}
+
+// Shows the scene in the window in the mode asked for until the user ends the program.
+void run(Mode mode, WindowManager& window, AbstractGraphicsEngine* graphics, const Resource* fontResource) {
+    window.setWindowCaption("Orvanta");
+    window.registerEventObserver(graphics);
+    graphics->initialize(window.windowWidth(), window.windowHeight(), fontResource);
+    graphics->refreshBOINCInformation();
+
+    window.setScreensaverMode(mode == Mode::Screensaver);
+    if(mode == Mode::Demo || mode == Mode::Screensaver) {
+        ErrorHandler::record("Caelora::main() : Fullscreen & demo mode ...", ErrorHandler::INFORM);
+        // Input queued before the switch must not end a screensaver.
+        window.flushEvents();
+        window.toggleFullscreen();
+    }
+
+    window.eventLoop();
+    window.unregisterEventObserver(graphics);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const Mode mode = parseCommandLine(argc, argv);
+    if(mode == Mode::Version) reportVersion();
+
+    startLibraries();
 
     // The search this build serves (ORV_SEARCH in the build settings).
     const GraphicsEngineFactory::Applications scienceApplication =
@@ -86,49 +154,11 @@ int main(int argc, char* argv[]) {
     }
 
     ResourceFactory factory;
-    const Resource* fontResource = factory.createInstance("FontSansSerif");
-    const Resource* iconResource = factory.createInstance("AppIconBMP");
+    const Resource* fontResource = loadFont(factory, graphics);
+    setIcon(factory, window);
 
-    if(fontResource == nullptr) {
-        delete graphics;
-        ErrorHandler::record("Caelora::main() : Font resource is NULL!", ErrorHandler::FATAL);
-    }
-    if(fontResource->data()->empty()) {
-        delete graphics;
-        delete fontResource;
-        ErrorHandler::record("Caelora::main() : Font resource could not be loaded!", ErrorHandler::FATAL);
-    }
+    run(mode, window, graphics, fontResource);
 
-    if(iconResource != nullptr && !iconResource->data()->empty()) {
-        window.setWindowIcon(iconResource->data()->data(), static_cast<int>(iconResource->data()->size()));
-    }
-    else {
-        ErrorHandler::record("Caelora::main() : Icon resource could not be loaded! Continuing anyway...",
-                             ErrorHandler::WARN);
-    }
-    // An empty icon resource is freed as well.
-    delete iconResource;
-
-    window.setWindowCaption("Orvanta");
-    window.registerEventObserver(graphics);
-    graphics->initialize(window.windowWidth(), window.windowHeight(), fontResource);
-    graphics->refreshBOINCInformation();
-
-    window.setScreensaverMode(false);
-    if(argc == 2) {
-        const std::string option(argv[1]);
-        if(option == "--fullscreen") window.setScreensaverMode(true);
-        if(option == "--demo" || option == "--fullscreen") {
-            ErrorHandler::record("Caelora::main() : Fullscreen & demo mode ...", ErrorHandler::INFORM);
-            // Input queued before the switch must not end a screensaver.
-            window.flushEvents();
-            window.toggleFullscreen();
-        }
-    }
-
-    window.eventLoop();
-
-    window.unregisterEventObserver(graphics);
     delete graphics;
     delete fontResource;
     std::exit(0);

@@ -49,6 +49,8 @@ public:
     virtual void keyboardPressEvent(KeyBoardKey keyPressed) = 0;
     // Re-reads the BOINC and science data; called once a second.
     virtual void refreshBOINCInformation() = 0;
+    // True once the task has ended and the client has emptied the slot (see BOINCClientAdapter).
+    bool taskEnded() const { return m_BoincAdapter.taskEnded(); }
 
 protected:
     explicit AbstractGraphicsEngine(std::string sharedMemoryIdentifier);

@@ -1,12 +1,16 @@
 #include "BOINCClientAdapter.h"
 
+#include "ErrorHandler.h"
 #include "Libxml2Adapter.h"
 #include "ProjectSettings.h"
+#include "RepeatLimiter.h"
 
 #include <boinc_api.h>
 #include <graphics2.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -17,38 +21,64 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <algorithm>
 #include <utility>
 
 namespace {
 
-// The length of the mapping that starts at `address`, as the kernel lists it; the segment is
-// mapped whole, so this bounds every read of it. Falls back to one page, which any mapping of
-// a non-empty segment covers.
 #ifdef _WIN32
-// Windows: the view's size from Windows' own query of the region.
+// Windows: the segment is a named mapping, not a file in the slot; the view's size comes from
+// Windows' own query of the region. Falls back to one page, which any view of a non-empty
+// segment covers.
 std::size_t mappedLength(const void* address) {
     const std::size_t length = boinc_mapped_view_size(address);
     return length > 0 ? length : 4096;
 }
-#else
-std::size_t mappedLength(const void* address) {
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    std::size_t length = pageSize > 0 ? static_cast<std::size_t>(pageSize) : 4096;
-    FILE* maps = std::fopen("/proc/self/maps", "r");
-    if(maps == nullptr) return length;
-    const auto wanted = reinterpret_cast<std::uintptr_t>(address);
-    char line[1024];
-    while(std::fgets(line, sizeof line, maps) != nullptr) {
-        std::uintmax_t start = 0, end = 0;
-        if(std::sscanf(line, "%jx-%jx", &start, &end) == 2 && start == wanted && end > start) {
-            length = static_cast<std::size_t>(end - start);
-            break;
-        }
-    }
-    std::fclose(maps);
-    return length;
+
+// The init data file's size and modification time as one text; empty when it does not exist.
+std::string fileStamp(const std::string& path) {
+    struct _stat64 status;
+    if(::_stat64(path.c_str(), &status) != 0) return std::string();
+    return std::to_string(status.st_size) + ":" + std::to_string(status.st_mtime);
 }
+#else
+// The file's identity and time stamps as one text; empty when it does not exist.
+std::string fileStamp(const std::string& path) {
+    struct stat status;
+    if(::stat(path.c_str(), &status) != 0) return std::string();
+    return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ":" +
+           std::to_string(status.st_size) + ":" + std::to_string(status.st_mtim.tv_sec) + "." +
+           std::to_string(status.st_mtim.tv_nsec) + ":" + std::to_string(status.st_ctim.tv_sec) + "." +
+           std::to_string(status.st_ctim.tv_nsec);
+}
+
+// The identity of an open file or of a path (device and inode); empty when there is none.
+std::string identityOf(const struct stat& status) {
+    return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+}
+
+// Up to `limit` bytes of the open file from its start, as far as it reaches now: a read past the
+// end of a shrunk file returns less, where a mapping would fault (SIGBUS).
+bool readWholeFile(int descriptor, std::size_t limit, std::string& contents) {
+    struct stat status;
+    if(::fstat(descriptor, &status) != 0) return false;
+    const std::size_t size =
+        status.st_size > 0 ? std::min(static_cast<std::size_t>(status.st_size), limit) : static_cast<std::size_t>(0);
+    contents.resize(size);
+    std::size_t done = 0;
+    while(done < size) {
+        const ssize_t got = ::pread(descriptor, &contents[done], size - done, static_cast<off_t>(done));
+        if(got < 0 && errno == EINTR) continue;
+        if(got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    contents.resize(done);
+    return true;
+}
+
 #endif
+
+double steadyNow() { return RepeatLimiter::steadySeconds(); }
 
 // Stream-style integer reading: white space, sign, digits, the rest ignored; false when the
 // text does not begin with an integer that fits an int.
@@ -74,9 +104,19 @@ BOINCClientAdapter::BOINCClientAdapter(std::string sharedMemoryIdentifier)
       m_GraphicsWindowWidth(1024),
       m_GraphicsWindowHeight(768),
       m_xmlIFace(new Libxml2Adapter()),
-      m_SharedMemoryAreaSize(0) {}
+      m_SharedMemoryAreaSize(0),
+      m_InitDataParsed(false),
+      m_SegmentDescriptor(-1),
+      m_SlotSeen(false),
+      m_SlotEmptySince(0.0),
+      m_SlotEmpty(false) {}
 
-BOINCClientAdapter::~BOINCClientAdapter() { delete m_xmlIFace; }
+BOINCClientAdapter::~BOINCClientAdapter() {
+#ifndef _WIN32
+    if(m_SegmentDescriptor >= 0) ::close(m_SegmentDescriptor);
+#endif
+    delete m_xmlIFace;
+}
 
 void BOINCClientAdapter::initialize() {
     if(m_Initialized) return;
@@ -97,6 +137,12 @@ void BOINCClientAdapter::refresh() {
 }
 
 void BOINCClientAdapter::readUserInfo() {
+    // An unchanged file (or one still missing) says nothing new: the library would parse it
+    // again and repeat its complaint at every update.
+    const std::string stamp = fileStamp(INIT_DATA_FILE);
+    if(m_InitDataParsed && stamp == m_InitDataStamp) return;
+    m_InitDataStamp = stamp;
+    m_InitDataParsed = true;
     boinc_parse_init_data_file();
     // The library's assignment duplicates the preferences text over the one held without freeing
     // it (its destructor frees it with free()): release it first, or every refresh leaks the text.
@@ -106,24 +152,115 @@ void BOINCClientAdapter::readUserInfo() {
 }
 
 void BOINCClientAdapter::readSharedMemoryArea() {
-    if(!m_SharedMemoryAreaAvailable) {
+    // The window manager's adapter reads only the preferences.
+    if(m_SharedMemoryAreaIdentifier.empty()) return;
+    const std::string path = segmentFileName();
+    const bool segmentPresent = readSegmentFile(path);
+    if(segmentPresent) {
+        // The publisher may fill the segment without a zero byte: the text ends at the first
+        // zero byte or at the end of what was read.
+        const std::size_t embedded = m_SharedMemoryAreaContents.find('\0');
+        if(embedded != std::string::npos) m_SharedMemoryAreaContents.resize(embedded);
+    }
+    else {
+        m_SharedMemoryAreaContents.clear();
+    }
+    m_SharedMemoryAreaAvailable = segmentPresent;
+    watchSlot(!m_InitDataStamp.empty(), segmentPresent);
+}
+
+std::string BOINCClientAdapter::segmentFileName() const {
+    return "boinc_" + m_SharedMemoryAreaIdentifier + "_" + std::to_string(m_UserData.slot);
+}
+
+#ifdef _WIN32
+bool BOINCClientAdapter::readSegmentFile(const std::string& path) {
+    // A view of the named mapping stays valid whatever the science application does with its
+    // own handle, so it is attached once and copied within its size.
+    if(m_SharedMemoryArea == nullptr) {
         m_SharedMemoryArea = static_cast<char*>(boinc_graphics_get_shmem(m_SharedMemoryAreaIdentifier.c_str()));
         if(m_SharedMemoryArea == nullptr) {
-            m_SharedMemoryAreaContents.clear();
-            m_SharedMemoryAreaAvailable = false;
-            return;
+            reportSegmentProblem("can't read the status segment '" + path + "'");
+            return false;
         }
-        m_SharedMemoryAreaSize = mappedLength(m_SharedMemoryArea);
-        m_SharedMemoryAreaAvailable = true;
+        m_SharedMemoryAreaSize = std::min(mappedLength(m_SharedMemoryArea), SEGMENT_READ_LIMIT);
     }
-    // The publisher may fill the segment without a zero byte: the copy ends at the mapping's end.
-    const void* zero = std::memchr(m_SharedMemoryArea, '\0', m_SharedMemoryAreaSize);
-    const std::size_t length = zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - m_SharedMemoryArea)
-                                               : m_SharedMemoryAreaSize;
-    m_SharedMemoryAreaContents.assign(m_SharedMemoryArea, length);
-    // A rewrite during the copy may have put a zero byte into the copied range.
-    const std::size_t embedded = m_SharedMemoryAreaContents.find('\0');
-    if(embedded != std::string::npos) m_SharedMemoryAreaContents.resize(embedded);
+    m_SharedMemoryAreaContents.assign(m_SharedMemoryArea, m_SharedMemoryAreaSize);
+    if(!m_SegmentProblem.empty()) {
+        m_SegmentProblem.clear();
+        ErrorHandler::record("BOINCClientAdapter::readSharedMemoryArea() : reading the status segment '" + path +
+                                 "' again",
+                             ErrorHandler::INFORM);
+    }
+    return true;
+}
+#else
+bool BOINCClientAdapter::readSegmentFile(const std::string& path) {
+    struct stat named;
+    if(::stat(path.c_str(), &named) != 0) {
+        if(m_SegmentDescriptor >= 0) {
+            ::close(m_SegmentDescriptor);
+            m_SegmentDescriptor = -1;
+            m_SegmentIdentity.clear();
+            reportSegmentProblem("the status segment '" + path + "' is gone");
+        }
+        return false;
+    }
+    // The science application makes a new file when it starts again: follow the name.
+    if(m_SegmentDescriptor >= 0 && identityOf(named) != m_SegmentIdentity) {
+        ::close(m_SegmentDescriptor);
+        m_SegmentDescriptor = -1;
+        m_SegmentIdentity.clear();
+        ErrorHandler::record("BOINCClientAdapter::readSharedMemoryArea() : the status segment '" + path +
+                                 "' has been replaced, reading the new one",
+                             ErrorHandler::INFORM);
+    }
+    if(m_SegmentDescriptor < 0) {
+        // Read-only: nothing here writes the status, and a read-only slot must still work.
+        m_SegmentDescriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat opened;
+        if(m_SegmentDescriptor < 0 || ::fstat(m_SegmentDescriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            const std::string reason = m_SegmentDescriptor < 0 ? std::strerror(errno) : "not a regular file";
+            if(m_SegmentDescriptor >= 0) ::close(m_SegmentDescriptor);
+            m_SegmentDescriptor = -1;
+            reportSegmentProblem("can't read the status segment '" + path + "' : " + reason);
+            return false;
+        }
+        m_SegmentIdentity = identityOf(opened);
+    }
+    if(!readWholeFile(m_SegmentDescriptor, SEGMENT_READ_LIMIT, m_SharedMemoryAreaContents)) return false;
+    m_SharedMemoryAreaSize = m_SharedMemoryAreaContents.size();
+    if(!m_SegmentProblem.empty()) {
+        m_SegmentProblem.clear();
+        ErrorHandler::record("BOINCClientAdapter::readSharedMemoryArea() : reading the status segment '" + path +
+                                 "' again",
+                             ErrorHandler::INFORM);
+    }
+    return true;
+}
+#endif
+
+void BOINCClientAdapter::reportSegmentProblem(const std::string& problem) {
+    if(problem == m_SegmentProblem) return;
+    m_SegmentProblem = problem;
+    ErrorHandler::record("BOINCClientAdapter::readSharedMemoryArea() : " + problem, ErrorHandler::WARN);
+}
+
+void BOINCClientAdapter::watchSlot(bool initDataPresent, bool segmentPresent) {
+    if(initDataPresent || segmentPresent) {
+        m_SlotSeen = true;
+        m_SlotEmpty = false;
+        return;
+    }
+    if(!m_SlotSeen) return;
+    if(!m_SlotEmpty) {
+        m_SlotEmpty = true;
+        m_SlotEmptySince = steadyNow();
+    }
+}
+
+bool BOINCClientAdapter::taskEnded() const {
+    return m_SlotEmpty && steadyNow() - m_SlotEmptySince >= TASK_END_SECONDS;
 }
 
 void BOINCClientAdapter::readProjectPreferences() {

@@ -48,10 +48,25 @@ public:
     int graphicsWindowWidth() const;
     int graphicsWindowHeight() const;
 
+    // True once the task has ended: its init data and status segment, seen earlier, have both
+    // been gone from the slot for TASK_END_SECONDS (the client empties the slot then).
+    bool taskEnded() const;
+    static constexpr double TASK_END_SECONDS = 5.0;
+    // The most of the status segment read at an update; the status is a few hundred bytes.
+    static const std::size_t SEGMENT_READ_LIMIT = 64 * 1024;
+
 private:
     void readUserInfo();
     void readSharedMemoryArea();
     void readProjectPreferences();
+    // The segment file's name, as BOINC's library names it after the slot number.
+    std::string segmentFileName() const;
+    // Reads the segment file afresh (POSIX): re-opened when replaced, never read past its end.
+    bool readSegmentFile(const std::string& path);
+    // Writes a segment problem once, until the segment is read again.
+    void reportSegmentProblem(const std::string& problem);
+    // Keeps the slot's state for taskEnded().
+    void watchSlot(bool initDataPresent, bool segmentPresent);
 
     bool m_Initialized;
     std::string m_SharedMemoryAreaIdentifier;
@@ -66,4 +81,15 @@ private:
     XMLProcessorInterface* m_xmlIFace;
     // Bytes mapped at m_SharedMemoryArea: no copy reads past them, zero byte or not.
     std::size_t m_SharedMemoryAreaSize;
+    // The init data file as last parsed (identity and time stamps): an unchanged file is not
+    // parsed again, so a large or broken one costs one parse and one message, not one a second.
+    std::string m_InitDataStamp;
+    bool m_InitDataParsed;
+    // The open segment file, its identity, and the problem last reported.
+    int m_SegmentDescriptor;
+    std::string m_SegmentIdentity;
+    std::string m_SegmentProblem;
+    bool m_SlotSeen;
+    double m_SlotEmptySince;
+    bool m_SlotEmpty;
 };

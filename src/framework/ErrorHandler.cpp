@@ -4,11 +4,13 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 
 const std::string ErrorHandler::LOG_FILE_NAME("orvss_stderr.txt");
+const std::string ErrorHandler::OLD_LOG_FILE_NAME("orvss_stderr.old");
 std::string ErrorHandler::last_SDL2_error;
 std::string ErrorHandler::last_SDL2_TTF_error;
 
@@ -35,6 +37,14 @@ const char* glErrorDescription(GLenum code) {
     }
 }
 
+// Closes the log; one that has grown past the limit replaces the older file.
+void closeLog(std::ofstream& log) {
+    if(!log.is_open()) return;
+    const bool tooLong = log.tellp() > static_cast<std::streamoff>(ErrorHandler::OLD_LOG_FILE_SIZE);
+    log.close();
+    if(tooLong) std::rename(ErrorHandler::LOG_FILE_NAME.c_str(), ErrorHandler::OLD_LOG_FILE_NAME.c_str());
+}
+
 } // namespace
 
 ErrorHandler::ErrorHandler() {}
@@ -43,7 +53,7 @@ ErrorHandler::~ErrorHandler() {}
 
 void ErrorHandler::initialise() {
     std::ofstream log(LOG_FILE_NAME.c_str(), std::ios::out | std::ios::trunc);
-    log.close();
+    closeLog(log);
 }
 
 void ErrorHandler::record(std::string message, message_type type) {
@@ -75,14 +85,14 @@ void ErrorHandler::record(std::string message, message_type type) {
         if(state == EH_READY) log << "FATAL EXIT: " + message << std::endl;
         // Pending OpenGL errors follow the fatal line in the log, as WARN lines.
         check_OpenGL_Error();
-        log.close();
+        closeLog(log);
         std::exit(EH_ERROR);
     }
     case NORMAL_EXIT: {
         const std::string text = "NORMAL EXIT : " + message;
         std::cout << text << std::endl;
         if(state == EH_READY) log << text << std::endl;
-        log.close();
+        closeLog(log);
         std::exit(EH_NORMAL);
     }
     default: {
@@ -93,11 +103,20 @@ void ErrorHandler::record(std::string message, message_type type) {
         std::cerr << text << std::endl;
         std::cout << text << std::endl;
         if(state == EH_READY) log << text << std::endl;
-        log.close();
+        closeLog(log);
         std::exit(EH_ERROR);
     }
     }
-    log.close();
+    closeLog(log);
+}
+
+void ErrorHandler::recordFatalAndLeave(const std::string& message) {
+    std::cerr << message << std::endl;
+    std::cout << message << std::endl;
+    std::ofstream log(LOG_FILE_NAME.c_str(), std::ios::out | std::ios::app);
+    if(log.is_open()) log << "FATAL EXIT: " + message << std::endl;
+    closeLog(log);
+    std::_Exit(EH_ERROR);
 }
 
 bool ErrorHandler::check_OpenGL_Error() {

@@ -12,6 +12,10 @@ public:
     enum stream_ready { EH_READY = 0, EH_NOT_READY = 1 };
 
     static const std::string LOG_FILE_NAME;
+    // The log is moved aside to this one older file when it grows past OLD_LOG_FILE_SIZE bytes,
+    // so that a slot that lives for weeks of starts keeps at most twice that.
+    static const std::string OLD_LOG_FILE_NAME;
+    static const long OLD_LOG_FILE_SIZE = 1L << 20;
 
     ErrorHandler();
     virtual ~ErrorHandler();
@@ -21,6 +25,10 @@ public:
 
     // Writes one message to the console and the log file; does not return for FATAL and NORMAL_EXIT.
     static void record(std::string message, message_type type);
+
+    // Writes `message` as a FATAL record does and ends the process at once, without the atexit
+    // handlers: for when one of them would hang (SDL_Quit on a display that has gone).
+    static void recordFatalAndLeave(const std::string& message);
 
     // Drains the OpenGL error queue, one WARN line per error; true when any was pending.
     static bool check_OpenGL_Error();

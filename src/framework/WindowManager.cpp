@@ -6,7 +6,9 @@
 #include "BOINCClientAdapter.h"
 #include "ErrorHandler.h"
 #include "WindowVisibility.h"
+#include "SessionWatch.h"
 
+#include <diagnostics.h>
 #include <util.h>
 
 #include <algorithm>
@@ -45,6 +47,24 @@ bool postUserEvent(Uint32 code) {
 // interval would otherwise let render events pile up without bound: the display would fall
 // ever further behind and Escape would wait behind the backlog.
 std::atomic<bool> g_renderEventPending(false);
+// The same for BOINC updates: a slow update (a large init data file, a stalled disk) must not
+// let one a second pile up in front of Escape.
+std::atomic<bool> g_updateEventPending(false);
+
+// SDL refuses a window wider or higher than this.
+const int LARGEST_WINDOW_SIDE = 16384;
+
+// `wanted`, at most what the display shows (SDL's own limit where the display tells none);
+// a clamped value is logged.
+int clampedSide(int wanted, int display, const char* what) {
+    const int largest = display > 0 ? std::min(display, LARGEST_WINDOW_SIDE) : LARGEST_WINDOW_SIDE;
+    if(wanted <= largest) return wanted;
+    ErrorHandler::record("WindowManager::initialize() : preferred " + std::string(what) + " " +
+                             std::to_string(wanted) + " is more than the display allows, using " +
+                             std::to_string(largest),
+                         ErrorHandler::WARN);
+    return largest;
+}
 
 // The engine's code for an SDL key symbol; false for keys the engine does not know.
 bool engineKey(SDL_Keycode symbol, AbstractGraphicsEngine::KeyBoardKey& code) {
@@ -102,6 +122,19 @@ void record(const std::string& operation, const std::string& text, ErrorHandler:
     ErrorHandler::record("WindowManager::" + operation + "() : " + text, type);
 }
 
+// Gives the window a decoded icon and frees it; a failed decoding (`icon` null) is logged.
+void applyIcon(SDL_Window* window, SDL_Surface* icon) {
+    if(icon == nullptr) {
+        record("setWindowIcon",
+               "Could not create window icon surface : " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) +
+                   "\n",
+               ErrorHandler::WARN);
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 } // namespace
 
 WindowManager::WindowManager()
@@ -156,8 +189,8 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     record("initialize", "requested height = " + std::to_string(height), ErrorHandler::INFORM);
     record("initialize", "requested frame rate = " + std::to_string(frameRate), ErrorHandler::INFORM);
 
-    m_WindowedWidth = preferred(boincWidth, width);
-    m_WindowedHeight = preferred(boincHeight, height);
+    m_WindowedWidth = clampedSide(preferred(boincWidth, width), m_DesktopWidth, "width");
+    m_WindowedHeight = clampedSide(preferred(boincHeight, height), m_DesktopHeight, "height");
     m_RenderEventInterval = MILLISECONDS_PER_SECOND / static_cast<float>(preferred(boincFrameRate, frameRate));
     m_CurrentWidth = m_WindowedWidth;
     m_CurrentHeight = m_WindowedHeight;
@@ -165,7 +198,7 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     m_Window = SDL_CreateWindow(m_WindowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 m_WindowedWidth, m_WindowedHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if(m_Window == nullptr) {
-        record("initialise", "Couldn't obtain window !!", ErrorHandler::FATAL);
+        record("initialise", std::string("Couldn't obtain window !!\n") + SDL_GetError() + "\n", ErrorHandler::FATAL);
     }
     m_WindowID = SDL_GetWindowID(m_Window);
     m_CurrentScreenMode = WINDOWED;
@@ -207,30 +240,12 @@ void WindowManager::setWindowIcon(const unsigned char* data, int size) const {
                ErrorHandler::WARN);
         return;
     }
-    SDL_Surface* icon = SDL_LoadBMP_RW(stream, 1);
-    if(icon == nullptr) {
-        record("setWindowIcon",
-               "Could not create window icon surface : " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) +
-                   "\n",
-               ErrorHandler::WARN);
-        return;
-    }
-    SDL_SetWindowIcon(m_Window, icon);
-    SDL_FreeSurface(icon);
+    applyIcon(m_Window, SDL_LoadBMP_RW(stream, 1));
 }
 
 void WindowManager::setWindowIcon(const std::string& path) const {
     if(path.empty()) return;
-    SDL_Surface* icon = SDL_LoadBMP(path.c_str());
-    if(icon == nullptr) {
-        record("setWindowIcon",
-               "Could not create window icon surface : " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) +
-                   "\n",
-               ErrorHandler::WARN);
-        return;
-    }
-    SDL_SetWindowIcon(m_Window, icon);
-    SDL_FreeSurface(icon);
+    applyIcon(m_Window, SDL_LoadBMP(path.c_str()));
 }
 
 bool WindowManager::initializeGLEW() {
@@ -321,7 +336,7 @@ Uint32 WindowManager::timerCallbackRenderEvent(Uint32 interval, void*) {
 }
 
 Uint32 WindowManager::timerCallbackBOINCUpdateEvent(Uint32 interval, void*) {
-    postUserEvent(BOINCUpdateEvent);
+    if(!g_updateEventPending.exchange(true) && !postUserEvent(BOINCUpdateEvent)) g_updateEventPending = false;
     return interval;
 }
 
@@ -338,6 +353,8 @@ void WindowManager::eventLoop() {
 
     const Uint32 renderInterval = std::max(static_cast<Uint32>(m_RenderEventInterval), SHORTEST_TIMER_INTERVAL);
     g_renderEventPending = false;
+    g_updateEventPending = false;
+    SessionWatch session(m_Window);
     SDL_AddTimer(renderInterval, &WindowManager::timerCallbackRenderEvent, nullptr);
     SDL_AddTimer(static_cast<Uint32>(TIMER_DELAY_BOINC), &WindowManager::timerCallbackBOINCUpdateEvent, nullptr);
 
@@ -347,6 +364,13 @@ void WindowManager::eventLoop() {
         // and the science application beside us keeps every cycle we do not need.
         if(SDL_WaitEvent(&event) != EVENT_PENDING) continue;
 
+        if(const char* reason = session.endReason(event)) {
+            record("eventLoop", reason, ErrorHandler::INFORM);
+            if(session.windowDestroyed()) SessionWatch::leaveWithoutCleanup();
+            closeDown();
+            return;
+        }
+
         // Shown again: redrawn at once, not at the next tick.
         if(visibility.update(event)) drawFrame(engine, *this);
 
@@ -355,7 +379,19 @@ void WindowManager::eventLoop() {
             if(visibility.visible()) drawFrame(engine, *this);
         }
         else if(event.type == SDL_USEREVENT && static_cast<Uint32>(event.user.code) == BOINCUpdateEvent) {
+            g_updateEventPending = false;
             engine->refreshBOINCInformation();
+            // BOINC's redirected standard error, moved aside by its library past its size limit.
+            diagnostics_cycle_logs();
+            const char* reason = session.periodicEndReason();
+            if(reason == nullptr && engine->taskEnded()) {
+                reason = "normal exit: the task has ended (its init data and status segment are gone from the slot)";
+            }
+            if(reason != nullptr) {
+                record("eventLoop", reason, ErrorHandler::INFORM);
+                closeDown();
+                return;
+            }
         }
         else if(m_ScreensaverMode && isUserInput(event)) {
             record("eventLoop", "Exiting on account of user input", ErrorHandler::INFORM);
@@ -429,6 +465,7 @@ void WindowManager::flushEvents() {
     while(SDL_PollEvent(&event) == EVENT_PENDING) {
     }
     g_renderEventPending = false;
+    g_updateEventPending = false;
 }
 
 void WindowManager::swap() const { SDL_GL_SwapWindow(m_Window); }

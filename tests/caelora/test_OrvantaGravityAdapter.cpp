@@ -146,11 +146,19 @@ TEST_F(GravityAdapterTest, EmptySegmentAfterAGoodUpdateKeepsItsValues) {
     EXPECT_EQ(m_adapter.wuCPUTime(), 42.5);
 }
 
-TEST_F(GravityAdapterTest, PersistentMismatchWritesOneLinePerUpdate) {
+// A status that stays bad is reported once, not at every update (the count follows later, see
+// test_RepeatLimiter); a good status in between makes the next bad one news again.
+TEST_F(GravityAdapterTest, PersistentMismatchIsWrittenOnce) {
     m_slot.writeSegment(OrvantaGravityAdapter::SharedMemoryIdentifier, "garbage");
     testing::internal::CaptureStderr();
     for(int i = 0; i < 3; ++i) m_adapter.refresh();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), kIncompatible + kIncompatible + kIncompatible);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kIncompatible);
+    // The good status ends the run: its count is written then.
+    const std::string count = update(status("1", "-1", "0.75", "42.5"));
+    EXPECT_EQ(count.rfind("Incompatible shared memory data encountered! \u2026 repeated 2 times in the last ", 0), 0u)
+        << count;
+    EXPECT_EQ(m_adapter.wuCPUTime(), 42.5);
+    EXPECT_EQ(update("garbage"), kIncompatible);
 }
 
 TEST_F(GravityAdapterTest, FullSegmentWithoutZeroByteIsMatchedSafely) {

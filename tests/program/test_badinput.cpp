@@ -74,7 +74,7 @@ void expectStillRunningThenNormalEnd(RunningProgram& program, const std::string&
 struct InitDataCase {
     const char* name;
     std::function<void(const ScratchDir&)> spoil; // turns the good file into the bad one
-    const char* message;                          // what BOINC's library says at each update ("" none)
+    const char* message;                          // what BOINC's library says about it ("" none)
 };
 
 std::ostream& operator<<(std::ostream& out, const InitDataCase& c) { return out << c.name; }
@@ -101,7 +101,10 @@ TEST_P(BadInitData, ProgramRunsOnSaysWhatIsWrongAndRecovers) {
     EXPECT_GT(program.frames(), first + 1) << "frames stopped";
     const std::string diagnostics = program.diagnostics();
     if(*c.message != '\0') {
-        EXPECT_GE(countLines(diagnostics, c.message), 2u) << diagnostics;
+        // Said at the start (once by the window's reader of the preferences, once by the scene's),
+        // then never again: an unchanged file is not parsed again at the updates.
+        EXPECT_GE(countLines(diagnostics, c.message), 1u) << diagnostics;
+        EXPECT_LE(countLines(diagnostics, c.message), 2u) << diagnostics;
     } else {
         // Nothing wrong to report: the library takes what it can (names cut to its field size).
         EXPECT_EQ(countLines(diagnostics, "init data"), 0u) << diagnostics;
@@ -226,6 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         PreferencesCase{"HugeFrameRate", "<graphics fps=\"1000000\"/>", 1024, 768, ""},
         PreferencesCase{"NumbersTooLargeForAnInt", "<graphics fps=\"30\" width=\"99999999999\" height=\"600\"/>", 1024,
                         768, "Error parsing project preferences! Using defaults..."},
+        PreferencesCase{"WidthAboveWhatSDLTakesIsClamped", "<graphics width=\"20000\" height=\"600\"/>", 1280, 600,
+                        "preferred width 20000 is more than the display allows, using 1280"},
         PreferencesCase{"QualityInCapitalsAndTinyWindow", "<graphics quality=\"HIGH\" width=\"1\" height=\"1\"/>", 1, 1,
                         ""}),
     [](const ::testing::TestParamInfo<PreferencesCase>& info) { return std::string(info.param.name); });

@@ -139,6 +139,7 @@ TEST(Soak, FaultyPublisherChangingInitDataAndResizes) {
     std::size_t round = 0;
     std::size_t resizes = 0;
     std::vector<std::string> failures;
+    std::size_t rejectedPhases = 0;
     for(std::size_t index = 0; index < rounds * plan.size(); ++index) {
         const Phase& phase = plan[index % plan.size()];
         if(index % plan.size() == 0) ++round;
@@ -176,10 +177,16 @@ TEST(Soak, FaultyPublisherChangingInitDataAndResizes) {
             return;
         }
         const std::size_t reported = countLines(program.diagnostics(), kIncompatible) - before;
-        // One BOINC update a second: a rejected status is reported about once a second; a
-        // good or empty one at most once, by the update that still saw the phase before.
-        if(phase.rejected && reported < 2) {
-            failures.push_back(std::string(phase.name) + ": " + std::to_string(reported) + " incompatible-data lines");
+        // A run of rejected statuses is reported once, with its count when it ends (a minute's
+        // summaries do not come within a phase): at most the pending count of the run before
+        // and the first line of this one; a good or empty phase at most the count of the run
+        // that it ends.
+        if(phase.rejected) {
+            ++rejectedPhases;
+            if(reported > 2) {
+                failures.push_back(std::string(phase.name) + ": " + std::to_string(reported) +
+                                   " incompatible-data lines");
+            }
         }
         if(!phase.rejected && reported > 1) {
             failures.push_back(std::string(phase.name) + ": " + std::to_string(reported) + " incompatible-data lines");
@@ -221,6 +228,10 @@ TEST(Soak, FaultyPublisherChangingInitDataAndResizes) {
     std::printf("soak: %zu incompatible-data lines logged\n", countLines(program.diagnostics(), kIncompatible));
 
     for(const std::string& failure : failures) ADD_FAILURE() << failure;
+    // Rejected statuses were said, but not at every update (that would be three a phase).
+    const std::size_t incompatible = countLines(program.diagnostics(), kIncompatible);
+    EXPECT_GE(incompatible, 1u) << "a rejected status was never reported";
+    EXPECT_LE(incompatible, 2 * rejectedPhases) << "rejected statuses reported at every update";
     EXPECT_LT(longestGap, 2.0) << "frames stopped";
     EXPECT_GT(frames, static_cast<unsigned long long>(elapsed * 5)) << "far fewer frames than the frame rate asks";
     ASSERT_GT(baselineKiB, 0);

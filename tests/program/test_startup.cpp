@@ -63,6 +63,19 @@ TEST(Startup, SdlThatCannotStartIsFatal) {
     EXPECT_NE(run.out.find("\nUnable to initialize SDL:  " + match[2].str() + "\n"), std::string::npos) << run.out;
 }
 
+// A window that SDL cannot make (here: no OpenGL library to load) is fatal, and the log says
+// SDL's reason on the line after the fatal one.
+TEST(Startup, WindowThatCannotBeCreatedIsFatalWithSdlsReason) {
+    ScratchDir slot;
+    const ProcessResult run = runProgram(slot, {}, {"SDL_OPENGL_LIBRARY=/nonexistent/libGL.so"});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string log = logOf(slot);
+    EXPECT_NE(log.find("FATAL EXIT: WindowManager::initialise() : Couldn't obtain window !!\n"
+                       "Failed loading /nonexistent/libGL.so"),
+              std::string::npos)
+        << log;
+}
+
 // Anything but exactly one known option starts the program normally, in a window that stays
 // until the user ends it; its log begins with the two SDL_ttf version lines, the compiled one first.
 class NormalStart : public orvtest::ProgramTest, public ::testing::WithParamInterface<std::vector<std::string>> {};

@@ -1,0 +1,36 @@
+// What ends the program although nobody pressed a key: the end signals (SIGTERM, SIGHUP), the
+// process that started it ending (a screensaver, a terminal, the BOINC client), the window it
+// was embedded in being destroyed (with ours inside it), and the X connection breaking.
+#pragma once
+
+#include <SDL.h>
+
+#include <sys/types.h>
+
+class SessionWatch {
+public:
+    // Takes note of the parent process and installs the signal handlers and, on X11, the
+    // handler that ends the program at once when the display connection breaks.
+    explicit SessionWatch(SDL_Window* window);
+    ~SessionWatch();
+    SessionWatch(const SessionWatch&) = delete;
+    SessionWatch& operator=(const SessionWatch&) = delete;
+
+    // The log text of a reason to end now, seen in `event` or since the last call; nullptr while
+    // all is well. Cheap enough for every event.
+    const char* endReason(const SDL_Event& event);
+    // The same for what is polled (the parent process); for a slow timer.
+    const char* periodicEndReason() const;
+
+    // True once the end reason was the window destroyed from outside: SDL must not touch it
+    // then (destroying it again, or its context, crashes), so the program leaves without
+    // shutting SDL down.
+    bool windowDestroyed() const;
+    // Ends the process with exit code 0 at once, past the atexit handlers (SDL_Quit among them).
+    [[noreturn]] static void leaveWithoutCleanup();
+
+private:
+    unsigned long m_XWindow;
+    pid_t m_Parent;
+    bool m_WindowDestroyed;
+};
