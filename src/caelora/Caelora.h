@@ -138,6 +138,7 @@ protected:
     void earthGeometry(const unsigned char* bump, std::vector<GLfloat>& vertices, std::vector<GLuint>& indices) const;
     void observatoryVertices(std::vector<GLfloat>& vertices);
 
+    // Set at start, read by no drawing: kept as part of the scene's state, not dead code to remove.
     double m_ObservatoryDrawTimeLocal;
     const Resource* m_FontResource;
     Resource* m_vertex_shader_resource;
@@ -212,6 +213,9 @@ protected:
     int featureFlags;
     GLfloat m_viewpt_fov;
     GLfloat m_aspect;
+    // Of the view's fields below only m_viewpt_radius reaches the drawing: the others (start values,
+    // and the elevation and rotation that the right-button drag moves) are kept as the scene's
+    // state for a view that will use them; they are not dead code to remove.
     GLfloat m_viewpt_azimuth;
     GLfloat m_viewpt_elev;
     GLfloat m_viewpt_radius;

@@ -73,5 +73,6 @@ protected:
     GLfloat m_Y4StartPosBottom;
     GLfloat m_Y5StartPosBottom;
     GLfloat m_Y6StartPosBottom;
+    // Stays 0: the place of an extra observatory's drawing that nothing makes yet; kept, not dead code.
     GLuint m_areciboObservatory;
 };

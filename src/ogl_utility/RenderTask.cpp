@@ -30,6 +30,7 @@ IndexBuffer* makeIndices(const RenderTask::index_buffer_group& i_group) {
 
 } // namespace
 
+// Each constructor logs its kind as "MINUMUM ..." (spelling included): the lines are part of the log format.
 RenderTask::RenderTask(shader_group s_group)
     : m_attrib_adapt(nullptr), m_frag_shader(nullptr), m_index_buffer(nullptr), m_pipeline(nullptr),
       m_program(nullptr), m_texture_buffer(nullptr), m_vertex_buffer(nullptr), m_vertex_fetch(nullptr),
