@@ -16,6 +16,8 @@ PACKAGES=(
   valgrind
   # screenshots of the running program (demo, tests)
   imagemagick
+  # the formatting check (scripts/check_format.sh)
+  clang-format
 )
 
 missing=()
