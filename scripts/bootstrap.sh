@@ -25,6 +25,8 @@ PACKAGES=(
   boinc-client boinc-screensaver dwm
   # screenshots of the running program (demo, tests)
   imagemagick
+  # the formatting check (scripts/check_format.sh)
+  clang-format
 )
 
 missing=()

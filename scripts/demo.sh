@@ -31,30 +31,8 @@ SLOT="$BUILD_DIR/slot"
 rm -rf "$SLOT"
 mkdir -p "$SLOT"
 
-SIM_PID=""
-PROG_PID=""
-XVFB_PID=""
-stop_pid() {
-  [ -n "$1" ] || return 0
-  kill "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-}
-cleanup() {
-  stop_pid "$PROG_PID"
-  stop_pid "$SIM_PID"
-  stop_pid "$XVFB_PID"
-}
+source "$ROOT/scripts/lib.sh"
 trap cleanup EXIT
-
-# Waits up to $2 tenths of a second for the command $1 to succeed.
-wait_for() {
-  local tries=0
-  until eval "$1"; do
-    tries=$((tries + 1))
-    [ "$tries" -lt "$2" ] || return 1
-    sleep 0.1
-  done
-}
 
 # A sample volunteer whose credit grows a little at every update, and a search that sweeps the
 # whole sky in two minutes.
@@ -62,7 +40,7 @@ wait_for() {
   --user-credit 48211.5 --user-rac 312.75 --credit-step 0.25 \
   --wu-name "orv_demo_wu_0001" --sweep-seconds 120 --search "$SEARCH" >"$SLOT/simulator.out" 2>&1 &
 SIM_PID=$!
-wait_for 'grep -q "^ready" "$SLOT/simulator.out"' 200 || {
+wait_for 'grep -q "^ready" "$SLOT/simulator.out"' 20 || {
   echo "demo: the simulator did not start:" >&2
   cat "$SLOT/simulator.out" >&2
   exit 1
@@ -78,10 +56,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 # No display: a virtual X server of our own, on the first free display number.
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$SLOT/display" >/dev/null 2>&1 &
-XVFB_PID=$!
-wait_for '[ -s "$SLOT/display" ]' 200 || { echo "demo: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$SLOT/display")"
+start_xvfb "$SLOT/display" || { echo "demo: Xvfb did not start" >&2; exit 1; }
 export LIBGL_ALWAYS_SOFTWARE=1
 
 (cd "$SLOT" && exec "$PROGRAM" "$@") >"$SLOT/program.out" 2>&1 &
@@ -102,7 +77,7 @@ import -window "${WINDOW:-root}" "$SCREENSHOT"
 # End it as a volunteer would: Escape in the window.
 xdotool mousemove 640 512 key Escape >/dev/null 2>&1 || true
 status=0
-if wait_for '! kill -0 "$PROG_PID" 2>/dev/null' 100; then
+if wait_for '! kill -0 "$PROG_PID" 2>/dev/null' 10; then
   wait "$PROG_PID" || status=$?
 else
   echo "demo: the program did not end on Escape" >&2

@@ -162,6 +162,7 @@ void Caelora::initialize(int width, int height, const Resource* font) {
     make_constellations();
     make_gammas();
     make_globe_mesh_lat_long();
+    // These two fixed lines are part of the start-up log format, kept word for word.
     std::cout << "Apparently an error" << std::endl;
     make_globe_mesh_texture();
     std::cout << "Apparently an error or two" << std::endl;
@@ -406,6 +407,7 @@ glm::vec3 Caelora::sphVertex3D(GLfloat RAdeg, GLfloat DEdeg, GLfloat radius) con
 glm::vec3 Caelora::sphVertex(GLfloat RAdeg, GLfloat DEdeg) const { return sphVertex3D(RAdeg, DEdeg, SPHERE_RADIUS); }
 
 GLfloat Caelora::RAofZenithGreenwich(double T) const {
+    // 1982 mean sidereal time from J2000, day ratio 1.002738: the sky's placement rests on these exact values.
     const double T_0 = 946728000.0;
     const double T_s = std::fmod(T, 86400.0);
     const double T_c = (T - T_s - T_0) / 3155760000.0;

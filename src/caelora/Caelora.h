@@ -207,6 +207,7 @@ protected:
     // it); a failure ends the process with a line of `logSource`'s initialisation.
     TTF_Font* openFont(GLuint pointSize, const char* failure, SDL_RWops*& stream, const char* logSource);
 
+    // Set at start, read by no drawing: kept as part of the scene's state, not dead code to remove.
     double m_ObservatoryDrawTimeLocal = 0;
     const Resource* m_FontResource = nullptr;
     Resource* m_vertex_shader_resource = nullptr;
@@ -293,6 +294,9 @@ protected:
     int featureFlags = 0;
     GLfloat m_viewpt_fov = PERSPECTIVE_FOV_DEFAULT;
     GLfloat m_aspect = 0;
+    // Of the view's fields below only m_viewpt_radius reaches the drawing: the others (start values,
+    // and the elevation and rotation that the right-button drag moves) are kept as the scene's
+    // state for a view that will use them; they are not dead code to remove.
     GLfloat m_viewpt_azimuth = 30;
     GLfloat m_viewpt_elev = 23.6f;
     GLfloat m_viewpt_radius = 10.5f;

@@ -42,6 +42,7 @@ void CaeloraGravity::initialize(int width, int height, const Resource* font) {
     renderLogo();
 
     if(m_FontResource == nullptr) {
+        // A fixed line of the log format, kept word for word though it reads like a debugging leftover.
         std::cout << "Hello from CaeloraGravity::initialize no font resource available !" << std::endl;
     } else {
         if(m_FontLogo1 == nullptr) {

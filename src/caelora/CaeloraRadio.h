@@ -96,6 +96,7 @@ protected:
     GLfloat m_Y4StartPosBottom = m_Y3StartPosBottom - m_YOffsetMedium;
     GLfloat m_Y5StartPosBottom = m_Y4StartPosBottom - m_YOffsetMedium;
     GLfloat m_Y6StartPosBottom = m_Y5StartPosBottom - m_YOffsetMedium;
+    // Stays 0: the place of an extra observatory's drawing that nothing makes yet; kept, not dead code.
     GLuint m_areciboObservatory = 0;
 
     // The chart as one drawing, two triangles per rectangle (the two axes, then the 40 bars),

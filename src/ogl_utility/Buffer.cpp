@@ -1,9 +1,9 @@
-// Validation of the caller's data; see Buffer.h.
+// Name, binding and validation of the caller's data, shared by every buffer kind; see Buffer.h.
 #include "Buffer.h"
 
 #include "ErrorHandler.h"
 
-Buffer::Buffer(const GLvoid* data, GLuint size) : m_size(size), m_data(data) {
+Buffer::Buffer(GLenum target, const GLvoid* data, GLuint size) : m_target(target), m_size(size), m_data(data) {
     if(m_data == nullptr) {
         ErrorHandler::record("Buffer::Buffer() : NULL data pointer provided.", ErrorHandler::FATAL);
     }
@@ -12,7 +12,69 @@ Buffer::Buffer(const GLvoid* data, GLuint size) : m_size(size), m_data(data) {
     }
 }
 
-Buffer::~Buffer() {}
+Buffer::~Buffer() {
+    release();
+}
+
+bool Buffer::acquire() {
+    if(!isAcquired()) {
+        GLuint name = NO_ID;
+        if(isTexture()) {
+            glGenTextures(1, &name);
+        } else {
+            glGenBuffers(1, &name);
+        }
+        set_ID(name);
+        setAcquisitionState(true);
+        bind();
+        loadBuffer();
+        unbind();
+    }
+    return true;
+}
+
+void Buffer::release() {
+    const GLuint name = ID();
+    if(name != NO_ID) {
+        if(isTexture()) {
+            glDeleteTextures(1, &name);
+        } else {
+            glDeleteBuffers(1, &name);
+        }
+    }
+    reset_ID();
+    setAcquisitionState(false);
+}
+
+void Buffer::bind() {
+    if(isTexture()) {
+        glBindTexture(m_target, ID());
+        return;
+    }
+    if(!isAcquired()) {
+        acquire();
+    }
+    glBindBuffer(m_target, ID());
+}
+
+void Buffer::unbind() {
+    if(isTexture()) {
+        glBindTexture(m_target, 0);
+    } else {
+        glBindBuffer(m_target, 0);
+    }
+}
+
+bool Buffer::isBound() const {
+    switch(m_target) {
+    case GL_ARRAY_BUFFER:
+        return isCurrentAt(GL_ARRAY_BUFFER_BINDING);
+    case GL_ELEMENT_ARRAY_BUFFER:
+        return isCurrentAt(GL_ELEMENT_ARRAY_BUFFER_BINDING);
+    default:
+        return isCurrentAt(GL_TEXTURE_BINDING_2D);
+    }
+}
 
 GLuint Buffer::size() const {
     return m_size;
@@ -22,25 +84,10 @@ const GLvoid* Buffer::data() const {
     return m_data;
 }
 
-void Buffer::adoptNameAndUpload(GLuint name) {
-    set_ID(name);
-    setAcquisitionState(true);
-    bind();
-    loadBuffer();
-    unbind();
-}
-
-void Buffer::forgetName() {
-    reset_ID();
-    setAcquisitionState(false);
-}
-
-bool Buffer::isBoundAt(GLenum bindingQuery) const {
-    GLint current = 0;
-    glGetIntegerv(bindingQuery, &current);
-    return ID() != NO_ID && static_cast<GLuint>(current) == ID();
-}
-
 bool Buffer::isDrawUsage(GLenum usage) {
     return usage == GL_STREAM_DRAW || usage == GL_STATIC_DRAW || usage == GL_DYNAMIC_DRAW;
+}
+
+bool Buffer::isTexture() const {
+    return m_target == GL_TEXTURE_2D;
 }

@@ -1,4 +1,5 @@
-// A GL object filled from the caller's data, which it neither copies nor owns.
+// A GL object filled from the caller's data, which it neither copies nor owns: a vertex or index
+// buffer, or a texture. The kinds differ in their target and in how they upload their data.
 #pragma once
 
 #include "Bindable.h"
@@ -8,12 +9,16 @@
 
 class Buffer : public OGL_ID, public Bindable {
 public:
-    // Validates the data pointer, then the size; no GL call.
-    Buffer(const GLvoid* data, GLuint size);
     virtual ~Buffer();
 
-    bool acquire() override = 0;
-    void release() override = 0;
+    // Generates the GL name and uploads the data into it (bind, load, unbind), once; true.
+    bool acquire() override;
+    // Deletes the GL name when there is one, so that an object never acquired goes without GL.
+    void release() override;
+    // A vertex or index buffer acquires first when needed; a texture never acquired binds name 0.
+    void bind() override;
+    void unbind() override;
+    bool isBound() const override;
     // Uploads the caller's data into the bound GL object.
     virtual void loadBuffer() = 0;
 
@@ -23,17 +28,18 @@ public:
     Buffer& operator=(const Buffer&) = delete;
 
 protected:
-    const GLvoid* data() const;
+    // `target`: GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER or GL_TEXTURE_2D. Validates the data
+    // pointer, then the size; no GL call.
+    Buffer(GLenum target, const GLvoid* data, GLuint size);
 
-    // The steps every buffer kind shares: take a freshly generated GL name and upload the data
-    // into it (bind, load, unbind); forget the name after its deletion; ask a binding point.
-    void adoptNameAndUpload(GLuint name);
-    void forgetName();
-    bool isBoundAt(GLenum bindingQuery) const;
+    const GLvoid* data() const;
     // GL_STREAM_DRAW, GL_STATIC_DRAW or GL_DYNAMIC_DRAW.
     static bool isDrawUsage(GLenum usage);
 
 private:
+    bool isTexture() const;
+
+    GLenum m_target;
     GLuint m_size;
     const GLvoid* m_data;
 };

@@ -9,22 +9,12 @@ class IndexBuffer : public Buffer {
 public:
     // Validates the index count, then the usage, then the index type; no GL call.
     IndexBuffer(const GLvoid* buffer_data, GLuint bytes, GLuint indices, GLenum usage, GLenum index_type);
-    virtual ~IndexBuffer();
 
-    bool acquire() override;
-    void release() override;
     void loadBuffer() override;
-    // Acquires first when needed.
-    void bind() override;
-    void unbind() override;
-    bool isBound() const override;
 
     GLuint indexCount() const;
     GLenum usage() const;
     GLenum indexType() const;
-
-    IndexBuffer(const IndexBuffer&) = delete;
-    IndexBuffer& operator=(const IndexBuffer&) = delete;
 
 private:
     GLuint m_indices;

@@ -18,3 +18,9 @@ void OGL_ID::set_ID(GLuint ident) {
 void OGL_ID::reset_ID() {
     m_ident = NO_ID;
 }
+
+bool OGL_ID::isCurrentAt(GLenum binding_query) const {
+    GLint current = 0;
+    glGetIntegerv(binding_query, &current);
+    return m_ident != NO_ID && static_cast<GLuint>(current) == m_ident;
+}

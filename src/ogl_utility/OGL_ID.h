@@ -21,6 +21,9 @@ protected:
     OGL_ID();
     void set_ID(GLuint ident);
     void reset_ID();
+    // Whether this object's name is the one the GL reports for `binding_query` (for example
+    // GL_ARRAY_BUFFER_BINDING); an object without a name never is.
+    bool isCurrentAt(GLenum binding_query) const;
 
 private:
     GLuint m_ident;

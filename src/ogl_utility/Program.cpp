@@ -171,7 +171,9 @@ bool Program::acquire() {
 }
 
 void Program::release() {
-    glDeleteProgram(ID());
+    if(ID() != NO_ID) {
+        glDeleteProgram(ID());
+    }
     m_link_status = NEVER_LINKED;
     reset_ID();
     setAcquisitionState(false);
@@ -186,9 +188,7 @@ void Program::unbind() {
 }
 
 bool Program::isBound() const {
-    GLint current = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
-    return ID() != NO_ID && static_cast<GLuint>(current) == ID();
+    return isCurrentAt(GL_CURRENT_PROGRAM);
 }
 
 bool Program::configure() {

@@ -30,6 +30,7 @@ IndexBuffer* makeIndices(const RenderTask::index_buffer_group& i_group) {
 
 } // namespace
 
+// Each constructor logs its kind as "MINUMUM ..." (spelling included): the lines are part of the log format.
 RenderTask::RenderTask(shader_group s_group) {
     ErrorHandler::record("RenderTask::RenderTask(): MINUMUM", ErrorHandler::INFORM);
     m_attrib_adapt = new AttributeInputAdapter();

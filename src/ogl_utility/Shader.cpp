@@ -60,7 +60,9 @@ bool Shader::acquire() {
 }
 
 void Shader::release() {
-    glDeleteShader(ID());
+    if(ID() != NO_ID) {
+        glDeleteShader(ID());
+    }
     reset_ID();
     setAcquisitionState(false);
     comp_status = NEVER_COMPILED;

@@ -41,37 +41,26 @@ GLint coreWrap(GLenum wrap) {
 
 // A core context rejects the luminance and alpha formats: they are uploaded as one or two
 // channels and the swizzle rebuilds the RGBA texel a compatibility context would have made.
-void uploadFormat(GLenum format, GLenum& core_format, GLint swizzle[4]) {
-    swizzle[0] = GL_RED;
-    swizzle[1] = GL_GREEN;
-    swizzle[2] = GL_BLUE;
-    swizzle[3] = GL_ALPHA;
-    switch(format) {
-    case GL_ALPHA:
-        core_format = GL_RED;
-        swizzle[0] = GL_ZERO;
-        swizzle[1] = GL_ZERO;
-        swizzle[2] = GL_ZERO;
-        swizzle[3] = GL_RED;
-        break;
-    case GL_LUMINANCE:
-        core_format = GL_RED;
-        swizzle[0] = GL_RED;
-        swizzle[1] = GL_RED;
-        swizzle[2] = GL_RED;
-        swizzle[3] = GL_ONE;
-        break;
-    case GL_LUMINANCE_ALPHA:
-        core_format = GL_RG;
-        swizzle[0] = GL_RED;
-        swizzle[1] = GL_RED;
-        swizzle[2] = GL_RED;
-        swizzle[3] = GL_GREEN;
-        break;
-    default:
-        core_format = format;
-        break;
+struct core_upload {
+    GLenum format;
+    GLenum core_format;
+    GLint swizzle[4];
+};
+
+const core_upload CORE_UPLOADS[] = {
+    {GL_ALPHA, GL_RED, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}},
+    {GL_LUMINANCE, GL_RED, {GL_RED, GL_RED, GL_RED, GL_ONE}},
+    {GL_LUMINANCE_ALPHA, GL_RG, {GL_RED, GL_RED, GL_RED, GL_GREEN}},
+};
+
+// The other formats go as they are, with the identity swizzle.
+core_upload uploadFormat(GLenum format) {
+    for(const core_upload& upload : CORE_UPLOADS) {
+        if(upload.format == format) {
+            return upload;
+        }
     }
+    return core_upload{format, format, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
 }
 
 } // namespace
@@ -79,7 +68,7 @@ void uploadFormat(GLenum format, GLenum& core_format, GLint swizzle[4]) {
 TextureBuffer::TextureBuffer(const GLvoid* texture_data, GLuint bytes, GLsizei width, GLsizei height,
                              GLenum format, GLenum data_type, GLenum wrap_type_s, GLenum wrap_type_t,
                              bool mipmaps)
-    : Buffer(texture_data, bytes), m_format(static_cast<GLint>(format)), m_width(width), m_height(height),
+    : Buffer(GL_TEXTURE_2D, texture_data, bytes), m_format(static_cast<GLint>(format)), m_width(width), m_height(height),
       m_data_type(data_type), m_wrap_type_s(wrap_type_s), m_wrap_type_t(wrap_type_t), m_mipmaps(mipmaps) {
     if(m_width < MIN_TEX_WIDTH) {
         ErrorHandler::record("TextureBuffer::TextureBuffer() : Insufficient texel width.", ErrorHandler::FATAL);
@@ -103,38 +92,17 @@ TextureBuffer::TextureBuffer(const GLvoid* texture_data, GLuint bytes, GLsizei w
     }
 }
 
-TextureBuffer::~TextureBuffer() {
-    release();
-}
-
-bool TextureBuffer::acquire() {
-    if(!isAcquired()) {
-        GLuint name = NO_ID;
-        glGenTextures(1, &name);
-        adoptNameAndUpload(name);
-    }
-    return true;
-}
-
-void TextureBuffer::release() {
-    const GLuint name = ID();
-    glDeleteTextures(1, &name);
-    forgetName();
-}
-
 void TextureBuffer::loadBuffer() {
-    GLenum core_format = GL_RGBA;
-    GLint swizzle[4];
-    uploadFormat(static_cast<GLenum>(m_format), core_format, swizzle);
+    const core_upload upload = uploadFormat(static_cast<GLenum>(m_format));
 
     // The rows of the caller's data are tightly packed: width x height texels, no row padding.
     GLint previous_alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &previous_alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, DEFAULT_MIPMAP_BASE_LEVEL, GL_RGBA, m_width, m_height, DEFAULT_IMAGE_BORDER_WIDTH,
-                 core_format, m_data_type, data());
+                 upload.core_format, m_data_type, data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, previous_alignment);
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, upload.swizzle);
 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, coreWrap(m_wrap_type_s));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, coreWrap(m_wrap_type_t));
@@ -146,18 +114,6 @@ void TextureBuffer::loadBuffer() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }
-}
-
-void TextureBuffer::bind() {
-    glBindTexture(GL_TEXTURE_2D, ID());
-}
-
-void TextureBuffer::unbind() {
-    glBindTexture(GL_TEXTURE_2D, 0);
-}
-
-bool TextureBuffer::isBound() const {
-    return isBoundAt(GL_TEXTURE_BINDING_2D);
 }
 
 GLint TextureBuffer::format() const {

@@ -15,16 +15,9 @@ public:
     // Validates width, height, format, data type, s wrap and t wrap, in that order; no GL call.
     TextureBuffer(const GLvoid* texture_data, GLuint bytes, GLsizei width, GLsizei height, GLenum format,
                   GLenum data_type, GLenum wrap_type_s, GLenum wrap_type_t, bool mipmaps);
-    virtual ~TextureBuffer();
 
-    bool acquire() override;
-    void release() override;
     // Needs the texture bound.
     void loadBuffer() override;
-    // Does not acquire: a texture never acquired binds name 0.
-    void bind() override;
-    void unbind() override;
-    bool isBound() const override;
 
     GLint format() const;
     GLsizei width() const;
@@ -33,9 +26,6 @@ public:
     GLenum wrapTypeS() const;
     GLenum wrapTypeT() const;
     bool mipmaps() const;
-
-    TextureBuffer(const TextureBuffer&) = delete;
-    TextureBuffer& operator=(const TextureBuffer&) = delete;
 
 private:
     GLint m_format;

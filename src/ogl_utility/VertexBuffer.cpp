@@ -5,7 +5,7 @@
 
 VertexBuffer::VertexBuffer(const GLvoid* buffer_data, GLuint bytes, GLuint vertices, GLenum usage,
                            data_mix mix)
-    : Buffer(buffer_data, bytes), m_usage(usage), m_vertex_count(vertices), m_mix(mix) {
+    : Buffer(GL_ARRAY_BUFFER, buffer_data, bytes), m_usage(usage), m_vertex_count(vertices), m_mix(mix) {
     if(m_vertex_count == 0) {
         ErrorHandler::record("VertexBuffer::VertexBuffer() : Strictly positive vertex count required.",
                              ErrorHandler::FATAL);
@@ -15,42 +15,8 @@ VertexBuffer::VertexBuffer(const GLvoid* buffer_data, GLuint bytes, GLuint verti
     }
 }
 
-VertexBuffer::~VertexBuffer() {
-    release();
-}
-
-bool VertexBuffer::acquire() {
-    if(!isAcquired()) {
-        GLuint name = NO_ID;
-        glGenBuffers(1, &name);
-        adoptNameAndUpload(name);
-    }
-    return true;
-}
-
-void VertexBuffer::release() {
-    const GLuint name = ID();
-    glDeleteBuffers(1, &name);
-    forgetName();
-}
-
 void VertexBuffer::loadBuffer() {
     glBufferData(GL_ARRAY_BUFFER, size(), data(), m_usage);
-}
-
-void VertexBuffer::bind() {
-    if(!isAcquired()) {
-        acquire();
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, ID());
-}
-
-void VertexBuffer::unbind() {
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
-
-bool VertexBuffer::isBound() const {
-    return isBoundAt(GL_ARRAY_BUFFER_BINDING);
 }
 
 GLenum VertexBuffer::usage() const {

@@ -16,22 +16,12 @@ public:
 
     // Validates the vertex count, then the usage; no GL call.
     VertexBuffer(const GLvoid* buffer_data, GLuint bytes, GLuint vertices, GLenum usage, data_mix mix);
-    virtual ~VertexBuffer();
 
-    bool acquire() override;
-    void release() override;
     void loadBuffer() override;
-    // Acquires first when needed.
-    void bind() override;
-    void unbind() override;
-    bool isBound() const override;
 
     GLenum usage() const;
     GLuint vertexCount() const;
     data_mix mix() const;
-
-    VertexBuffer(const VertexBuffer&) = delete;
-    VertexBuffer& operator=(const VertexBuffer&) = delete;
 
 private:
     GLenum m_usage;

@@ -39,17 +39,11 @@ VertexFetch::VertexFetch(AttributeInputAdapter* adapter, VertexBuffer* vertices)
     }
 }
 
+// The adapter and the vertex buffer are checked first, as without indices.
 VertexFetch::VertexFetch(AttributeInputAdapter* adapter, VertexBuffer* vertices, IndexBuffer* indices)
-    : m_operating_mode(VERTICES_AND_INDICES), m_adapter(adapter), m_vertices(vertices), m_indices(indices),
-      m_attribute_length_sum(0) {
-    if(m_adapter == nullptr) {
-        ErrorHandler::record("VertexFetch::VertexFetch() : NULL AttributeInputAdapter pointer provided !",
-                             ErrorHandler::FATAL);
-    }
-    if(m_vertices == nullptr) {
-        ErrorHandler::record("VertexFetch::VertexFetch() : NULL VertexBuffer pointer provided !",
-                             ErrorHandler::FATAL);
-    }
+    : VertexFetch(adapter, vertices) {
+    m_operating_mode = VERTICES_AND_INDICES;
+    m_indices = indices;
     if(m_indices == nullptr) {
         ErrorHandler::record("VertexFetch::VertexFetch() : NULL IndexBuffer pointer provided !",
                              ErrorHandler::FATAL);
@@ -82,7 +76,9 @@ bool VertexFetch::acquire() {
 
 void VertexFetch::release() {
     const GLuint name = ID();
-    glDeleteVertexArrays(1, &name);
+    if(name != NO_ID) {
+        glDeleteVertexArrays(1, &name);
+    }
     reset_ID();
     setAcquisitionState(false);
 }
@@ -105,9 +101,7 @@ void VertexFetch::unbind() {
 }
 
 bool VertexFetch::isBound() const {
-    GLint current = 0;
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &current);
-    return ID() != NO_ID && static_cast<GLuint>(current) == ID();
+    return isCurrentAt(GL_VERTEX_ARRAY_BINDING);
 }
 
 bool VertexFetch::configure() {

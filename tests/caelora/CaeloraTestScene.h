@@ -17,6 +17,10 @@
 
 namespace orvtest {
 
+// The layers and switches a scene starts with (all but the grid and the axes; the roll stopped),
+// written as the number so that a change of the default shows in the tests.
+inline constexpr int kDefaultFeatures = 16374;
+
 class TestScene : public Caelora {
 public:
     TestScene() : Caelora("OrvantaHS") {}

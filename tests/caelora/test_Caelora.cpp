@@ -1,5 +1,6 @@
 // The sky scene's geometry, projection, camera, roll and feature switches, in a real GL context.
 #include "CaeloraTestScene.h"
+#include "Galactic.h"
 #include "gamma_list.h"
 #include "pulsar_list.h"
 #include "snr_list.h"
@@ -24,18 +25,11 @@ void expectVec(const glm::vec3& actual, const glm::vec3& expected, float toleran
     EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
 }
 
-// The axis the scene draws from the process-wide generator after srand(seed).
-glm::vec3 axisAfterSeed(unsigned int seed, int skipAxes = 0) {
-    std::srand(seed);
-    glm::vec3 axis;
-    for(int n = 0; n <= skipAxes; ++n) {
-        const float x = 2.0f * static_cast<float>(std::rand() % 32768) / 32767.0f - 1.0f;
-        const float y = 2.0f * static_cast<float>(std::rand() % 32768) / 32767.0f - 1.0f;
-        const float z = 2.0f * static_cast<float>(std::rand() % 32768) / 32767.0f - 1.0f;
-        axis = glm::vec3(x, y, z);
-    }
-    return axis;
-}
+// The first three axes the scene draws from the C library's generator after srand(7): three
+// numbers of 0 to 32767 each, mapped onto -1 to 1.
+const glm::vec3 kAxesAfterSeed7[3] = {{0.49937439f, 0.535386205f, -0.887020469f},
+                                      {-0.551805139f, -0.587084532f, -0.701467931f},
+                                      {-0.0706503391f, 0.430768728f, -0.635731101f}};
 
 void expectMatrix(const glm::mat4& actual, const glm::mat4& expected, float tolerance) {
     for(int c = 0; c < 4; ++c)
@@ -166,15 +160,6 @@ void expectInRange(const float (*rows)[2], GLuint count, const char* table) {
     }
 }
 
-// Galactic latitude of a J2000 direction (the IAU north Galactic pole at 192.85948, 27.12825).
-double galacticLatitude(double ra, double dec) {
-    const double d2r = M_PI / 180.0;
-    const double poleRa = 192.85948 * d2r, poleDec = 27.12825 * d2r;
-    return std::asin(std::sin(dec * d2r) * std::sin(poleDec) +
-                     std::cos(dec * d2r) * std::cos(poleDec) * std::cos(ra * d2r - poleRa)) /
-           d2r;
-}
-
 } // namespace
 
 TEST_F(CaeloraCatalogues, ConstellationFiguresJoinTheirStars) {
@@ -229,7 +214,7 @@ TEST_F(CaeloraCatalogues, SupernovaRemnantsLieAlongTheGalaxy) {
     // Galactic remnants crowd the Galactic plane.
     GLuint nearPlane = 0;
     for(GLuint i = 0; i < NSNRs; ++i) {
-        if(std::fabs(galacticLatitude(SNR_info[i][0], SNR_info[i][1])) < 10.0) ++nearPlane;
+        if(std::fabs(orvtest::galacticLatitude(SNR_info[i][0], SNR_info[i][1])) < 10.0) ++nearPlane;
     }
     EXPECT_GE(nearPlane, NSNRs * 95 / 100);
 }
@@ -344,36 +329,36 @@ TEST_F(CaeloraCamera, KeysToggleTheirFeatures) {
                 {Engine::KeyS, Caelora::STARS},         {Engine::KeyX, Caelora::XRAYS},
                 {Engine::KeyE, Caelora::EARTH},         {Engine::KeyH, Caelora::ROLL_STOP}};
     TestScene scene;
-    scene.onlyFeatures(16374);
+    scene.onlyFeatures(orvtest::kDefaultFeatures);
     for(const auto& entry : keys) {
         const bool before = scene.isFeature(entry.feature);
         scene.keyboardPressEvent(entry.key);
         EXPECT_NE(scene.isFeature(entry.feature), before) << entry.key;
-        EXPECT_EQ(scene.featureFlags ^ 16374, static_cast<int>(entry.feature)) << entry.key;
+        EXPECT_EQ(scene.featureFlags ^ orvtest::kDefaultFeatures, static_cast<int>(entry.feature)) << entry.key;
         scene.keyboardPressEvent(entry.key);
-        EXPECT_EQ(scene.featureFlags, 16374) << entry.key;
+        EXPECT_EQ(scene.featureFlags, orvtest::kDefaultFeatures) << entry.key;
     }
     for(Engine::KeyBoardKey other :
         {Engine::KeyB, Engine::KeyZ, Engine::KeyF1, Engine::KeySpace, Engine::KeyKP1, Engine::KeyComma}) {
         scene.keyboardPressEvent(other);
-        EXPECT_EQ(scene.featureFlags, 16374) << other;
+        EXPECT_EQ(scene.featureFlags, orvtest::kDefaultFeatures) << other;
     }
     scene.setFeature(Caelora::GRID, true);
     scene.setFeature(Caelora::GRID, true);
-    EXPECT_EQ(scene.featureFlags, 16374 | Caelora::GRID);
+    EXPECT_EQ(scene.featureFlags, orvtest::kDefaultFeatures | Caelora::GRID);
     scene.setFeature(Caelora::STARS, false);
     EXPECT_FALSE(scene.isFeature(Caelora::STARS));
-    EXPECT_EQ(scene.featureFlags, (16374 | Caelora::GRID) & ~Caelora::STARS);
+    EXPECT_EQ(scene.featureFlags, (orvtest::kDefaultFeatures | Caelora::GRID) & ~Caelora::STARS);
 }
 
 TEST_F(CaeloraCamera, RollStartsWithKeyHAndChangesAxisEvery300Frames) {
     TestScene scene;
     scene.prepareCamera(1024, 768);
-    scene.onlyFeatures(16374);
+    scene.onlyFeatures(orvtest::kDefaultFeatures);
     const double t = 946728000.0;
 
     // Stopped by default, yet the axis is drawn on frame 0.
-    const glm::vec3 first = axisAfterSeed(7);
+    const glm::vec3 first = kAxesAfterSeed7[0];
     std::srand(7);
     scene.render(t);
     EXPECT_EQ(scene.m_rotation, glm::mat4(1.0f));
@@ -390,9 +375,8 @@ TEST_F(CaeloraCamera, RollStartsWithKeyHAndChangesAxisEvery300Frames) {
                  1e-5f);
 
     // Frames 11 to 299 keep the axis, frame 300 draws the next one, frame 600 the one after.
-    const glm::vec3 second = axisAfterSeed(7, 1);
-    const glm::vec3 third = axisAfterSeed(7, 2);
-    axisAfterSeed(7, 0); // the generator stands after the first axis again
+    const glm::vec3 second = kAxesAfterSeed7[1];
+    const glm::vec3 third = kAxesAfterSeed7[2];
     scene.m_framecount = 299;
     scene.render(t);
     EXPECT_EQ(scene.m_axis, first);

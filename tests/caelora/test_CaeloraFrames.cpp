@@ -73,7 +73,7 @@ protected:
 } // namespace
 
 TEST_F(CaeloraFrames, InitializeBuildsEveryLayerWithTheDefaults) {
-    EXPECT_EQ(m_scene.featureFlags, 16374);
+    EXPECT_EQ(m_scene.featureFlags, orvtest::kDefaultFeatures);
     EXPECT_EQ(m_scene.m_FontResource, font());
     for(const void* task : {(const void*)m_scene.m_render_task_star, (const void*)m_scene.m_render_task_cons,
                             (const void*)m_scene.m_render_task_psr, (const void*)m_scene.m_render_task_snr,
@@ -236,7 +236,7 @@ TEST_F(CaeloraFrames, ReinitialisationRestoresTheDefaults) {
     testing::internal::CaptureStdout();
     m_scene.initialize(800, 600, nullptr);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(m_scene.featureFlags, 16374);
+    EXPECT_EQ(m_scene.featureFlags, orvtest::kDefaultFeatures);
     EXPECT_EQ(m_scene.m_FontResource, nullptr);
     EXPECT_NE(log().find("WARN : Caelora::initialize() - no fontResource supplied!\n"), std::string::npos);
     // What the user did with the camera survives.

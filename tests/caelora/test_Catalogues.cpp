@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Galactic.h"
 #include "gamma_list.h"
 #include "pulsar_list.h"
 #include "snr_list.h"
@@ -52,14 +53,6 @@ double nearest(const Table& table, double ra, double de) {
     double best = 360;
     for (GLuint i = 0; i < table.count; ++i) best = std::min(best, separation(table.rows[i], ra, de));
     return best;
-}
-
-// Galactic latitude in degrees of a J2000 direction (the Hipparcos rotation, ESA SP-1200).
-double galacticLatitude(double ra, double de) {
-    const double x = std::cos(de * DEG) * std::cos(ra * DEG);
-    const double y = std::cos(de * DEG) * std::sin(ra * DEG);
-    const double z = std::sin(de * DEG);
-    return std::asin(-0.8676661490190047 * x - 0.1980763734312015 * y + 0.4559837761750669 * z) / DEG;
 }
 
 const Table& table(const std::string& name) {
@@ -196,7 +189,7 @@ TEST(Catalogues, SupernovaRemnantsLieAtTheirKnownPositionsAndAlongTheGalacticPla
     }
     // Galactic remnants crowd the plane: far more of them than of random directions (9 %) lie within 5 deg.
     GLuint nearPlane = 0;
-    for (GLuint i = 0; i < NSNRs; ++i) nearPlane += std::fabs(galacticLatitude(SNR_info[i][0], SNR_info[i][1])) < 5.0;
+    for (GLuint i = 0; i < NSNRs; ++i) nearPlane += std::fabs(orvtest::galacticLatitude(SNR_info[i][0], SNR_info[i][1])) < 5.0;
     EXPECT_GT(nearPlane, NSNRs * 8 / 10);
     // Each designation occurs once: no two rows at one place.
     std::set<std::pair<float, float>> distinct;

@@ -2,6 +2,7 @@
 // writes into a slot: init data, a late segment, a segment filled without any zero byte.
 #include "BOINCClientAdapter.h"
 #include "BoincSlot.h"
+#include "PrivateDisplay.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -119,9 +120,15 @@ TEST(SimulatorTest, LateSegmentAndCleanStopOnSignal) {
     EXPECT_GT(emptyReads, 0);
     ASSERT_FALSE(adapter.applicationInformation().empty());
     const double credit = adapter.userCredit();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    adapter.refresh();
-    EXPECT_GT(adapter.userCredit(), credit);
+    // The simulator raises the credit with each init data file it writes.
+    EXPECT_TRUE(orvtest::waitUntil(
+        [&] {
+            testing::internal::CaptureStderr();
+            adapter.refresh();
+            testing::internal::GetCapturedStderr();
+            return adapter.userCredit() > credit;
+        },
+        20.0));
     ASSERT_EQ(kill(child, SIGTERM), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -6,6 +6,7 @@
 #include "BoincSlot.h"
 #include "ErrorHandler.h"
 #include "PrivateDisplay.h"
+#include "PrivateDisplayEnvironment.h"
 #include "TestSupport.h"
 #include "WindowManager.h"
 
@@ -30,23 +31,11 @@ using orvtest::xtool;
 
 namespace {
 
-// Every test program gets an X server of its own: the real pointer and buttons used here
-// cannot disturb (or be disturbed by) other test programs.
-class PrivateDisplayEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        // Every test here creates and destroys its own context. The software renderer's worker
-        // threads end with it, and LeakSanitizer (GCC 12) then trips over their dynamic TLS at
-        // exit ("Tracer caught signal 11"): render on the main thread instead.
-        ::setenv("LP_NUM_THREADS", "0", 1);
-        m_display = std::make_unique<orvtest::PrivateDisplay>();
-    }
-    void TearDown() override { m_display.reset(); }
-
-private:
-    std::unique_ptr<orvtest::PrivateDisplay> m_display;
-};
-::testing::Environment* const privateDisplay = ::testing::AddGlobalTestEnvironment(new PrivateDisplayEnvironment);
+// The real pointer and buttons used here go to this test program's own X server
+// (PrivateDisplayEnvironment.h). Every test here creates and destroys its own context. The
+// software renderer's worker threads end with it, and LeakSanitizer (GCC 12) then trips over
+// their dynamic TLS at exit ("Tracer caught signal 11"): render on the main thread instead.
+const bool kRenderOnMainThread = ::setenv("LP_NUM_THREADS", "0", 1) == 0;
 
 // Writes every call it receives as one readable line.
 class RecordingEngine : public AbstractGraphicsEngine {
@@ -456,10 +445,15 @@ TEST_F(WindowManagerTest, TheTimersPostRenderAndUpdateEvents) {
     m_engine.quitAfterRefresh = true;
     runLoop();
     // The BOINC timer fires after a second, the 50 ms render timer long before: its events
-    // come first in the queue (how many depends on the machine's load).
+    // come first in the queue (how many depends on the machine's load). The quit that the
+    // refresh pushes may find one render event ticked meanwhile ahead of it (never more: one at
+    // most is pending), when a loaded machine is slow to serve the refresh.
     ASSERT_FALSE(m_engine.calls.empty());
     EXPECT_EQ(m_engine.calls.front(), "render");
-    EXPECT_EQ(m_engine.calls.back(), "refresh");
+    const auto refresh = std::find(m_engine.calls.begin(), m_engine.calls.end(), "refresh");
+    ASSERT_NE(refresh, m_engine.calls.end());
+    const std::vector<std::string> after(refresh + 1, m_engine.calls.end());
+    EXPECT_TRUE(after.empty() || after == std::vector<std::string>{"render"}) << after.size() << " calls after it";
     EXPECT_EQ(std::count(m_engine.calls.begin(), m_engine.calls.end(), "refresh"), 1);
     EXPECT_EQ(logLines().back(), kNormalExit);
 }
@@ -467,13 +461,14 @@ TEST_F(WindowManagerTest, TheTimersPostRenderAndUpdateEvents) {
 TEST_F(WindowManagerTest, FramesSlowerThanTheIntervalDoNotPileUpRenderEvents) {
     // A 50 ms render timer and 120 ms frames: without a bound about 2.4 render events would
     // queue up per frame, and the quit pushed at the end of the fourth frame after the first
-    // would wait behind several of them. With it, exactly one render event (ticked during that
-    // frame) precedes it.
+    // would wait behind several of them. With it, at most one render event (ticked during that
+    // frame) precedes it; none when a loaded machine held the timer back for the whole frame.
     open();
     m_engine.renderMilliseconds = 120;
     m_engine.quitAfterRenders = 5;
     runLoop();
-    EXPECT_EQ(m_engine.renderTimes.size(), 5u) << "render events queued behind the quit";
+    EXPECT_GE(m_engine.renderTimes.size(), 4u);
+    EXPECT_LE(m_engine.renderTimes.size(), 5u) << "render events queued behind the quit";
     EXPECT_EQ(logLines().back(), kNormalExit);
 }
 

@@ -45,6 +45,26 @@ const char* const FLAT_FRAGMENT_SHADER =
     "    out_color = vec4(colour, 1.0);\n"
     "}\n";
 
+// Positions from the camera uniform, scaled by a float uniform.
+const char* const CAMERA_VERTEX_SHADER =
+    "#version 330\n"
+    "in vec3 position;\n"
+    "uniform mat4 CameraMatrix;\n"
+    "uniform float scale;\n"
+    "void main() {\n"
+    "    gl_Position = CameraMatrix * vec4(position * scale, 1.0);\n"
+    "}\n";
+// Positions and texture coordinates from the vertex buffer, for a sampler named color_map.
+const char* const TEXTURED_VERTEX_SHADER =
+    "#version 330\n"
+    "in vec2 position;\n"
+    "in vec2 texture_coordinates;\n"
+    "out vec2 uv;\n"
+    "void main() {\n"
+    "    gl_Position = vec4(position, 0.0, 1.0);\n"
+    "    uv = texture_coordinates;\n"
+    "}\n";
+
 // Per-vertex colour passed through.
 const char* const COLOURED_VERTEX_SHADER =
     "#version 330\n"

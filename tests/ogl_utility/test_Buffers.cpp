@@ -74,10 +74,6 @@ TEST_F(BufferTest, FreshObjectsHoldNothingEvenWhenTheBindingPointHoldsZero) {
     EXPECT_EQ(vertices.usage(), static_cast<GLenum>(GL_STATIC_DRAW));
     EXPECT_EQ(vertices.mix(), VertexBuffer::BY_VERTEX);
     EXPECT_EQ(indices.indexType(), static_cast<GLenum>(GL_UNSIGNED_SHORT));
-    EXPECT_EQ(TextureBuffer::MIN_TEX_WIDTH, 2);
-    EXPECT_EQ(TextureBuffer::MIN_TEX_HEIGHT, 2);
-    EXPECT_EQ(TextureBuffer::DEFAULT_MIPMAP_BASE_LEVEL, 0);
-    EXPECT_EQ(TextureBuffer::DEFAULT_IMAGE_BORDER_WIDTH, 0);
 }
 
 TEST_F(BufferTest, AcquireTwiceCreatesOneNameAndUploadsOnce) {

@@ -70,23 +70,6 @@ using layertest::LayerTest;
 
 class DrawAllocationTest : public LayerTest {};
 
-const char* const CAMERA_VERTEX_SHADER =
-    "#version 330\n"
-    "in vec3 position;\n"
-    "uniform mat4 CameraMatrix;\n"
-    "uniform float scale;\n"
-    "void main() {\n"
-    "    gl_Position = CameraMatrix * vec4(position * scale, 1.0);\n"
-    "}\n";
-const char* const TEXTURED_VERTEX_SHADER =
-    "#version 330\n"
-    "in vec2 position;\n"
-    "in vec2 texture_coordinates;\n"
-    "out vec2 uv;\n"
-    "void main() {\n"
-    "    gl_Position = vec4(position, 0.0, 1.0);\n"
-    "    uv = texture_coordinates;\n"
-    "}\n";
 const char* const TEXTURED_FRAGMENT_SHADER =
     "#version 330\n"
     "in vec2 uv;\n"
@@ -121,7 +104,7 @@ TEST_F(DrawAllocationTest, AFramesDrawPathAllocatesNothing) {
     const RenderTask::texture_buffer_group texture{kTexels, sizeof kTexels, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE,
                                                    GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, true};
 
-    RenderTask triangle(RenderTask::shader_group{CAMERA_VERTEX_SHADER, layertest::FLAT_FRAGMENT_SHADER},
+    RenderTask triangle(RenderTask::shader_group{layertest::CAMERA_VERTEX_SHADER, layertest::FLAT_FRAGMENT_SHADER},
                         RenderTask::vertex_buffer_group{kTriangle, sizeof kTriangle, 3, GL_STATIC_DRAW,
                                                         VertexBuffer::BY_VERTEX});
     triangle.addSpecification({0, "position", 3, GL_FLOAT, GL_FALSE});
@@ -130,7 +113,7 @@ TEST_F(DrawAllocationTest, AFramesDrawPathAllocatesNothing) {
     triangle.setUniform("colour", &colour);
     triangle.acquire();
 
-    RenderTask textured(RenderTask::shader_group{TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
+    RenderTask textured(RenderTask::shader_group{layertest::TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
                         RenderTask::vertex_buffer_group{kSquare, sizeof kSquare, 4, GL_STATIC_DRAW,
                                                         VertexBuffer::BY_VERTEX},
                         RenderTask::index_buffer_group{kIndices, sizeof kIndices, 6, GL_STATIC_DRAW,

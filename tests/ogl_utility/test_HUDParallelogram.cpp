@@ -88,7 +88,6 @@ TEST_F(HUDParallelogramTest, CoversItsRectangleWithRowZeroAlongTheFirstEdge) {
     EXPECT_EQ(quad.heightOffset(), glm::vec2(0.f, 50.f));
     EXPECT_FALSE(quad.isConfigured());
     EXPECT_EQ(log(), "") << "construction does nothing more";
-    EXPECT_EQ(TexturedHUDParallelogram::VERTEX_COUNT, 4u);
 
     quad.utilise();
     EXPECT_TRUE(quad.isConfigured());

@@ -1,6 +1,5 @@
-// Construction makes no GL call: this program never creates a GL context or loads the GL entry
-// points, so any GL call through a loaded entry point would crash it. Objects that would release
-// a GL name in their destructor are built in static storage and never destroyed.
+// Construction and destruction make no GL call when no GL name was ever taken: this program never
+// creates a GL context or loads the GL entry points, so any GL call would crash it.
 #include "AttributeInputAdapter.h"
 #include "FragmentShader.h"
 #include "IndexBuffer.h"
@@ -15,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <new>
 #include <type_traits>
 
 namespace {
@@ -27,12 +25,6 @@ const RenderTask::vertex_buffer_group kVertices{kData, sizeof kData, 4, GL_STATI
 const RenderTask::index_buffer_group kIndices{kData, sizeof kData, 6, GL_STATIC_DRAW, GL_UNSIGNED_SHORT};
 const RenderTask::texture_buffer_group kTexture{kTexels, sizeof kTexels, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE,
                                                 GL_REPEAT, GL_REPEAT, false};
-
-// Builds a T that is never destroyed.
-template <typename T, typename... Args> T& keep(Args&&... args) {
-    static typename std::aligned_storage<sizeof(T), alignof(T)>::type storage;
-    return *new(&storage) T(std::forward<Args>(args)...);
-}
 
 // Nothing that owns a GL name (or a render task) can be copied.
 template <typename T> constexpr bool notCopyable() {
@@ -46,29 +38,52 @@ static_assert(notCopyable<RenderTask>() && notCopyable<TexturedHUDParallelogram>
 } // namespace
 
 TEST(NoContext, LayerObjectsConstructWithoutGL) {
-    VertexBuffer& vertices = keep<VertexBuffer>(kData, sizeof kData, 4, GL_STATIC_DRAW, VertexBuffer::BY_VERTEX);
-    IndexBuffer& indices = keep<IndexBuffer>(kData, sizeof kData, 6, GL_STATIC_DRAW, GL_UNSIGNED_INT);
-    TextureBuffer& texture =
-        keep<TextureBuffer>(kTexels, sizeof kTexels, 2, 2, GL_BGRA, GL_UNSIGNED_BYTE, GL_CLAMP, GL_REPEAT, true);
-    VertexShader& vertex_shader = keep<VertexShader>("void main() {}");
-    FragmentShader& fragment_shader = keep<FragmentShader>("void main() {}");
+    VertexBuffer vertices(kData, sizeof kData, 4, GL_STATIC_DRAW, VertexBuffer::BY_VERTEX);
+    IndexBuffer indices(kData, sizeof kData, 6, GL_STATIC_DRAW, GL_UNSIGNED_INT);
+    TextureBuffer texture(kTexels, sizeof kTexels, 2, 2, GL_BGRA, GL_UNSIGNED_BYTE, GL_CLAMP, GL_REPEAT, true);
+    VertexShader vertex_shader("void main() {}");
+    FragmentShader fragment_shader("void main() {}");
     AttributeInputAdapter adapter;
-    Program& program = keep<Program>(&vertex_shader, &fragment_shader, &adapter);
-    VertexFetch& fetch = keep<VertexFetch>(&adapter, &vertices, &indices);
+    Program program(&vertex_shader, &fragment_shader, &adapter);
+    VertexFetch fetch(&adapter, &vertices, &indices);
     Pipeline pipeline(&program, &fetch, &texture);
     EXPECT_FALSE(vertices.isAcquired());
     EXPECT_FALSE(texture.isAcquired());
     EXPECT_EQ(program.status(), Program::NEVER_LINKED);
     EXPECT_FALSE(fetch.isConfigured());
 
-    RenderTask& bare = keep<RenderTask>(kShaders);
-    RenderTask& textured = keep<RenderTask>(kShaders, kTexture);
-    RenderTask& with_vertices = keep<RenderTask>(kShaders, kVertices);
-    RenderTask& indexed = keep<RenderTask>(kShaders, kVertices, kIndices);
+    RenderTask bare(kShaders);
+    RenderTask textured(kShaders, kTexture);
+    RenderTask with_vertices(kShaders, kVertices);
+    RenderTask indexed(kShaders, kVertices, kIndices);
     bare.setUniform("colour", nullptr);
     textured.addSpecification({0, "position", 3, GL_FLOAT, GL_FALSE});
     with_vertices.addSpecification({0, "position", 3, GL_FLOAT, GL_FALSE});
     indexed.addSpecification({0, "position", 3, GL_FLOAT, GL_FALSE});
+}
+
+// Each kind that owns a GL name, released by hand (twice, as a caller tidying up might) and then
+// destroyed: without a name there is nothing to delete, so neither step may reach the GL.
+TEST(NoContext, GLObjectsWithoutANameAreReleasedAndDestroyedWithoutGL) {
+    auto released = [](Acquirable* object) {
+        object->release();
+        object->release();
+        EXPECT_FALSE(object->isAcquired());
+        delete object;
+    };
+    auto* vertices = new VertexBuffer(kData, sizeof kData, 4, GL_STATIC_DRAW, VertexBuffer::BY_ATTRIBUTE);
+    auto* indices = new IndexBuffer(kData, sizeof kData, 6, GL_DYNAMIC_DRAW, GL_UNSIGNED_BYTE);
+    auto* vertex_shader = new VertexShader("void main() {}");
+    auto* fragment_shader = new FragmentShader("void main() {}");
+    AttributeInputAdapter adapter;
+    released(new Program(vertex_shader, fragment_shader, &adapter));
+    released(new VertexFetch(&adapter, vertices, indices));
+    released(new VertexFetch());
+    released(new TextureBuffer(kTexels, sizeof kTexels, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, GL_REPEAT, GL_REPEAT, false));
+    released(vertex_shader);
+    released(fragment_shader);
+    released(indices);
+    released(vertices);
 }
 
 TEST(NoContext, AQuadThatWasNeverDrawnIsDeletedWithoutGL) {

@@ -22,16 +22,6 @@ const char* const BARE_TEXTURED_VERTEX_SHADER =
     "    gl_Position = vec4(corners[gl_VertexID], 0.0, 1.0);\n"
     "    uv = corners[gl_VertexID] * 0.5 + 0.5;\n"
     "}\n";
-// Positions and texture coordinates from the vertex buffer.
-const char* const TEXTURED_VERTEX_SHADER =
-    "#version 330\n"
-    "in vec2 position;\n"
-    "in vec2 texture_coordinates;\n"
-    "out vec2 uv;\n"
-    "void main() {\n"
-    "    gl_Position = vec4(position, 0.0, 1.0);\n"
-    "    uv = texture_coordinates;\n"
-    "}\n";
 const char* const TEXTURED_FRAGMENT_SHADER =
     "#version 330\n"
     "in vec2 uv;\n"
@@ -150,7 +140,7 @@ TEST_F(RenderTaskTest, TheVertexAndTextureFormUploadsTheTextureAtConstruction) {
     std::memcpy(texels, kTexels, sizeof texels);
     float square[16];
     std::memcpy(square, kTexturedSquare, sizeof square);
-    RenderTask task(RenderTask::shader_group{TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER}, squareOf(square),
+    RenderTask task(RenderTask::shader_group{layertest::TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER}, squareOf(square),
                     textureOf(texels));
     const std::vector<std::string> expected = {"INFO : RenderTask::RenderTask(): MINUMUM + VERTICES",
                                                "INFO : RenderTask::RenderTask(): MINUMUM + VERTICES + TEXTURE"};
@@ -199,7 +189,7 @@ TEST_F(RenderTaskTest, TheFourGroupFormUploadsVerticesAndIndicesAtConstruction) 
     std::memcpy(square, kTexturedSquare, sizeof square);
     GLuint indices[6];
     std::memcpy(indices, kSquareIndices, sizeof indices);
-    RenderTask task(RenderTask::shader_group{TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER}, squareOf(square),
+    RenderTask task(RenderTask::shader_group{layertest::TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER}, squareOf(square),
                     squareIndices(indices), textureOf(kTexels));
     EXPECT_EQ(log(), "INFO : RenderTask::RenderTask(): MINUMUM + VERTICES + INDICES + TEXTURE\n");
     addTexturedSpecifications(task);
@@ -236,7 +226,7 @@ TEST_F(RenderTaskTest, TheFourGroupFormWithoutVerticesDrawsBare) {
     }
     clearFrame();
     {
-        RenderTask task(RenderTask::shader_group{TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
+        RenderTask task(RenderTask::shader_group{layertest::TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
                         squareOf(kTexturedSquare), no_indices, textureOf(kTexels));
         addTexturedSpecifications(task);
         task.acquire();
@@ -246,7 +236,7 @@ TEST_F(RenderTaskTest, TheFourGroupFormWithoutVerticesDrawsBare) {
 }
 
 TEST_F(RenderTaskTest, ADrawBeforeAcquireConfiguresEverythingThenLogsNothing) {
-    RenderTask task(RenderTask::shader_group{TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
+    RenderTask task(RenderTask::shader_group{layertest::TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
                     squareOf(kTexturedSquare), squareIndices(kSquareIndices));
     addTexturedSpecifications(task);
     clearLog();
@@ -269,7 +259,7 @@ TEST_F(RenderTaskTest, ADrawBeforeAcquireAlsoUploadsTheTexture) {
 }
 
 TEST_F(RenderTaskTest, ASecondAcquireCreatesNothingAndDoesNotLinkAgain) {
-    RenderTask task(RenderTask::shader_group{TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
+    RenderTask task(RenderTask::shader_group{layertest::TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
                     squareOf(kTexturedSquare), textureOf(kTexels));
     addTexturedSpecifications(task);
     task.acquire();
@@ -291,9 +281,9 @@ TEST_F(RenderTaskTest, DeletingANeverAcquiredTaskRaisesNoError) {
         RenderTask bare(RenderTask::shader_group{BARE_VERTEX_SHADER, layertest::FLAT_FRAGMENT_SHADER});
         RenderTask textured(RenderTask::shader_group{BARE_TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
                             textureOf(kTexels));
-        RenderTask vertices(RenderTask::shader_group{TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
+        RenderTask vertices(RenderTask::shader_group{layertest::TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
                             squareOf(kTexturedSquare));
-        RenderTask indexed(RenderTask::shader_group{TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
+        RenderTask indexed(RenderTask::shader_group{layertest::TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
                            squareOf(kTexturedSquare), squareIndices(kSquareIndices));
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -304,7 +294,7 @@ TEST_F(RenderTaskTest, DeletingANeverAcquiredTaskRaisesNoError) {
 TEST_F(RenderTaskTest, DeletingAnAcquiredTaskDeletesItsGLObjects) {
     GLuint first_free_buffer = 0, first_free_texture = 0;
     {
-        RenderTask task(RenderTask::shader_group{TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
+        RenderTask task(RenderTask::shader_group{layertest::TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
                         squareOf(kTexturedSquare), squareIndices(kSquareIndices), textureOf(kTexels));
         addTexturedSpecifications(task);
         task.acquire();

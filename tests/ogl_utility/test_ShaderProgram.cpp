@@ -332,15 +332,7 @@ TEST_F(ShaderProgramTest, UniformsAreMappedWithTheirTypeNamesAndLocations) {
 }
 
 TEST_F(ShaderProgramTest, UniformsAreReloadedFromClientMemoryAtEveryDraw) {
-    const char* const vertex_source =
-        "#version 330\n"
-        "in vec3 position;\n"
-        "uniform mat4 CameraMatrix;\n"
-        "uniform float scale;\n"
-        "void main() {\n"
-        "    gl_Position = CameraMatrix * vec4(position * scale, 1.0);\n"
-        "}\n";
-    RenderTask task(RenderTask::shader_group{vertex_source, colourFragmentShader("uniform vec3 colour;\n"
+    RenderTask task(RenderTask::shader_group{layertest::CAMERA_VERTEX_SHADER, colourFragmentShader("uniform vec3 colour;\n"
                                                                                  "uniform vec2 green_blue;",
                                                                                  "vec4(colour.r, green_blue, 1.0)")},
                     fullScreen());

@@ -4,9 +4,10 @@
 #pragma once
 
 #include "ErrorHandler.h"
-#include "PrivateDisplay.h"
+#include "PrivateDisplayEnvironment.h"
 #include "Resource.h"
 #include "ResourceFactory.h"
+#include "RunningProgram.h"
 #include "TestSupport.h"
 
 #include <SDL.h>
@@ -22,18 +23,7 @@
 
 namespace orvtest {
 
-// Every test program that includes this gets its own X server: input sent to one program under
-// test can never reach another one running in parallel.
-class PrivateDisplayEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { m_display = std::make_unique<PrivateDisplay>(); }
-    void TearDown() override { m_display.reset(); }
-
-private:
-    std::unique_ptr<PrivateDisplay> m_display;
-};
-inline ::testing::Environment* const privateDisplayEnvironment =
-    ::testing::AddGlobalTestEnvironment(new PrivateDisplayEnvironment);
+// Every test program that includes this gets its own X server (PrivateDisplayEnvironment.h).
 
 // The executable's name: BOINC's screensaver finds the window by this class.
 inline const char* const kProgramClass = "orvanta_graphics";
@@ -105,7 +95,8 @@ protected:
                   0);
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> environment{"LIBGL_ALWAYS_SOFTWARE=1"};
+        std::vector<std::string> environment = RunningProgram::frameCounterEnvironment(m_slot.file("frames.count"));
+        environment.push_back("LIBGL_ALWAYS_SOFTWARE=1");
         environment.insert(environment.end(), env.begin(), env.end());
         m_program = std::make_unique<BackgroundProcess>(argv, m_slot.path(), environment, m_slot.file("program.out"),
                                                         m_slot.file("program.err"));
@@ -122,6 +113,14 @@ protected:
     std::string programOutput() const { return readFile(m_slot.file("program.out")); }
 
     bool running() { return m_program && m_program->running(); }
+    // Frames the program has presented so far.
+    unsigned long long frames() const { return RunningProgram::countedFrames(m_slot.file("frames.count")); }
+    // Waits for `more` frames after the ones so far: the event loop has gone on past all input
+    // sent before the call (an input that ended it leaves this false), however loaded the machine.
+    bool waitForMoreFrames(unsigned long long more, double seconds = 60.0) {
+        const unsigned long long target = frames() + more;
+        return waitUntil([&] { return frames() >= target || !running(); }, seconds) && frames() >= target;
+    }
     // The exit code, or -1 when the program still runs after `seconds`.
     int waitForExit(double seconds = 30.0) {
         if(!m_program || !m_program->waitForExit(seconds)) return -1;

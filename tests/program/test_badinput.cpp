@@ -3,6 +3,7 @@
 // rendering, keeps what it had (the log of earlier runs, the search status it decodes), says
 // clearly what is wrong where there is something to say, recovers when the input is good again
 // and ends with exit code 0 on Escape.
+#include "PrivateDisplayEnvironment.h"
 #include "RunningProgram.h"
 #include "TestSupport.h"
 
@@ -21,18 +22,12 @@ using orvtest::writeFile;
 
 namespace {
 
-// Every test here gets the one X server of this test program.
-class DisplayEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { m_display = std::make_unique<orvtest::PrivateDisplay>(); }
-    void TearDown() override { m_display.reset(); }
-
-private:
-    std::unique_ptr<orvtest::PrivateDisplay> m_display;
-};
-::testing::Environment* const kDisplay = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
-
 const char* const kEarlierRun = "line of an earlier run";
+const std::string kInitData = "init_data.xml";
+// Patience in the program's processor time (RunningProgram::waitWhileWorking): for its start to
+// the first frame, and for its BOINC updates (one a second, with frames between them).
+const double kStartCpu = 120.0;
+const double kUpdatesCpu = 60.0;
 const char* const kIncompatible = "Incompatible shared memory data encountered!";
 const char* const kLoopEnd = "INFO : WindowManager::eventLoop() : normal exit on user request";
 
@@ -56,10 +51,12 @@ void replaceInFile(const std::string& path, const std::string& from, const std::
 // The checks every case ends with: frames still come, the log of the earlier run is kept, no
 // FATAL line, and Escape ends the program normally.
 void expectStillRunningThenNormalEnd(RunningProgram& program, const std::string& what) {
-    const unsigned long long before = program.frames();
-    // A loaded or sanitized run may take a while over a frame: wait for one, within reason.
-    EXPECT_TRUE(program.waitForFrames(before + 1, 10.0)) << what << ": no frames";
-    ASSERT_TRUE(program.quit(30.0)) << what << ": no exit after Escape";
+    const unsigned long long more = program.frames() + 1;
+    // A loaded or sanitized run may take a while over a frame: patience in its own work.
+    EXPECT_TRUE(program.waitWhileWorking([&] { return program.frames() >= more; }, kUpdatesCpu)) << what << ": no frames";
+    program.key("Escape");
+    ASSERT_TRUE(program.waitWhileWorking([&] { return !program.running(); }, kUpdatesCpu) && program.waitForExit(10.0))
+        << what << ": no exit after Escape";
     EXPECT_EQ(program.exitCode(), 0) << what << "\n" << program.err();
     const std::vector<std::string> lines = orvtest::splitLines(program.log());
     ASSERT_FALSE(lines.empty()) << what;
@@ -91,14 +88,18 @@ TEST_P(BadInitData, ProgramRunsOnSaysWhatIsWrongAndRecovers) {
     RunningSimulator status(slot.path(), {"--rate", "10", "--no-init-data"});
     ASSERT_TRUE(status.ready()) << status.err();
 
+    orvtest::FileOpenCounter initDataReads(slot.path(), kInitData);
     RunningProgram program(slot.path());
-    ASSERT_NE(program.window(60.0), 0ul) << program.err();
-    ASSERT_TRUE(program.waitForFrames(1, 60.0)) << program.err();
-    const unsigned long long first = program.frames();
-    orvtest::sleepSeconds(2.2); // two BOINC updates
+    ASSERT_TRUE(program.waitWhileWorking([&] { return program.window(0.1) != 0 && program.frames() > 0; }, kStartCpu))
+        << program.err();
+    // Two BOINC updates after the first frame: each reads the init data, or says it cannot.
+    const unsigned long readsAtStart = initDataReads.count();
+    const auto twoUpdates = [&] {
+        return *c.message != '\0' ? countLines(program.diagnostics(), c.message) >= 2
+                                  : initDataReads.count() >= readsAtStart + 2;
+    };
+    ASSERT_TRUE(program.waitWhileWorking(twoUpdates, kUpdatesCpu)) << "no BOINC updates\n" << program.err();
     ASSERT_TRUE(program.running()) << program.err();
-    // Frames go on (a loaded or sanitized run draws far fewer than 20 a second).
-    EXPECT_GT(program.frames(), first + 1) << "frames stopped";
     const std::string diagnostics = program.diagnostics();
     if(*c.message != '\0') {
         // Said at the start (once by the window's reader of the preferences, once by the scene's),
@@ -113,14 +114,17 @@ TEST_P(BadInitData, ProgramRunsOnSaysWhatIsWrongAndRecovers) {
 
     // Good init data again: the complaints stop at the next update.
     simulateOnce(slot, {"--no-segment", "--user", "Good Name"});
-    orvtest::sleepSeconds(1.5);
+    const auto nextUpdate = [&] {
+        const unsigned long reads = initDataReads.count();
+        return program.waitWhileWorking([&] { return initDataReads.count() > reads; }, kUpdatesCpu);
+    };
+    ASSERT_TRUE(nextUpdate()) << program.err();
     const std::size_t complaints = countLines(program.diagnostics(), "init data");
-    orvtest::sleepSeconds(1.5);
+    ASSERT_TRUE(nextUpdate()) << program.err();
     EXPECT_EQ(countLines(program.diagnostics(), "init data"), complaints) << "good init data not taken up";
     expectStillRunningThenNormalEnd(program, c.name);
 }
 
-const std::string kInitData = "init_data.xml";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInitData,
@@ -263,7 +267,7 @@ TEST_P(OddCommandLine, StartsInAWindowAndSaysNothingAboutIt) {
     EXPECT_EQ(height, 768);
     // Not a screensaver: a mouse motion does not end it.
     EXPECT_EQ(orvtest::xtool({"xdotool", "mousemove", "--window", std::to_string(window), "30", "40"}).exitCode, 0);
-    orvtest::sleepSeconds(0.5);
+    ASSERT_TRUE(program.waitForMoreFrames(2, 60.0)) << program.err();
     ASSERT_TRUE(program.running());
     const std::string log = program.log();
     EXPECT_EQ(log.find("Fullscreen & demo mode"), std::string::npos) << log;

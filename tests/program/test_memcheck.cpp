@@ -28,29 +28,36 @@ unsigned long long framesWanted(unsigned long long fallback) {
 }
 
 // Runs the program until `frames` frames, switching the simulator to a faulty status halfway and
-// resizing the window once; ends it with Escape. Returns false (with a failure) when it stalls.
+// resizing the window once; ends it with Escape. Fails when it stalls. Each wait's patience is
+// processor time of the program (its start-up, `cpuPerFrame` seconds a frame, its exit with the
+// checker's final search), so a machine loaded beside it makes the run slower, never a failure.
 void runFrames(RunningProgram& program, ScratchDir& slot, std::unique_ptr<RunningSimulator>& simulator,
-               unsigned long long frames, double secondsPerFrame) {
-    ASSERT_NE(program.window(120.0), 0ul) << program.err();
-    const double patience = 60.0 + secondsPerFrame * frames;
-    ASSERT_TRUE(program.waitForFrames(frames / 2, patience)) << "frames: " << program.frames() << "\n" << program.err();
+               unsigned long long frames, double cpuPerFrame) {
+    const double startCpu = 120.0;
+    ASSERT_TRUE(program.waitWhileWorking([&] { return program.window(0.1) != 0; }, startCpu)) << program.err();
+    const double patience = startCpu + cpuPerFrame * frames;
+    ASSERT_TRUE(program.waitWhileWorking([&] { return program.frames() >= frames / 2; }, patience))
+        << "frames: " << program.frames() << " (cpu " << program.cpuSeconds() << " s)\n" << program.err();
     simulator.reset();
     simulator = std::make_unique<RunningSimulator>(slot.path(),
                                                    std::vector<std::string>{"--rate", "100", "--fault", "truncated",
                                                                             "--no-init-data"});
     EXPECT_TRUE(program.resize(320, 240));
-    ASSERT_TRUE(program.waitForFrames(frames, patience)) << "frames: " << program.frames() << "\n" << program.err();
+    ASSERT_TRUE(program.waitWhileWorking([&] { return program.frames() >= frames; }, patience))
+        << "frames: " << program.frames() << " (cpu " << program.cpuSeconds() << " s)\n" << program.err();
     simulator.reset();
     // The loop ends at Escape; the exit itself (and valgrind's leak search) takes a while more.
     const std::string loopEnd = "WindowManager::eventLoop() : normal exit on user request";
     const double escaped = orvtest::monotonicSeconds();
     for(int attempt = 0; attempt < 3 && program.log().find(loopEnd) == std::string::npos; ++attempt) {
         program.key("Escape");
-        orvtest::waitUntil([&] { return program.log().find(loopEnd) != std::string::npos; }, 20.0);
+        program.waitWhileWorking([&] { return program.log().find(loopEnd) != std::string::npos; }, 20.0);
     }
     ASSERT_NE(program.log().find(loopEnd), std::string::npos) << "Escape did not end the loop";
     const double loopEnded = orvtest::monotonicSeconds();
-    ASSERT_TRUE(program.waitForExit(180.0)) << "no exit after the loop ended";
+    ASSERT_TRUE(program.waitWhileWorking([&] { return !program.running(); }, 180.0) || !program.running())
+        << "no exit after the loop ended";
+    ASSERT_TRUE(program.waitForExit(10.0));
     std::printf("memcheck: loop ended %.1f s after Escape, process %.1f s after that\n", loopEnded - escaped,
                 orvtest::monotonicSeconds() - loopEnded);
 }

@@ -87,7 +87,7 @@ TEST_P(NormalStart, WindowedUntilEscapeAndTheLogBeginsWithTheSdlTtfVersions) {
     ASSERT_TRUE(waitForLog("Caelora::resize()")) << log();
     // A window, not a screensaver: a mouse motion does not end it.
     ASSERT_EQ(xdotool({"mousemove_relative", "--", "6", "4"}).exitCode, 0);
-    orvtest::sleepSeconds(0.5);
+    ASSERT_TRUE(waitForMoreFrames(2)) << log();
     ASSERT_TRUE(running()) << log();
     ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
     EXPECT_EQ(waitForExit(), 0) << log();

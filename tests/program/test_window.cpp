@@ -39,7 +39,7 @@ TEST_F(ProgramTest, SuccessfulStartLogsInOrderAndEscapeEndsIt) {
     EXPECT_NE(properties.find("WM_CLASS(STRING) = \"orvanta_graphics\", \"orvanta_graphics\""), std::string::npos)
         << properties.substr(0, 300);
     EXPECT_NE(properties.find("Icon (32 x 32)"), std::string::npos) << properties.substr(0, 300);
-    sleepSeconds(0.5);
+    ASSERT_TRUE(waitForMoreFrames(2)) << log();
     ASSERT_TRUE(running());
     ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
     EXPECT_EQ(waitForExit(), 0) << log();
@@ -195,7 +195,8 @@ TEST_P(ScreensaverInput, FirstRealInputEndsIt) {
     ASSERT_NE(window(), 0ul);
     ASSERT_TRUE(waitForLog(kFullscreenLine + "\n"));
     ASSERT_TRUE(waitForLog("m_aspect = 1280/1024")) << log();
-    sleepSeconds(1.5);
+    // Time for the pointer moves of the switch to arrive and be passed over: the loop goes on.
+    ASSERT_TRUE(waitForMoreFrames(10)) << log();
     ASSERT_TRUE(running()) << log();
     EXPECT_EQ(log().find(kUserInputExit), std::string::npos);
 
@@ -231,7 +232,8 @@ TEST_F(ProgramTest, ScreensaverIgnoresInputQueuedBeforeTheSwitch) {
     }
     ASSERT_TRUE(queuedInTime);
     ASSERT_TRUE(waitForLog(kFullscreenLine + "\n"));
-    sleepSeconds(2.0);
+    // The queued input would end it within the first frames after the switch.
+    EXPECT_TRUE(waitForMoreFrames(10)) << log();
     EXPECT_TRUE(running()) << log();
     EXPECT_EQ(log().find(kUserInputExit), std::string::npos) << log();
 }

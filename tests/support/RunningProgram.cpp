@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -56,8 +57,7 @@ RunningProgram::RunningProgram(const std::string& slotDir, const std::vector<std
     std::vector<std::string> argv = wrapper;
     argv.push_back(ORV_PROGRAM_PATH);
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> environment = preloadEnvironment(frameCounterLibrary());
-    environment.push_back("ORV_FRAME_COUNTER=" + m_counterFile);
+    std::vector<std::string> environment = frameCounterEnvironment(m_counterFile);
     environment.push_back("LIBGL_ALWAYS_SOFTWARE=1");
     environment.insert(environment.end(), env.begin(), env.end());
     m_process = std::make_unique<BackgroundProcess>(argv, slotDir, environment, m_outFile, m_errFile);
@@ -67,8 +67,18 @@ RunningProgram::~RunningProgram() {
     if(m_process->running()) m_process->stop();
 }
 
+std::vector<std::string> RunningProgram::frameCounterEnvironment(const std::string& counterFile) {
+    std::vector<std::string> environment = preloadEnvironment(frameCounterLibrary());
+    environment.push_back("ORV_FRAME_COUNTER=" + counterFile);
+    return environment;
+}
+
 unsigned long long RunningProgram::frames() const {
-    const int file = ::open(m_counterFile.c_str(), O_RDONLY | O_CLOEXEC);
+    return countedFrames(m_counterFile);
+}
+
+unsigned long long RunningProgram::countedFrames(const std::string& counterFile) {
+    const int file = ::open(counterFile.c_str(), O_RDONLY | O_CLOEXEC);
     if(file < 0) return 0;
     std::uint64_t count = 0;
     if(::pread(file, &count, sizeof count, 0) != static_cast<ssize_t>(sizeof count)) count = 0;
@@ -92,6 +102,25 @@ long RunningProgram::residentKiB() const {
         if(line.compare(0, 6, "VmRSS:") == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
     }
     return 0;
+}
+
+double RunningProgram::cpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid()) + "/stat");
+    std::string text;
+    if(!std::getline(stat, text)) return -1;
+    // After "pid (name) ": state is field 3, utime and stime are fields 14 and 15; the name may
+    // hold spaces and parentheses, so count from its last ')'.
+    const std::size_t close = text.rfind(')');
+    if(close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for(int index = 3; index <= 15 && fields >> field; ++index) {
+        if(index == 3 && field == "Z") return -1;
+        if(index == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
+        if(index == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 bool RunningProgram::resize(int width, int height) {
@@ -158,6 +187,29 @@ int RunningSimulator::stop() {
 }
 
 std::string RunningSimulator::err() const { return fileExists(m_errFile) ? readFile(m_errFile) : ""; }
+
+FileOpenCounter::FileOpenCounter(const std::string& directory, const std::string& name)
+    : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_name(name) {
+    if(m_fd < 0 || ::inotify_add_watch(m_fd, directory.c_str(), IN_OPEN) < 0)
+        throw std::runtime_error("cannot watch " + directory);
+}
+
+FileOpenCounter::~FileOpenCounter() {
+    if(m_fd >= 0) ::close(m_fd);
+}
+
+unsigned long FileOpenCounter::count() {
+    alignas(inotify_event) char buffer[4096];
+    ssize_t length = 0;
+    while((length = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+        for(ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if(event->len > 0 && m_name == event->name) ++m_count;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return m_count;
+}
 
 std::size_t countLines(const std::string& text, const std::string& needle) {
     std::size_t count = 0;

@@ -36,10 +36,21 @@ public:
     // Frames presented so far (buffer swaps that returned).
     unsigned long long frames() const;
     bool waitForFrames(unsigned long long count, double seconds);
+    // Waits for `more` frames after the ones presented so far: proof that the event loop went on
+    // past whatever was sent to it before, however slowly the machine runs.
+    bool waitForMoreFrames(unsigned long long more, double seconds) { return waitForFrames(frames() + more, seconds); }
     // The program's window (0 until it is mapped); waits at most `seconds`.
     unsigned long window(double seconds = 30.0);
     // Resident memory of the process now, in KiB (0 once it has ended).
     long residentKiB() const;
+    // Processor time the process has used so far (all its threads), in seconds; -1 once it has ended.
+    double cpuSeconds() const;
+    // Waits until `condition` holds, with patience measured in the program's own work, not in
+    // the wall time that a loaded machine stretches: false only when the program ends first,
+    // uses `cpuBudget` seconds of processor time since the call without getting there, or is
+    // stuck (no processor time at all for `stallSeconds`). Whatever the machine's load.
+    template <typename Condition>
+    bool waitWhileWorking(Condition condition, double cpuBudget, double stallSeconds = 120.0);
     // Resizes the window as a window manager would (the X server reports a resize).
     bool resize(int width, int height);
     // Presses and releases `key` (an xdotool key name) with the pointer over the window.
@@ -63,6 +74,9 @@ public:
     static std::vector<std::string> preloadEnvironment(const std::string& library);
     // Path of the frame-counter library, built once per test program.
     static std::string frameCounterLibrary();
+    // The environment that makes a program count its frames into `counterFile`, and the count.
+    static std::vector<std::string> frameCounterEnvironment(const std::string& counterFile);
+    static unsigned long long countedFrames(const std::string& counterFile);
 
 private:
     std::string m_slotDir;
@@ -72,6 +86,27 @@ private:
     unsigned long m_window = 0;
     std::unique_ptr<BackgroundProcess> m_process;
 };
+
+template <typename Condition>
+bool RunningProgram::waitWhileWorking(Condition condition, double cpuBudget, double stallSeconds) {
+    const double startCpu = cpuSeconds();
+    double lastCpu = startCpu;
+    double lastProgress = monotonicSeconds();
+    while(true) {
+        if(condition()) return true;
+        const double cpu = cpuSeconds();
+        if(cpu < 0 || !running()) return condition();
+        if(cpu - startCpu > cpuBudget) return condition();
+        const double now = monotonicSeconds();
+        if(cpu > lastCpu) {
+            lastCpu = cpu;
+            lastProgress = now;
+        } else if(now - lastProgress > stallSeconds) {
+            return condition();
+        }
+        sleepSeconds(0.05);
+    }
+}
 
 // The science-application simulator in a slot, started with `args` (after --slot-dir and
 // --quiet is not given: waits for its "ready" line) and stopped with SIGTERM at the end.
@@ -91,6 +126,22 @@ private:
     std::string m_errFile;
     bool m_ready = false;
     std::unique_ptr<BackgroundProcess> m_process;
+};
+
+// Counts the times any process opens the file `name` in `directory` from the object's creation
+// on (inotify): how a test sees the program's BOINC updates, each of which reads the init data.
+class FileOpenCounter {
+public:
+    FileOpenCounter(const std::string& directory, const std::string& name);
+    ~FileOpenCounter();
+    FileOpenCounter(const FileOpenCounter&) = delete;
+    FileOpenCounter& operator=(const FileOpenCounter&) = delete;
+    unsigned long count();
+
+private:
+    int m_fd = -1;
+    std::string m_name;
+    unsigned long m_count = 0;
 };
 
 // Lines of `text` that contain `needle`.

@@ -41,21 +41,8 @@ if [ -z "$PROGRAM" ] || [ -z "$SIMULATOR" ]; then
 fi
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/orv-bench-XXXXXX")
-XVFB_PID=""
-SIM_PID=""
-PROG_PID=""
-stop_pid() {
-  local pid=$1
-  [ -n "$pid" ] || return 0
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
-cleanup() {
-  stop_pid "$PROG_PID"
-  stop_pid "$SIM_PID"
-  stop_pid "$XVFB_PID"
-  rm -rf "$WORK"
-}
+WORK_DIR=$WORK
+source "$ROOT/scripts/lib.sh"
 trap cleanup EXIT
 
 cc -shared -fPIC -O2 -o "$WORK/first_frame.so" "$ROOT/tools/bench/first_frame.c" -ldl
@@ -63,15 +50,6 @@ cc -shared -fPIC -O2 -o "$WORK/first_frame.so" "$ROOT/tools/bench/first_frame.c"
 now() { date +%s.%N; }
 # Prints the awk expression $2 with the printf format $1.
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
-# Waits up to $2 seconds for the command $1 to succeed.
-wait_for() {
-  local end
-  end=$(calc %.3f "$(now) + $2")
-  until eval "$1"; do
-    if [ "$(calc %d "($(now) > $end)")" -eq 1 ]; then return 1; fi
-    sleep 0.01
-  done
-}
 # utime + stime of the process, in clock ticks (fields 14 and 15 of its stat line).
 cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
 # One line per thread: id, CPU ticks, name.
@@ -97,10 +75,7 @@ thread_split() {
 TICKS=$(getconf CLK_TCK)
 
 # A private X server on the first free display: no other program's input or windows meet ours.
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$WORK/display" >/dev/null 2>&1 &
-XVFB_PID=$!
-wait_for '[ -s "$WORK/display" ]' 20 || { echo "bench: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$WORK/display")"
+start_xvfb "$WORK/display" || { echo "bench: Xvfb did not start" >&2; exit 1; }
 export LIBGL_ALWAYS_SOFTWARE=1
 
 echo "program: $PROGRAM"

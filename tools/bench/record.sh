@@ -36,34 +36,13 @@ done
 bash "$ROOT/scripts/bootstrap.sh"
 BUILD_DIR=$(realpath -m "${BUILD_DIR:-$ROOT/build-record}")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/orv-record-XXXXXX")
-XVFB_PID=""
-SIM_PID=""
-PROG_PID=""
-stop_pid() {
-  [ -n "$1" ] || return 0
-  kill "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-}
-cleanup() {
-  stop_pid "$PROG_PID"
-  stop_pid "$SIM_PID"
-  stop_pid "$XVFB_PID"
-  rm -rf "$WORK"
-}
+WORK_DIR=$WORK
+source "$ROOT/scripts/lib.sh"
 trap cleanup EXIT
 
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 # "met" or "missed" for value $1 against the awk condition $2 (the value is v).
 verdict() { awk -v v="$1" "BEGIN { print (($2) ? \"met\" : \"missed\") }"; }
-# Waits up to $2 tenths of a second for the command $1 to succeed.
-wait_for() {
-  local tries=0
-  until eval "$1"; do
-    tries=$((tries + 1))
-    [ "$tries" -lt "$2" ] || return 1
-    sleep 0.1
-  done
-}
 
 MACHINE="$(nproc) of $(nproc --all) cores $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo), $(uname -sr), $(. /etc/os-release && echo "$PRETTY_NAME")"
 
@@ -105,10 +84,7 @@ SPLIT20=$(grep -A1 '^20/s' "$WORK/bench.out" | sed -n 2p | sed 's/.*: //')
 SPLIT1=$(grep -A1 '^1/s' "$WORK/bench.out" | sed -n 2p | sed 's/.*: //')
 
 # A private X server for the figure tests and the allocation runs.
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$WORK/display" >/dev/null 2>&1 &
-XVFB_PID=$!
-wait_for '[ -s "$WORK/display" ]' 100 || { echo "record: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$WORK/display")"
+start_xvfb "$WORK/display" || { echo "record: Xvfb did not start" >&2; exit 1; }
 export LIBGL_ALWAYS_SOFTWARE=1
 
 FRAME_COST=$( (cd "$WORK" && "$BUILD_DIR/tests/caelora_test_CaeloraFrameCost") 2>&1 || true)
@@ -128,13 +104,13 @@ allocation_run() {
   mkdir -p "$slot"
   "$SIMULATOR" --slot-dir "$slot" --fps "$rate" --credit-step 0.5 >"$slot/simulator.out" 2>&1 &
   SIM_PID=$!
-  wait_for 'grep -q "^ready" "$slot/simulator.out"' 200 || { echo "record: simulator not ready" >&2; exit 1; }
+  wait_for 'grep -q "^ready" "$slot/simulator.out"' 20 || { echo "record: simulator not ready" >&2; exit 1; }
   (cd "$slot" && exec env LD_PRELOAD="$WORK/alloc_counter.so" ORV_ALLOC_WARMUP_FRAMES="$warmup" \
       ORV_ALLOC_REPORT="$slot/allocations" "$PROGRAM") >"$slot/program.out" 2>&1 &
   PROG_PID=$!
   sleep "$seconds"
   xdotool mousemove 640 512 key Escape >/dev/null 2>&1 || true
-  wait_for '! kill -0 "$PROG_PID" 2>/dev/null' 100 || kill "$PROG_PID"
+  wait_for '! kill -0 "$PROG_PID" 2>/dev/null' 10 || kill "$PROG_PID"
   wait "$PROG_PID" 2>/dev/null || true
   PROG_PID=""
   stop_pid "$SIM_PID"

@@ -1,16 +1,21 @@
 // Shared set-up of the fuzz targets: a private BOINC slot directory (the working directory while an input runs),
-// an init data file written with BOINC's writer, and the report streams silenced (the adapters'
-// lines and libxml2's diagnostics would otherwise flood the run; libFuzzer's own reports stay).
+// an init data file written with BOINC's writer, the report streams silenced (the adapters'
+// lines and libxml2's diagnostics would otherwise flood the run; libFuzzer's own reports stay),
+// and for the status decoders a real graphics segment that each input is written into.
 #pragma once
+
+#include "BOINCClientAdapter.h"
 
 #include <app_ipc.h>
 #include <boinc_api.h>
+#include <graphics2.h>
 
 #include <libxml/xmlerror.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,5 +86,41 @@ inline void makeSlot() {
     writeInitData("<graphics fps=\"30\"/>\n");
     boinc_parse_init_data_file();
 }
+
+// What every target's LLVMFuzzerInitialize starts with.
+inline void setUp() {
+    silenceReports();
+    makeSlot();
+}
+
+// A status segment of `size` bytes under `identifier`, made in the slot as the science
+// application makes it, and the client adapter that copies it at each refresh.
+class StatusSegment {
+public:
+    StatusSegment(const std::string& identifier, int size) : m_size(static_cast<size_t>(size)) {
+        InSlot inSlot;
+        m_bytes = static_cast<char*>(boinc_graphics_make_shmem(identifier.c_str(), size));
+        if(m_bytes == nullptr) std::abort();
+        m_client = new BOINCClientAdapter(identifier);
+        m_client->initialize();
+    }
+    StatusSegment(const StatusSegment&) = delete;
+    StatusSegment& operator=(const StatusSegment&) = delete;
+
+    // Writes an input as the status: as much as fits, ended by a zero byte when it is shorter
+    // than the segment (a full segment has none).
+    void publish(const uint8_t* data, size_t size) {
+        const size_t length = size < m_size ? size : m_size;
+        std::memcpy(m_bytes, data, length);
+        if(length < m_size) m_bytes[length] = '\0';
+    }
+    size_t size() const { return m_size; }
+    BOINCClientAdapter* client() const { return m_client; }
+
+private:
+    size_t m_size;
+    char* m_bytes = nullptr;
+    BOINCClientAdapter* m_client = nullptr; // lives as long as the process, as in the program
+};
 
 } // namespace orvfuzz

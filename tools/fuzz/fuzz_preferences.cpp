@@ -1,6 +1,5 @@
 // Fuzzes the project preferences reader: the input becomes the project preferences of a real
 // init data file (BOINC's writer and parser), read by a fresh client adapter.
-#include "BOINCClientAdapter.h"
 #include "FuzzSlot.h"
 
 #include <cstdint>
@@ -8,9 +7,7 @@
 #include <string>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    orvfuzz::silenceReports();
-    orvfuzz::makeSlot();
-    orvfuzz::InSlot inSlot;
+    orvfuzz::setUp();
     return 0;
 }
 
