@@ -50,9 +50,12 @@ for stage in tools deps; do
   if [ "$(cat "$marker" 2>/dev/null || true)" != "$key" ]; then
     echo "package: building the $stage in the Debian 11 root (once)" >&2
     stage_started=$(date +%s)
+    rm -f "$marker"
     mkdir -p "$root/build"
     cp "scripts/package-linux-$stage.sh" "$root/build/"
     orv_in_root "$root" bash "/build/package-linux-$stage.sh" "$(orv_debian_mirror)" "$JOBS"
+    # Only what was installed is kept; the source and build trees would double the cache.
+    rm -rf "${root:?}/build/$stage"
     echo "$key" >"$marker"
     echo "package: $stage built in $(($(date +%s) - stage_started)) s" >&2
   fi
