@@ -14,6 +14,9 @@ file(STRINGS ${BOINC_INCLUDE_DIR}/version.h _boinc_version_line REGEX "define BO
 string(REGEX REPLACE ".*\"([^\"]*)\".*" "\\1" ORV_BOINC_VERSION "${_boinc_version_line}")
 endif()
 cmake_host_system_information(RESULT ORV_BUILD_HOST QUERY HOSTNAME)
+# A build from a copy of the sources (the Linux package is built in a Debian 11 root without the
+# git checkout) is told the revision instead of asking git.
+set(ORV_SOURCE_REVISION "" CACHE STRING "Source revision of the version report when the tree is no git checkout")
 
 set(ORV_REVISION_HEADER ${CMAKE_BINARY_DIR}/generated/Revision.h)
 add_custom_target(orv_revision ALL
@@ -24,6 +27,7 @@ add_custom_target(orv_revision ALL
     -DBOINC_VERSION=${ORV_BOINC_VERSION}
     -DBOINC_PACKAGE_VERSION=${ORV_BOINC_PACKAGE_VERSION}
     "-DBOINC_TEXT=${ORV_BOINC_TEXT}"
+    -DREVISION=${ORV_SOURCE_REVISION}
     -P ${CMAKE_SOURCE_DIR}/cmake/WriteRevision.cmake
   BYPRODUCTS ${ORV_REVISION_HEADER}
   COMMENT "Recording the source revision"

@@ -1,7 +1,7 @@
 # Writes Revision.h, touching it only when the texts change so that nothing rebuilds needlessly.
 find_package(Git QUIET)
-set(revision "")
-if(GIT_FOUND)
+set(revision "${REVISION}")
+if(revision STREQUAL "" AND GIT_FOUND)
   execute_process(COMMAND ${GIT_EXECUTABLE} -C ${SOURCE_DIR} rev-parse --verify HEAD
     OUTPUT_VARIABLE revision OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)

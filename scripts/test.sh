@@ -27,6 +27,15 @@ bash tools/fuzz/run.sh "${FUZZ_SECONDS:-30}" || status=$?
 if [ "${SANITIZE:-1}" != 0 ]; then
   bash tools/sanitizers/run_suite.sh || status=$?
 fi
+
+# Package stage: the Linux app version made in a Debian 11 root, its ELF check, runs in minimal
+# Debian 11, 12 and 13 roots, the real-client test with it, and a second packaging that must give
+# the same files (tests/package/run.sh). The roots and dependencies are cached outside the
+# checkout; the first run makes them (see README.md). PACKAGE=0 skips it.
+if [ "${PACKAGE:-1}" != 0 ]; then
+  bash tests/package/run.sh "$BUILD_DIR" || status=$?
+fi
+
 # Windows stage: the cross-built program and simulator under Wine on their own Xvfb
 # (tests/windows/run.sh; the first run cross-builds the dependencies, a few minutes, cached
 # outside the checkout). WINDOWS=0 skips it.
