@@ -520,6 +520,14 @@ protected:
         return waitUntil([&] { return frames() >= count; }, seconds);
     }
 
+    // A program of a package (ORV_E2E_APP_DIR) rather than the build's own.
+    static bool packagedProgram() {
+        const char* packaged = std::getenv("ORV_E2E_APP_DIR");
+        return packaged != nullptr && *packaged != '\0';
+    }
+    // Frames counted for a while: at most the preferences' rate.
+    void measureFrameRate();
+
     std::string programClass() const { return m_task.graphicsExecPath.substr(m_task.graphicsExecPath.rfind('/') + 1); }
 
     // Starts the window manager and boincscr as a desktop's screensaver does, and returns the
@@ -631,7 +639,22 @@ TEST_F(BoincClientTest, ShowGraphicsShowsTheVolunteerAndFollowsThePreferences) {
         top += 1.8 * h;
     }
     // At most the preferences' 30 frames per second (the program's own default is 20; a loaded
-    // machine only makes it slower, so only the upper bound is asserted).
+    // machine only makes it slower, so only the upper bound is asserted). A packaged program
+    // links SDL statically, out of the preloaded frame counter's reach: its frames are seen in
+    // the pixels above, and its rate is not measured.
+    if(packagedProgram()) {
+        std::cout << "frame rate under the client: not measured for a packaged program\n";
+    }
+    else {
+        measureFrameRate();
+    }
+    ASSERT_TRUE(m_graphics->running()) << lastLines(slotLog(m_task));
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_TRUE(m_graphics->waitForExit(30.0));
+    EXPECT_EQ(m_graphics->exitCode(), 0) << lastLines(slotLog(m_task));
+}
+
+void BoincClientTest::measureFrameRate() {
     ASSERT_TRUE(waitForFrames(3, 60.0));
     const unsigned long long first = frames();
     const double start = monotonicSeconds();
@@ -639,10 +662,6 @@ TEST_F(BoincClientTest, ShowGraphicsShowsTheVolunteerAndFollowsThePreferences) {
     const double rate = static_cast<double>(frames() - first) / (monotonicSeconds() - start);
     std::cout << "frame rate under the client: " << rate << " per second\n";
     EXPECT_LE(rate, 36.0);
-    ASSERT_TRUE(m_graphics->running()) << lastLines(slotLog(m_task));
-    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
-    EXPECT_TRUE(m_graphics->waitForExit(30.0));
-    EXPECT_EQ(m_graphics->exitCode(), 0) << lastLines(slotLog(m_task));
 }
 
 TEST_F(BoincClientTest, TheScreensaverEmbedsTheProgramAndSizesItToTheScreen) {
@@ -674,10 +693,24 @@ TEST_F(BoincClientTest, TheScreensaverEmbedsTheProgramAndSizesItToTheScreen) {
 
 TEST_F(BoincClientTest, TheProgramEndsWithinSecondsOfTheScreensaver) {
     if(!kOwnNetwork) GTEST_SKIP() << "boincscr only talks to the default GUI RPC port, which needs a network of our own";
-    ASSERT_NE(startScreensaver(), 0ul) << lastLines(slotLog(m_task));
+    const unsigned long window = startScreensaver();
+    ASSERT_NE(window, 0ul) << lastLines(slotLog(m_task));
     ASSERT_GT(m_programPid, 0);
-    // Drawing: the scene is built and the log is quiet.
-    ASSERT_TRUE(waitForFrames(3, 60.0)) << lastLines(slotLog(m_task));
+    // Drawing: the scene is built and the log is quiet (a packaged program's frames are seen in
+    // its pixels: the Earth in the middle of the window).
+    if(packagedProgram()) {
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const Image image = capture(window);
+                return image.width > 0 && image.count(image.width / 2 - 50, image.height / 2 - 50, image.width / 2 + 50,
+                                                      image.height / 2 + 50, isOceanBlue) > 300;
+            },
+            60.0))
+            << lastLines(slotLog(m_task));
+    }
+    else {
+        ASSERT_TRUE(waitForFrames(3, 60.0)) << lastLines(slotLog(m_task));
+    }
     // The desktop ends its screensaver with SIGTERM.
     const size_t logBefore = slotLog(m_task).size();
     ::kill(m_screensaver->pid(), SIGTERM);

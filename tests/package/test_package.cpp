@@ -53,19 +53,6 @@ std::string programIn(const std::string& dir) {
     return found;
 }
 
-// Width and height in pixels of `text` rendered as the scene renders its user lines.
-bool userLineSize(const std::string& text, int& width, int& height) {
-    ResourceFactory factory;
-    std::unique_ptr<const Resource> font(factory.createInstance("FontSansSerif"));
-    if(!font || TTF_Init() != 0) return false;
-    SDL_RWops* stream = SDL_RWFromConstMem(font->data()->data(), static_cast<int>(font->data()->size()));
-    TTF_Font* face = TTF_OpenFontRW(stream, 1, 11);
-    const bool ok = face != nullptr && TTF_SizeText(face, text.c_str(), &width, &height) == 0;
-    if(face != nullptr) TTF_CloseFont(face);
-    TTF_Quit();
-    return ok;
-}
-
 bool bright(int r, int g, int b) { return std::min(r, std::min(g, b)) > 150; }
 
 const char* const kIncompatible = "Incompatible shared memory data encountered!";

@@ -7,6 +7,8 @@
 #include "RunningProgram.h"
 #include "TestSupport.h"
 
+#include <sys/inotify.h>
+
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -88,16 +90,14 @@ TEST_P(BadInitData, ProgramRunsOnSaysWhatIsWrongAndRecovers) {
     RunningSimulator status(slot.path(), {"--rate", "10", "--no-init-data"});
     ASSERT_TRUE(status.ready()) << status.err();
 
-    orvtest::FileOpenCounter initDataReads(slot.path(), kInitData);
+    // Each BOINC update reads the status segment (the init data only when the file has changed).
+    orvtest::FileOpenCounter segmentReads(slot.path(), "boinc_OrvantaHS_0", IN_ACCESS);
     RunningProgram program(slot.path());
     ASSERT_TRUE(program.waitWhileWorking([&] { return program.window(0.1) != 0 && program.frames() > 0; }, kStartCpu))
         << program.err();
-    // Two BOINC updates after the first frame: each reads the init data, or says it cannot.
-    const unsigned long readsAtStart = initDataReads.count();
-    const auto twoUpdates = [&] {
-        return *c.message != '\0' ? countLines(program.diagnostics(), c.message) >= 2
-                                  : initDataReads.count() >= readsAtStart + 2;
-    };
+    // Two BOINC updates after the first frame.
+    const unsigned long readsAtStart = segmentReads.count();
+    const auto twoUpdates = [&] { return segmentReads.count() >= readsAtStart + 2; };
     ASSERT_TRUE(program.waitWhileWorking(twoUpdates, kUpdatesCpu)) << "no BOINC updates\n" << program.err();
     ASSERT_TRUE(program.running()) << program.err();
     const std::string diagnostics = program.diagnostics();
@@ -115,8 +115,8 @@ TEST_P(BadInitData, ProgramRunsOnSaysWhatIsWrongAndRecovers) {
     // Good init data again: the complaints stop at the next update.
     simulateOnce(slot, {"--no-segment", "--user", "Good Name"});
     const auto nextUpdate = [&] {
-        const unsigned long reads = initDataReads.count();
-        return program.waitWhileWorking([&] { return initDataReads.count() > reads; }, kUpdatesCpu);
+        const unsigned long reads = segmentReads.count();
+        return program.waitWhileWorking([&] { return segmentReads.count() > reads; }, kUpdatesCpu);
     };
     ASSERT_TRUE(nextUpdate()) << program.err();
     const std::size_t complaints = countLines(program.diagnostics(), "init data");

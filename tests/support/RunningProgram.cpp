@@ -188,9 +188,10 @@ int RunningSimulator::stop() {
 
 std::string RunningSimulator::err() const { return fileExists(m_errFile) ? readFile(m_errFile) : ""; }
 
-FileOpenCounter::FileOpenCounter(const std::string& directory, const std::string& name)
+FileOpenCounter::FileOpenCounter(const std::string& directory, const std::string& name, std::uint32_t events)
     : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_name(name) {
-    if(m_fd < 0 || ::inotify_add_watch(m_fd, directory.c_str(), IN_OPEN) < 0)
+    static_assert(IN_OPEN == 0x20, "the header's default stands for IN_OPEN");
+    if(m_fd < 0 || ::inotify_add_watch(m_fd, directory.c_str(), events) < 0)
         throw std::runtime_error("cannot watch " + directory);
 }
 

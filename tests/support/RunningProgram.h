@@ -16,6 +16,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -129,10 +130,11 @@ private:
 };
 
 // Counts the times any process opens the file `name` in `directory` from the object's creation
-// on (inotify): how a test sees the program's BOINC updates, each of which reads the init data.
+// on (inotify), or reads it when `events` is IN_ACCESS: how a test sees the program's BOINC
+// updates, each of which reads the status segment (and a changed init data file).
 class FileOpenCounter {
 public:
-    FileOpenCounter(const std::string& directory, const std::string& name);
+    FileOpenCounter(const std::string& directory, const std::string& name, std::uint32_t events = 0x20 /* IN_OPEN */);
     ~FileOpenCounter();
     FileOpenCounter(const FileOpenCounter&) = delete;
     FileOpenCounter& operator=(const FileOpenCounter&) = delete;
