@@ -428,10 +428,16 @@ void WindowManager::eventLoop() {
 }
 
 void WindowManager::closeDown() {
+    // The context is released and deleted while its display is still open: the scene's GL
+    // objects are deleted after the loop, and with no context current those calls do nothing,
+    // where a context left current on a closed display would be used after it is gone.
+    if(m_Context != nullptr) {
+        SDL_GL_MakeCurrent(m_Window, nullptr);
+        SDL_GL_DeleteContext(m_Context);
+        m_Context = nullptr;
+    }
     SDL_DestroyWindow(m_Window);
     m_Window = nullptr;
-    // SDL_Quit closes the display connection, which takes the context with it.
-    m_Context = nullptr;
     SDL_Quit();
 }
 
