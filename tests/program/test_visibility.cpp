@@ -110,10 +110,11 @@ TEST_P(Visibility, NoFramesWhileHiddenUpdatesGoOnAndShownDrawsAtOnce) {
     if(hiding.windowManager) {
         ASSERT_NO_FATAL_FAILURE(startWindowManager());
     }
-    // A status the program rejects at every BOINC update: each update leaves a line.
+    // A status the program rejects at every BOINC update: with the repeat count written at every
+    // second, each update leaves a line.
     RunningSimulator status(m_slot.path(), {"--fault", "truncated"});
     ASSERT_TRUE(status.ready()) << status.err();
-    RunningProgram program(m_slot.path());
+    RunningProgram program(m_slot.path(), {}, {}, {"ORV_LOG_REPEAT_SECONDS=1"});
     const unsigned long window = program.window(60.0);
     ASSERT_NE(window, 0ul) << program.err();
     ASSERT_TRUE(program.waitForFrames(3, 60.0)) << program.err();
