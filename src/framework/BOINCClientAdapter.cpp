@@ -8,9 +8,9 @@
 #include <boinc_api.h>
 #include <graphics2.h>
 
+#include <sys/stat.h>
 #ifndef _WIN32
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 

@@ -42,7 +42,12 @@ void closeLog(std::ofstream& log) {
     if(!log.is_open()) return;
     const bool tooLong = log.tellp() > static_cast<std::streamoff>(ErrorHandler::OLD_LOG_FILE_SIZE);
     log.close();
-    if(tooLong) std::rename(ErrorHandler::LOG_FILE_NAME.c_str(), ErrorHandler::OLD_LOG_FILE_NAME.c_str());
+    if(!tooLong) return;
+#ifdef _WIN32
+    // Windows renames nothing over an existing file.
+    std::remove(ErrorHandler::OLD_LOG_FILE_NAME.c_str());
+#endif
+    std::rename(ErrorHandler::LOG_FILE_NAME.c_str(), ErrorHandler::OLD_LOG_FILE_NAME.c_str());
 }
 
 } // namespace

@@ -4,7 +4,12 @@
 
 #include <SDL_syswm.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <tlhelp32.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <cstdlib>
@@ -17,9 +22,64 @@
 
 namespace {
 
+#ifdef _WIN32
+// Windows gives an orphan no new parent, and a parent's id may be taken by a new process once it
+// has ended: the parent is looked up at start, held open, and asked whether it has ended.
+struct ParentProcess {
+    HANDLE process = nullptr;  // open while the parent is watched
+    bool endedAtStart = false; // it was gone before the program could take hold of it
+};
+
+ULONGLONG creationTime(HANDLE process) {
+    FILETIME created, exited, kernel, user;
+    if(!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+    return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+ParentProcess findParent() {
+    ParentProcess parent;
+    const DWORD self = GetCurrentProcessId();
+    DWORD parentId = 0;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if(snapshot == INVALID_HANDLE_VALUE) return parent;
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for(BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if(entry.th32ProcessID == self) {
+            parentId = entry.th32ParentProcessID;
+            break;
+        }
+    }
+    CloseHandle(snapshot);
+    // No parent recorded (0), or the system's own process (4): nothing to watch.
+    if(parentId == 0 || parentId == 4) return parent;
+    const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, parentId);
+    if(process == nullptr) {
+        // No such process: the parent has already ended. Refused access (another user's
+        // process) tells nothing, and the parent is then not watched.
+        parent.endedAtStart = GetLastError() == ERROR_INVALID_PARAMETER;
+        return parent;
+    }
+    // An id taken by a process younger than this one is not the parent's any more.
+    const ULONGLONG parentStart = creationTime(process);
+    const ULONGLONG ownStart = creationTime(GetCurrentProcess());
+    if(parentStart != 0 && ownStart != 0 && parentStart > ownStart) {
+        CloseHandle(process);
+        parent.endedAtStart = true;
+        return parent;
+    }
+    // Held for the process's life.
+    parent.process = process;
+    return parent;
+}
+
+// Taken before the scene is built: a launcher that ends during the start-up must count as well.
+const ParentProcess g_parentAtStart = findParent();
+#else
 // The parent at the program's start, before the scene is built: a launcher that ends during the
 // start-up must count as well.
 const pid_t g_parentAtStart = ::getppid();
+#endif
 
 // The last end signal received; 0 for none. Written only by the handler.
 volatile std::sig_atomic_t g_endSignal = 0;
@@ -81,7 +141,13 @@ unsigned long xWindowOf(SDL_Window* window) {
 } // namespace
 
 SessionWatch::SessionWatch(SDL_Window* window)
-    : m_XWindow(xWindowOf(window)), m_Parent(g_parentAtStart), m_WindowDestroyed(false) {
+    : m_XWindow(xWindowOf(window)),
+#ifdef _WIN32
+      m_Parent(0),
+#else
+      m_Parent(g_parentAtStart),
+#endif
+      m_WindowDestroyed(false) {
     installEndSignals();
     // The raw X events tell when our window is destroyed, which SDL does not report.
     if(m_XWindow != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -123,8 +189,16 @@ void SessionWatch::leaveWithoutCleanup() {
 }
 
 const char* SessionWatch::periodicEndReason() const {
+#ifdef _WIN32
+    if(g_parentAtStart.endedAtStart ||
+       (g_parentAtStart.process != nullptr && WaitForSingleObject(g_parentAtStart.process, 0) == WAIT_OBJECT_0)) {
+        return "normal exit: the process that started the program has ended";
+    }
+    return nullptr;
+#else
     // Whoever started us has ended when we have been handed to another parent. A start by init
     // itself (parent 1) tells nothing.
     if(m_Parent > 1 && ::getppid() != m_Parent) return "normal exit: the process that started the program has ended";
     return nullptr;
+#endif
 }

@@ -350,6 +350,53 @@ TEST_F(WindowsProgramTest, FullscreenEndsAtTheFirstKey) {
     EXPECT_EQ(logLines().back(), kUserInputExit);
 }
 
+// Windows gives an orphan no new parent: the program holds its launcher's process at start and
+// ends, with its line, once that has ended. The launcher is Wine's `start`, which leaves at once.
+// Wine gives the program a process group of its own, so its window's going is its end.
+TEST_F(WindowsProgramTest, EndsWhenItsLauncherHasEnded) {
+    const std::string kLauncherGone = "INFO : WindowManager::eventLoop() : normal exit: the process that started the program has ended";
+    WindowsSimulator simulator(m_slot.path(), {});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    std::string slot = "Z:" + m_slot.path();
+    std::replace(slot.begin(), slot.end(), '/', '\\');
+    ASSERT_EQ(xdotool({"mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)}).exitCode, 0);
+    const ProcessResult launcher = runProcess({environment("ORV_WINE"), "start", "/d", slot, "/unix", environment("ORV_WINDOWS_PROGRAM")},
+                                              m_slot.path(), wineEnvironment(), 120.0);
+    ASSERT_EQ(launcher.exitCode, 0) << launcher.out << launcher.err;
+    ASSERT_TRUE(waitForLog(kLauncherGone, 120.0)) << log();
+    EXPECT_EQ(logLines().back(), kLauncherGone);
+    EXPECT_TRUE(waitUntil([&] { return xdotool({"search", "--class", kWindowsClass}).exitCode != 0; }, 60.0))
+        << "the program's window is still there";
+}
+
+// The logs stay bounded as on Linux: the program's log past 1 MB and BOINC's redirected standard
+// error past its library's limit each replace their one older file (which exists already here:
+// Windows renames nothing over a file) and start afresh.
+TEST_F(WindowsProgramTest, LogsPastTheirLimitsAreMovedAside) {
+    WindowsSimulator simulator(m_slot.path(), {});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    std::string earlierLog;
+    while(earlierLog.size() <= (1u << 20)) earlierLog += "line of an earlier run\n";
+    writeFile(m_slot.file(ErrorHandler::LOG_FILE_NAME), earlierLog);
+    writeFile(m_slot.file(ErrorHandler::OLD_LOG_FILE_NAME), "a still older run\n");
+    const std::string earlierDiagnostics = std::string(3u << 20, 'e') + "\n";
+    writeFile(m_slot.file("stderrgfx.txt"), earlierDiagnostics);
+    writeFile(m_slot.file("stderrgfx.old"), "a still older run\n");
+    startWindows();
+    const unsigned long id = windowsWindow();
+    ASSERT_NE(id, 0ul) << log();
+    ASSERT_EQ(sceneFrame(id).width, 1024);
+    ASSERT_TRUE(waitUntil([&] { return diagnostics().size() < (1u << 20); }, 60.0)) << diagnostics().size() << " bytes";
+    EXPECT_EQ(readFile(m_slot.file("stderrgfx.old")).compare(0, earlierDiagnostics.size(), earlierDiagnostics), 0)
+        << "the earlier standard error is not the older file";
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(60.0), 0) << log();
+    const std::string old = withoutCarriageReturns(readFile(m_slot.file(ErrorHandler::OLD_LOG_FILE_NAME)));
+    EXPECT_EQ(old.compare(0, earlierLog.size(), earlierLog), 0) << "the earlier log is not the older file";
+    EXPECT_LT(log().size(), 64u * 1024) << "the log was not started afresh";
+    EXPECT_EQ(logLines().back(), kNormalExit);
+}
+
 // The version report reaches the caller's standard output and the program ends with 0.
 TEST_F(WindowsProgramTest, VersionPrintsTheReport) {
     const ProcessResult run = runProcess({environment("ORV_WINE"), environment("ORV_WINDOWS_PROGRAM"), "--version"},

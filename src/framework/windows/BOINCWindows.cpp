@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <io.h>
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -18,6 +20,10 @@ const int ERR_XML_PARSE = -112;
 
 // The library's own record, as BOINC keeps one per process.
 APP_INIT_DATA g_initData;
+
+// Set once standard error goes to STDERR_FILE; BOINC's size limit for that file.
+bool g_stderrRedirected = false;
+const long long STDERR_FILE_LIMIT = 2048LL * 1024;
 
 void copyText(char* field, std::size_t capacity, const char* text) {
     std::snprintf(field, capacity, "%s", text);
@@ -323,7 +329,22 @@ int boinc_init_graphics_diagnostics(int flags) {
         const char* mode = (flags & BOINC_DIAG_REDIRECTSTDERROVERWRITE) ? "w" : "a";
         if(std::freopen(STDERR_FILE, mode, stderr) == nullptr) return ERR_FOPEN;
         std::setvbuf(stderr, nullptr, _IONBF, 0);
+        g_stderrRedirected = true;
     }
+    return 0;
+}
+
+int diagnostics_cycle_logs() {
+    if(!g_stderrRedirected) return 0;
+    // The open file's own length: the directory's may lag behind while it is being written.
+    const long long size = _filelengthi64(_fileno(stderr));
+    if(size <= STDERR_FILE_LIMIT) return 0;
+    // An open file cannot be renamed on Windows: it is copied over the older file and then
+    // emptied in place, so standard error is never without a file.
+    std::fflush(stderr);
+    if(!CopyFileA(STDERR_FILE, STDERR_ARCHIVE_FILE, FALSE)) return ERR_FOPEN;
+    if(_chsize_s(_fileno(stderr), 0) != 0) return ERR_FOPEN;
+    std::rewind(stderr);
     return 0;
 }
 

@@ -10,6 +10,8 @@
 
 #define INIT_DATA_FILE "init_data.xml"
 #define STDERR_FILE "stderrgfx.txt"
+// Where the redirected standard error is moved once it passes its size limit (one older file).
+#define STDERR_ARCHIVE_FILE "stderrgfx.old"
 
 // BOINC's diagnostics flags that this implementation acts upon.
 #define BOINC_DIAG_REDIRECTSTDERR 0x00000020L
@@ -63,6 +65,9 @@ void* boinc_graphics_get_shmem(const char* prefix);
 std::size_t boinc_mapped_view_size(const void* address);
 
 int boinc_init_graphics_diagnostics(int flags);
+// Once the redirected standard error has passed 2 MB, it replaces STDERR_ARCHIVE_FILE and is
+// started afresh, as BOINC's library does; nothing without a redirection. 0 on success.
+int diagnostics_cycle_logs();
 
 // Seconds since 1970 as a double, BOINC's wall-clock time.
 double dtime();
