@@ -186,12 +186,7 @@ bool BOINCClientAdapter::readSegmentFile(const std::string& path) {
         m_SharedMemoryAreaSize = std::min(mappedLength(m_SharedMemoryArea), SEGMENT_READ_LIMIT);
     }
     m_SharedMemoryAreaContents.assign(m_SharedMemoryArea, m_SharedMemoryAreaSize);
-    if(!m_SegmentProblem.empty()) {
-        m_SegmentProblem.clear();
-        ErrorHandler::record("BOINCClientAdapter::readSharedMemoryArea() : reading the status segment '" + path +
-                                 "' again",
-                             ErrorHandler::INFORM);
-    }
+    noteSegmentRead(path);
     return true;
 }
 #else
@@ -230,15 +225,17 @@ bool BOINCClientAdapter::readSegmentFile(const std::string& path) {
     }
     if(!readWholeFile(m_SegmentDescriptor, SEGMENT_READ_LIMIT, m_SharedMemoryAreaContents)) return false;
     m_SharedMemoryAreaSize = m_SharedMemoryAreaContents.size();
-    if(!m_SegmentProblem.empty()) {
-        m_SegmentProblem.clear();
-        ErrorHandler::record("BOINCClientAdapter::readSharedMemoryArea() : reading the status segment '" + path +
-                                 "' again",
-                             ErrorHandler::INFORM);
-    }
+    noteSegmentRead(path);
     return true;
 }
 #endif
+
+void BOINCClientAdapter::noteSegmentRead(const std::string& path) {
+    if(m_SegmentProblem.empty()) return;
+    m_SegmentProblem.clear();
+    ErrorHandler::record("BOINCClientAdapter::readSharedMemoryArea() : reading the status segment '" + path + "' again",
+                         ErrorHandler::INFORM);
+}
 
 void BOINCClientAdapter::reportSegmentProblem(const std::string& problem) {
     if(problem == m_SegmentProblem) return;

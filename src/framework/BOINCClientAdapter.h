@@ -65,6 +65,8 @@ private:
     bool readSegmentFile(const std::string& path);
     // Writes a segment problem once, until the segment is read again.
     void reportSegmentProblem(const std::string& problem);
+    // A good read after a reported problem: said once.
+    void noteSegmentRead(const std::string& path);
     // Keeps the slot's state for taskEnded().
     void watchSlot(bool initDataPresent, bool segmentPresent);
 
