@@ -5,7 +5,9 @@
 #include <SDL_syswm.h>
 
 #ifdef _WIN32
+// windows.h first: the other Windows headers need what it declares.
 #include <windows.h>
+
 #include <tlhelp32.h>
 #else
 #include <unistd.h>

@@ -9,7 +9,9 @@
 
 #include <getopt.h>
 #ifdef _WIN32
+// windows.h first: the other Windows headers need what it declares.
 #include <windows.h>
+
 #include <shellapi.h>
 #endif
 #include <sys/stat.h>
