@@ -43,11 +43,10 @@ const char* const UNIFORM_COLOR = "color";
 const char* const UNIFORM_SIZE = "point_size";
 
 // The four observatories: latitude, longitude, x arm azimuth, y arm azimuth (degrees).
-const GLfloat OBSERVATORIES_TABLE[Caelora::OBSERVATORY_COUNT][4] = {
-    {30.5f, 269.3f, 252.3f, 162.3f},
-    {46.5f, 240.6f, 324.0f, 234.0f},
-    {52.3f, 9.8f, 337.5f, 67.5f},
-    {43.6f, 10.5f, 19.0f, 289.0f}};
+const GLfloat OBSERVATORIES_TABLE[Caelora::OBSERVATORY_COUNT][4] = {{30.5f, 269.3f, 252.3f, 162.3f},
+                                                                    {46.5f, 240.6f, 324.0f, 234.0f},
+                                                                    {52.3f, 9.8f, 337.5f, 67.5f},
+                                                                    {43.6f, 10.5f, 19.0f, 289.0f}};
 
 const GLuint EARTH_TEXTURE_WIDTH = 2048;
 const GLuint EARTH_TEXTURE_HEIGHT = 1024;
@@ -61,7 +60,6 @@ const GLuint LOGO_BYTES_PER_PIXEL = 4;
 // The search marker's colour while the status is current, and while it is stale.
 const glm::vec3 MARKER_COLOR(0.0f, 1.0f, 1.0f);
 const glm::vec3 MARKER_STALE_COLOR(0.0f, 0.35f, 0.4f);
-
 
 AttributeInputAdapter::attribute_spec positionSpec() { return {0, "position", 3, GL_FLOAT, GL_FALSE}; }
 
@@ -142,13 +140,13 @@ void Caelora::initialize(int width, int height, const Resource* font) {
     } else {
         if(m_FontHeader == nullptr) {
             m_FontHeader = openFont(TTF_FONT_LOAD_HEADER_POINT_SIZE,
-                                    "Could not construct header font face from in memory resource!",
-                                    m_FontHeaderStream, "Caelora");
+                                    "Could not construct header font face from in memory resource!", m_FontHeaderStream,
+                                    "Caelora");
         }
         if(m_FontText == nullptr) {
-            m_FontText = openFont(TTF_FONT_LOAD_TEXT_POINT_SIZE,
-                                  "Could not construct text font face from in memory resource!", m_FontTextStream,
-                                  "Caelora");
+            m_FontText =
+                openFont(TTF_FONT_LOAD_TEXT_POINT_SIZE, "Could not construct text font face from in memory resource!",
+                         m_FontTextStream, "Caelora");
         }
     }
 
@@ -240,8 +238,8 @@ void Caelora::resize(int width, int height) {
 void Caelora::configTransformMatrices() {
     // The field-of-view value is taken as radians and w gets 1 - z_eye: together they give
     // the wide, slightly flattened view the project's users know.
-    m_perspective_projection = glm::perspective(m_viewpt_fov, m_aspect, PERSPECTIVE_NEAR_FRUSTUM_DISTANCE,
-                                                PERSPECTIVE_FAR_FRUSTUM_DISTANCE);
+    m_perspective_projection =
+        glm::perspective(m_viewpt_fov, m_aspect, PERSPECTIVE_NEAR_FRUSTUM_DISTANCE, PERSPECTIVE_FAR_FRUSTUM_DISTANCE);
     m_perspective_projection[3][3] = 1.0f;
     m_orthographic_projection = glm::ortho(0.0f, static_cast<float>(TransformGlobals::getClientScreenWidth()), 0.0f,
                                            static_cast<float>(TransformGlobals::getClientScreenHeight()), -1.0f, 1.0f);
@@ -331,14 +329,9 @@ void Caelora::mouseButtonEvent(int positionX, int positionY, MouseButton buttonP
 
 void Caelora::mouseMoveEvent(int deltaX, int deltaY, MouseButton buttonPressed) {
     switch(buttonPressed) {
-        case MouseButtonLeft:
-            rotateSphere(deltaX, deltaY);
-            break;
-        case MouseButtonRight:
-            zoomSphere(deltaY);
-            break;
-        default:
-            break;
+    case MouseButtonLeft: rotateSphere(deltaX, deltaY); break;
+    case MouseButtonRight: zoomSphere(deltaY); break;
+    default: break;
     }
 }
 
@@ -364,21 +357,21 @@ void Caelora::zoomSphere(int relativeZoom) {
 void Caelora::keyboardPressEvent(KeyBoardKey keyPressed) {
     Features feature;
     switch(keyPressed) {
-        case KeyA: feature = AXES; break;
-        case KeyC: feature = CONSTELLATIONS; break;
-        case KeyU: feature = GAMMAS; break;
-        case KeyG: feature = GRID; break;
-        case KeyL: feature = LOGO; break;
-        case KeyM: feature = MARKER; break;
-        case KeyO: feature = OBSERVATORIES; break;
-        case KeyP: feature = PULSARS; break;
-        case KeyI: feature = SEARCHINFO; break;
-        case KeyR: feature = SNRS; break;
-        case KeyS: feature = STARS; break;
-        case KeyX: feature = XRAYS; break;
-        case KeyE: feature = EARTH; break;
-        case KeyH: feature = ROLL_STOP; break;
-        default: return;
+    case KeyA: feature = AXES; break;
+    case KeyC: feature = CONSTELLATIONS; break;
+    case KeyU: feature = GAMMAS; break;
+    case KeyG: feature = GRID; break;
+    case KeyL: feature = LOGO; break;
+    case KeyM: feature = MARKER; break;
+    case KeyO: feature = OBSERVATORIES; break;
+    case KeyP: feature = PULSARS; break;
+    case KeyI: feature = SEARCHINFO; break;
+    case KeyR: feature = SNRS; break;
+    case KeyS: feature = STARS; break;
+    case KeyX: feature = XRAYS; break;
+    case KeyE: feature = EARTH; break;
+    case KeyH: feature = ROLL_STOP; break;
+    default: return;
     }
     setFeature(feature, !isFeature(feature));
 }
@@ -521,13 +514,13 @@ void Caelora::make_pulsars() {
 }
 
 void Caelora::make_snrs() {
-    makeCatalogueLayer(m_render_task_snr, "make_snrs", "VertexShader_Supernovae", SNR_info, NSNRs,
-                       &m_supernova_color, &m_supernova_point_size);
+    makeCatalogueLayer(m_render_task_snr, "make_snrs", "VertexShader_Supernovae", SNR_info, NSNRs, &m_supernova_color,
+                       &m_supernova_point_size);
 }
 
 void Caelora::make_gammas() {
-    makeCatalogueLayer(m_render_task_gammas, "make_gammas", "VertexShader_Gammas", gamma_info, Ngammas,
-                       &m_gamma_color, &m_gamma_point_size);
+    makeCatalogueLayer(m_render_task_gammas, "make_gammas", "VertexShader_Gammas", gamma_info, Ngammas, &m_gamma_color,
+                       &m_gamma_point_size);
 }
 
 void Caelora::gridGeometry(std::vector<glm::vec3>& vertices, std::vector<GLuint>& indices) const {
@@ -581,16 +574,16 @@ void Caelora::make_globe_mesh_lat_long() {
     RenderTask::index_buffer_group index = {indices.data(), indexCount * GLuint(sizeof(GLuint)), indexCount,
                                             GL_STATIC_DRAW, GL_UNSIGNED_INT};
     delete m_render_task_globe;
-    m_render_task_globe = new RenderTask(shaderPair("make_globe_mesh_lat_long", "VertexShader_Stars"),
-                                         positionBuffer(vertices), index);
+    m_render_task_globe =
+        new RenderTask(shaderPair("make_globe_mesh_lat_long", "VertexShader_Stars"), positionBuffer(vertices), index);
     acquireLayer(*m_render_task_globe, {positionSpec()}, TransformGlobals::getCameraTransformMatrix(),
                  &m_globe_point_size, &m_grid_color);
 }
 
 void Caelora::make_axes() {
     const GLfloat length = static_cast<GLfloat>(AXES_LINE_LENGTH);
-    const std::vector<glm::vec3> vertices = {glm::vec3(0, 0, 0), glm::vec3(length, 0, 0), glm::vec3(0, 0, 0),
-                                             glm::vec3(0, length, 0), glm::vec3(0, 0, 0), glm::vec3(0, 0, length)};
+    const std::vector<glm::vec3> vertices = {glm::vec3(0, 0, 0),      glm::vec3(length, 0, 0), glm::vec3(0, 0, 0),
+                                             glm::vec3(0, length, 0), glm::vec3(0, 0, 0),      glm::vec3(0, 0, length)};
     makeColouredLayer(m_render_task_axes, "make_axes", "VertexShader_Axes", vertices, &m_axes_color,
                       &m_axes_line_width);
 }
@@ -605,10 +598,10 @@ void Caelora::searchMarkerVertices(std::vector<glm::vec3>& vertices) {
         for(GLuint k = 0; k < SEARCH_MARKER_RING_SEGMENTS; ++k) {
             const double a = TWO_PI * k / SEARCH_MARKER_RING_SEGMENTS;
             const double b = TWO_PI * (k + 1) / SEARCH_MARKER_RING_SEGMENTS;
-            vertices.emplace_back(radius * static_cast<GLfloat>(std::cos(a)), radius * static_cast<GLfloat>(std::sin(a)),
-                                  1.0f);
-            vertices.emplace_back(radius * static_cast<GLfloat>(std::cos(b)), radius * static_cast<GLfloat>(std::sin(b)),
-                                  1.0f);
+            vertices.emplace_back(radius * static_cast<GLfloat>(std::cos(a)),
+                                  radius * static_cast<GLfloat>(std::sin(a)), 1.0f);
+            vertices.emplace_back(radius * static_cast<GLfloat>(std::cos(b)),
+                                  radius * static_cast<GLfloat>(std::sin(b)), 1.0f);
         }
     }
     const glm::vec2 directions[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
@@ -625,10 +618,9 @@ void Caelora::make_search_marker(GLfloat RAdeg, GLfloat DEdeg, GLfloat size) {
         std::vector<glm::vec3> vertices;
         searchMarkerVertices(vertices);
         m_marker_vertices = static_cast<GLuint>(vertices.size());
-        m_render_task_marker = new RenderTask(shaderPair("make_search_marker", "VertexShader_Stars"),
-                                              positionBuffer(vertices));
-        acquireLayer(*m_render_task_marker, {positionSpec()}, &m_marker_camera, &m_marker_line_width,
-                     &m_marker_color);
+        m_render_task_marker =
+            new RenderTask(shaderPair("make_search_marker", "VertexShader_Stars"), positionBuffer(vertices));
+        acquireLayer(*m_render_task_marker, {positionSpec()}, &m_marker_camera, &m_marker_line_width, &m_marker_color);
     }
     // Marker units (x, y, 1) map to the tangent plane at the position: x east, y north, on the
     // sphere's radius, one unit being `size` degrees.
@@ -970,8 +962,8 @@ void Caelora::updateSearchPosition(double rightAscension, double declination, st
     }
 }
 
-RenderTask::texture_buffer_group Caelora::hudTexture(const GLvoid* pixels, GLuint bytes, GLsizei width,
-                                                     GLsizei height, GLenum format) {
+RenderTask::texture_buffer_group Caelora::hudTexture(const GLvoid* pixels, GLuint bytes, GLsizei width, GLsizei height,
+                                                     GLenum format) {
     return {pixels, bytes, width, height, format, GL_UNSIGNED_BYTE, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, false};
 }
 
@@ -1005,7 +997,7 @@ std::string Caelora::cpuTimeLine(const std::string& label, double totalSeconds) 
     const int minutes = static_cast<int>(std::fmod(totalSeconds, 3600.0) / 60.0);
     const int seconds = static_cast<int>(std::fmod(totalSeconds, 60.0));
     std::ostringstream line;
-    line << std::setfill('0') << std::right << label << std::setw(2) << hours << ":" << std::setw(2) << minutes
-         << ":" << std::setw(2) << seconds;
+    line << std::setfill('0') << std::right << label << std::setw(2) << hours << ":" << std::setw(2) << minutes << ":"
+         << std::setw(2) << seconds;
     return line.str();
 }

@@ -308,7 +308,6 @@ protected:
     GLfloat rotation_speed = 180;
 
 private:
-
     // A resource by name, from the factory of the running `initialize` or a short-lived one;
     // a missing one ends the process (the store always holds the scene's resources).
     const Resource* takeResource(const std::string& identifier, const char* operation);

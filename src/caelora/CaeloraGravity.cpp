@@ -11,18 +11,9 @@
 #include <iostream>
 
 CaeloraGravity::CaeloraGravity()
-    : Caelora(OrvantaGravityAdapter::SharedMemoryIdentifier),
-      m_logo(nullptr),
-      m_OrvantaAdapter(&m_BoincAdapter),
-      m_YOffsetMedium(0),
-      m_XStartPosRight(0),
-      m_XStartPosClock(0),
-      m_YStartPosBottom(0),
-      m_Y1StartPosBottom(0),
-      m_Y2StartPosBottom(0),
-      m_Y3StartPosBottom(0),
-      m_Y4StartPosBottom(0),
-      m_FontLogo1Stream(nullptr),
+    : Caelora(OrvantaGravityAdapter::SharedMemoryIdentifier), m_logo(nullptr), m_OrvantaAdapter(&m_BoincAdapter),
+      m_YOffsetMedium(0), m_XStartPosRight(0), m_XStartPosClock(0), m_YStartPosBottom(0), m_Y1StartPosBottom(0),
+      m_Y2StartPosBottom(0), m_Y3StartPosBottom(0), m_Y4StartPosBottom(0), m_FontLogo1Stream(nullptr),
       m_FontLogo2Stream(nullptr) {
     m_FontLogo1 = nullptr;
     m_FontLogo2 = nullptr;
@@ -46,14 +37,14 @@ void CaeloraGravity::initialize(int width, int height, const Resource* font) {
         std::cout << "Hello from CaeloraGravity::initialize no font resource available !" << std::endl;
     } else {
         if(m_FontLogo1 == nullptr) {
-            m_FontLogo1 = openFont(TTF_FONT_LOAD_LOGO1_POINT_SIZE,
-                                   "Could not construct logo1 font face from in memory resource!", m_FontLogo1Stream,
-                                   "CaeloraGravity");
+            m_FontLogo1 =
+                openFont(TTF_FONT_LOAD_LOGO1_POINT_SIZE, "Could not construct logo1 font face from in memory resource!",
+                         m_FontLogo1Stream, "CaeloraGravity");
         }
         if(m_FontLogo2 == nullptr) {
-            m_FontLogo2 = openFont(TTF_FONT_LOAD_LOGO2_POINT_SIZE,
-                                   "Could not construct logo2 font face from in memory resource!", m_FontLogo2Stream,
-                                   "CaeloraGravity");
+            m_FontLogo2 =
+                openFont(TTF_FONT_LOAD_LOGO2_POINT_SIZE, "Could not construct logo2 font face from in memory resource!",
+                         m_FontLogo2Stream, "CaeloraGravity");
         }
     }
 

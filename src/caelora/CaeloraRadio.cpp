@@ -36,8 +36,7 @@ void putRectangle(GLfloat* out, GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1, 
 } // namespace
 
 CaeloraRadio::CaeloraRadio()
-    : Caelora(OrvantaRadioAdapter::SharedMemoryIdentifier),
-      m_OrvantaAdapter(&m_BoincAdapter),
+    : Caelora(OrvantaRadioAdapter::SharedMemoryIdentifier), m_OrvantaAdapter(&m_BoincAdapter),
       m_PowerSpectrumVertices((AXES_RECTANGLES + OrvantaRadioAdapter::POWER_SPECTRUM_BINS) * VERTICES_PER_RECTANGLE *
                               FLOATS_PER_VERTEX) {}
 
@@ -88,8 +87,8 @@ void CaeloraRadio::renderSearchInformation() {
         if(m_PowerSpectrumChanged) m_PowerSpectrum->reloadVertices();
         m_PowerSpectrumChanged = false;
         // The bars are as old as the numbers: without a current status only the axes stay.
-        const std::size_t rectangles = current ? m_PowerSpectrumVertices.size() / FLOATS_PER_VERTEX / VERTICES_PER_RECTANGLE
-                                               : AXES_RECTANGLES;
+        const std::size_t rectangles =
+            current ? m_PowerSpectrumVertices.size() / FLOATS_PER_VERTEX / VERTICES_PER_RECTANGLE : AXES_RECTANGLES;
         m_PowerSpectrum->render(GL_TRIANGLES, static_cast<GLsizei>(rectangles * VERTICES_PER_RECTANGLE));
     }
     // The label's panel reaches below its baseline for the descenders.
@@ -98,8 +97,13 @@ void CaeloraRadio::renderSearchInformation() {
     m_PowerSpectrumLabel.draw();
 
     // Eight lines on the seven baselines and one line spacing above the first.
-    const GLfloat baselines[] = {m_YStartPosBottom + m_YOffsetMedium, m_YStartPosBottom, m_Y1StartPosBottom,
-                                 m_Y2StartPosBottom, m_Y3StartPosBottom, m_Y4StartPosBottom, m_Y5StartPosBottom,
+    const GLfloat baselines[] = {m_YStartPosBottom + m_YOffsetMedium,
+                                 m_YStartPosBottom,
+                                 m_Y1StartPosBottom,
+                                 m_Y2StartPosBottom,
+                                 m_Y3StartPosBottom,
+                                 m_Y4StartPosBottom,
+                                 m_Y5StartPosBottom,
                                  m_Y6StartPosBottom};
     drawSearchPanel(m_Panel, PANEL_WIDTH, m_XStartPosRight, baselines, 8, PANEL_STATE);
 }
@@ -137,9 +141,9 @@ void CaeloraRadio::generatePowerSpectrumBins(int originX, int originY) {
 }
 
 void CaeloraRadio::updatePanelTexts() {
-    const std::string* texts[] = {&m_WUSkyPosRightAscension,  &m_WUSkyPosDeclination,     &m_WUDispersionMeasure,
-                                  &m_WUTemplateOrbitalRadius, &m_WUTemplateOrbitalPeriod, &m_WUTemplateOrbitalPhase,
-                                  &m_WUPercentDone,           &m_WUCPUTime};
+    const std::string* texts[] = {
+        &m_WUSkyPosRightAscension,  &m_WUSkyPosDeclination,    &m_WUDispersionMeasure, &m_WUTemplateOrbitalRadius,
+        &m_WUTemplateOrbitalPeriod, &m_WUTemplateOrbitalPhase, &m_WUPercentDone,       &m_WUCPUTime};
     for(std::size_t line = 0; line < 8; ++line) m_Panel.setLine(line, *texts[line], m_FontText);
     m_Panel.setLine(PANEL_STATE, m_StatusLine, m_FontText);
 }

@@ -13,9 +13,7 @@ const int BYTES_PER_TEXEL = 4;
 } // namespace
 
 HUDTextPanel::HUDTextPanel(int width, int height, std::size_t lines)
-    : m_width(width),
-      m_height(height),
-      m_lines(lines),
+    : m_width(width), m_height(height), m_lines(lines),
       m_canvas(static_cast<size_t>(width) * static_cast<size_t>(height) * BYTES_PER_TEXEL, 0) {}
 
 HUDTextPanel::~HUDTextPanel() { delete m_quad; }
@@ -97,8 +95,9 @@ void HUDTextPanel::draw() {
     }
     if(m_quad == nullptr) {
         const GLuint bytes = static_cast<GLuint>(m_canvas.size());
-        const RenderTask::texture_buffer_group texture{m_canvas.data(), bytes, m_width, m_height, GL_RGBA,
-                                                       GL_UNSIGNED_BYTE, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, false};
+        const RenderTask::texture_buffer_group texture{
+            m_canvas.data(),  bytes, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, GL_CLAMP_TO_EDGE,
+            GL_CLAMP_TO_EDGE, false};
         // The first draw uploads the canvas as it is.
         m_quad = new TexturedHUDParallelogram(top, glm::vec2(static_cast<GLfloat>(m_width), 0.0f),
                                               glm::vec2(0.0f, -static_cast<GLfloat>(m_height)), texture);

@@ -20,10 +20,7 @@ const double RADIANS_TO_DEGREES = 57.29577957855229;
 const std::string OrvantaGravityAdapter::SharedMemoryIdentifier = "OrvantaHS";
 
 OrvantaGravityAdapter::OrvantaGravityAdapter(BOINCClientAdapter* boincClient)
-    : boincClient(boincClient),
-      m_WUSkyPosRightAscension(0.0),
-      m_WUSkyPosDeclination(0.0),
-      m_WUFractionDone(0.0),
+    : boincClient(boincClient), m_WUSkyPosRightAscension(0.0), m_WUSkyPosDeclination(0.0), m_WUFractionDone(0.0),
       m_WUCPUTime(0.0) {}
 
 OrvantaGravityAdapter::~OrvantaGravityAdapter() {}

@@ -19,19 +19,10 @@ const std::size_t POWER_SPECTRUM_TEXT_LENGTH = 80;
 const std::string OrvantaRadioAdapter::SharedMemoryIdentifier = "OrvantaRadio";
 
 OrvantaRadioAdapter::OrvantaRadioAdapter(BOINCClientAdapter* boincClient)
-    : boincClient(boincClient),
-      m_xmlReader(nullptr),
-      m_WUSkyPosRightAscension(0.0),
-      m_WUSkyPosDeclination(0.0),
-      m_WUDispersionMeasure(0.0),
-      m_WUTemplateOrbitalRadius(0.0),
-      m_WUTemplateOrbitalPeriod(0.0),
-      m_WUTemplateOrbitalPhase(0.0),
-      m_WUTemplatePowerSpectrum(POWER_SPECTRUM_BINS, 0),
-      m_WUFractionDone(0.0),
-      m_WUCPUTime(0.0),
-      m_RightAscensionRead(false),
-      m_DeclinationRead(false) {}
+    : boincClient(boincClient), m_xmlReader(nullptr), m_WUSkyPosRightAscension(0.0), m_WUSkyPosDeclination(0.0),
+      m_WUDispersionMeasure(0.0), m_WUTemplateOrbitalRadius(0.0), m_WUTemplateOrbitalPeriod(0.0),
+      m_WUTemplateOrbitalPhase(0.0), m_WUTemplatePowerSpectrum(POWER_SPECTRUM_BINS, 0), m_WUFractionDone(0.0),
+      m_WUCPUTime(0.0), m_RightAscensionRead(false), m_DeclinationRead(false) {}
 
 OrvantaRadioAdapter::~OrvantaRadioAdapter() {
     if(m_xmlReader != nullptr) xmlFreeTextReader(m_xmlReader);
@@ -86,7 +77,8 @@ bool OrvantaRadioAdapter::parseApplicationInformation() {
         return false;
     }
     for(std::size_t bin = 0; bin < POWER_SPECTRUM_BINS; ++bin) {
-        const char pair[3] = {m_WUTemplatePowerSpectrumString[2 * bin], m_WUTemplatePowerSpectrumString[2 * bin + 1], '\0'};
+        const char pair[3] = {m_WUTemplatePowerSpectrumString[2 * bin], m_WUTemplatePowerSpectrumString[2 * bin + 1],
+                              '\0'};
         char* end = nullptr;
         const long value = std::strtol(pair, &end, 16);
         if(end == pair) {
@@ -153,7 +145,9 @@ double OrvantaRadioAdapter::wuDispersionMeasure() const { return m_WUDispersionM
 double OrvantaRadioAdapter::wuTemplateOrbitalRadius() const { return m_WUTemplateOrbitalRadius; }
 double OrvantaRadioAdapter::wuTemplateOrbitalPeriod() const { return m_WUTemplateOrbitalPeriod; }
 double OrvantaRadioAdapter::wuTemplateOrbitalPhase() const { return m_WUTemplateOrbitalPhase; }
-const std::vector<unsigned char>* OrvantaRadioAdapter::wuTemplatePowerSpectrum() const { return &m_WUTemplatePowerSpectrum; }
+const std::vector<unsigned char>* OrvantaRadioAdapter::wuTemplatePowerSpectrum() const {
+    return &m_WUTemplatePowerSpectrum;
+}
 double OrvantaRadioAdapter::wuFractionDone() const { return m_WUFractionDone; }
 double OrvantaRadioAdapter::wuCPUTime() const { return m_WUCPUTime; }
 bool OrvantaRadioAdapter::valueUnreadable() const { return m_ValueUnreadable; }

@@ -59,8 +59,8 @@ void atexitSDLQuit() { SDL_Quit(); }
 void startLibraries() {
     SDL_SetMainReady();
     if(SDL_Init(SDL_SUBSYSTEMS) != 0) {
-        ErrorHandler::record("\nUnable to initialize SDL:  " +
-                                 ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) + "\n",
+        ErrorHandler::record("\nUnable to initialize SDL:  " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) +
+                                 "\n",
                              ErrorHandler::FATAL);
     }
     std::atexit(atexitSDLQuit);
@@ -100,8 +100,7 @@ void setIcon(const ResourceFactory& factory, const WindowManager& window) {
     const Resource* iconResource = factory.createInstance("AppIconBMP");
     if(iconResource != nullptr && !iconResource->data()->empty()) {
         window.setWindowIcon(iconResource->data()->data(), static_cast<int>(iconResource->data()->size()));
-    }
-    else {
+    } else {
         ErrorHandler::record("Caelora::main() : Icon resource could not be loaded! Continuing anyway...",
                              ErrorHandler::WARN);
     }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <climits>
@@ -21,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -46,10 +46,9 @@ std::string fileStamp(const std::string& path) {
 std::string fileStamp(const std::string& path) {
     struct stat status;
     if(::stat(path.c_str(), &status) != 0) return std::string();
-    return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ":" +
-           std::to_string(status.st_size) + ":" + std::to_string(status.st_mtim.tv_sec) + "." +
-           std::to_string(status.st_mtim.tv_nsec) + ":" + std::to_string(status.st_ctim.tv_sec) + "." +
-           std::to_string(status.st_ctim.tv_nsec);
+    return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ":" + std::to_string(status.st_size) +
+           ":" + std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) + ":" +
+           std::to_string(status.st_ctim.tv_sec) + "." + std::to_string(status.st_ctim.tv_nsec);
 }
 
 // The identity of an open file or of a path (device and inode); empty when there is none.
@@ -95,21 +94,11 @@ bool parseInteger(const std::string& text, int& value) {
 } // namespace
 
 BOINCClientAdapter::BOINCClientAdapter(std::string sharedMemoryIdentifier)
-    : m_Initialized(false),
-      m_SharedMemoryAreaIdentifier(std::move(sharedMemoryIdentifier)),
-      m_SharedMemoryArea(nullptr),
-      m_SharedMemoryAreaAvailable(false),
-      m_GraphicsFrameRate(20),
-      m_GraphicsQualitySetting(LowGraphicsQualitySetting),
-      m_GraphicsWindowWidth(1024),
-      m_GraphicsWindowHeight(768),
-      m_xmlIFace(new Libxml2Adapter()),
-      m_SharedMemoryAreaSize(0),
-      m_InitDataParsed(false),
-      m_SegmentDescriptor(-1),
-      m_SlotSeen(false),
-      m_SlotEmptySince(0.0),
-      m_SlotEmpty(false) {}
+    : m_Initialized(false), m_SharedMemoryAreaIdentifier(std::move(sharedMemoryIdentifier)),
+      m_SharedMemoryArea(nullptr), m_SharedMemoryAreaAvailable(false), m_GraphicsFrameRate(20),
+      m_GraphicsQualitySetting(LowGraphicsQualitySetting), m_GraphicsWindowWidth(1024), m_GraphicsWindowHeight(768),
+      m_xmlIFace(new Libxml2Adapter()), m_SharedMemoryAreaSize(0), m_InitDataParsed(false), m_SegmentDescriptor(-1),
+      m_SlotSeen(false), m_SlotEmptySince(0.0), m_SlotEmpty(false) {}
 
 BOINCClientAdapter::~BOINCClientAdapter() {
 #ifndef _WIN32
@@ -161,8 +150,7 @@ void BOINCClientAdapter::readSharedMemoryArea() {
         // zero byte or at the end of what was read.
         const std::size_t embedded = m_SharedMemoryAreaContents.find('\0');
         if(embedded != std::string::npos) m_SharedMemoryAreaContents.resize(embedded);
-    }
-    else {
+    } else {
         m_SharedMemoryAreaContents.clear();
     }
     m_SharedMemoryAreaAvailable = segmentPresent;
@@ -256,9 +244,7 @@ void BOINCClientAdapter::watchSlot(bool initDataPresent, bool segmentPresent) {
     }
 }
 
-bool BOINCClientAdapter::taskEnded() const {
-    return m_SlotEmpty && steadyNow() - m_SlotEmptySince >= TASK_END_SECONDS;
-}
+bool BOINCClientAdapter::taskEnded() const { return m_SlotEmpty && steadyNow() - m_SlotEmptySince >= TASK_END_SECONDS; }
 
 void BOINCClientAdapter::readProjectPreferences() {
     m_xmlIFace->setXmlDocument(projectInformation(), ORV_PROJECT_MASTER_URL);
@@ -318,6 +304,8 @@ std::string BOINCClientAdapter::projectInformation() const {
 }
 
 int BOINCClientAdapter::graphicsFrameRate() const { return m_GraphicsFrameRate; }
-BOINCClientAdapter::GraphicsQualitySetting BOINCClientAdapter::graphicsQualitySetting() const { return m_GraphicsQualitySetting; }
+BOINCClientAdapter::GraphicsQualitySetting BOINCClientAdapter::graphicsQualitySetting() const {
+    return m_GraphicsQualitySetting;
+}
 int BOINCClientAdapter::graphicsWindowWidth() const { return m_GraphicsWindowWidth; }
 int BOINCClientAdapter::graphicsWindowHeight() const { return m_GraphicsWindowHeight; }

@@ -18,22 +18,16 @@ namespace {
 
 const char* glErrorDescription(GLenum code) {
     switch(code) {
-    case GL_INVALID_ENUM:
-        return "An unacceptable value is specified for an enumerated argument";
-    case GL_INVALID_VALUE:
-        return "A numeric argument is out of range";
-    case GL_INVALID_OPERATION:
-        return "The specified operation is not allowed in the current state";
+    case GL_INVALID_ENUM: return "An unacceptable value is specified for an enumerated argument";
+    case GL_INVALID_VALUE: return "A numeric argument is out of range";
+    case GL_INVALID_OPERATION: return "The specified operation is not allowed in the current state";
     case GL_STACK_OVERFLOW:
         return "An attempt has been made to perform an operation that would cause an internal stack to overflow";
     case GL_STACK_UNDERFLOW:
         return "An attempt has been made to perform an operation that would cause an internal stack to underflow";
-    case GL_OUT_OF_MEMORY:
-        return "There is not enough memory left to execute the command";
-    case GL_INVALID_FRAMEBUFFER_OPERATION:
-        return "The framebuffer object is not complete";
-    default:
-        return nullptr;
+    case GL_OUT_OF_MEMORY: return "There is not enough memory left to execute the command";
+    case GL_INVALID_FRAMEBUFFER_OPERATION: return "The framebuffer object is not complete";
+    default: return nullptr;
     }
 }
 
@@ -101,10 +95,10 @@ void ErrorHandler::record(std::string message, message_type type) {
         std::exit(EH_NORMAL);
     }
     default: {
-        const std::string text = "ErrorHandler::record() - default switch case reached ! \n"
-                                 "switch variable value = " +
-                                 std::to_string(static_cast<int>(type)) +
-                                 "\nMessage string passed = '" + message + "'\n";
+        const std::string text =
+            "ErrorHandler::record() - default switch case reached ! \n"
+            "switch variable value = " +
+            std::to_string(static_cast<int>(type)) + "\nMessage string passed = '" + message + "'\n";
         std::cerr << text << std::endl;
         std::cout << text << std::endl;
         if(state == EH_READY) log << text << std::endl;
@@ -132,15 +126,16 @@ bool ErrorHandler::check_OpenGL_Error() {
         found = true;
         const char* description = glErrorDescription(code);
         if(description == nullptr) {
-            const std::string text = "\nErrorHandler::check_OpenGL_Error() - default switch case reached ! \n"
-                                     "switch variable value = " +
-                                     std::to_string(code);
+            const std::string text =
+                "\nErrorHandler::check_OpenGL_Error() - default switch case reached ! \n"
+                "switch variable value = " +
+                std::to_string(code);
             std::cerr << text << std::endl;
             std::cout << text << std::endl;
             std::exit(EH_ERROR);
         }
-        record("ErrorHandler::check_OpenGL_Error() - Reported OpenGL error with code : " +
-                   std::to_string(code) + " - " + description,
+        record("ErrorHandler::check_OpenGL_Error() - Reported OpenGL error with code : " + std::to_string(code) +
+                   " - " + description,
                WARN);
         code = glGetError();
     }
@@ -156,8 +151,7 @@ void ErrorHandler::check_OpenGL_Error(const char* file, int line) {
 const std::string& ErrorHandler::check_SDL2_Error(const char* file, int line) {
     last_SDL2_error = SDL_GetError();
     if(!last_SDL2_error.empty()) {
-        record(std::string(file) + "\t LINE = " + std::to_string(line) + "\t ERROR = " + last_SDL2_error,
-               INFORM);
+        record(std::string(file) + "\t LINE = " + std::to_string(line) + "\t ERROR = " + last_SDL2_error, INFORM);
     }
     SDL_ClearError();
     return last_SDL2_error;

@@ -13,10 +13,8 @@ AbstractGraphicsEngine* GraphicsEngineFactory::createInstance(Engines engine, Ap
     switch(engine) {
     case Caelora:
         switch(application) {
-        case OrvantaGravity:
-            return new CaeloraGravity();
-        case OrvantaRadio:
-            return new CaeloraRadio();
+        case OrvantaGravity: return new CaeloraGravity();
+        case OrvantaRadio: return new CaeloraRadio();
         default:
             ErrorHandler::record("GraphicsEngineFactory::createInstance() : bad switch case ( Caelora engine default )",
                                  ErrorHandler::FATAL);

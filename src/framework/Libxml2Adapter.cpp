@@ -62,9 +62,8 @@ std::string Libxml2Adapter::getSingleNodeContentByXPath(std::string xpath) {
         xmlNodePtr node = result->nodesetval->nodeTab[0];
         // In-line substitution turns entity references back into their text.
         // A namespace node is no real node and has no children: its string value is its URI.
-        xmlChar* text = node->type == XML_NAMESPACE_DECL
-                            ? xmlStrdup(reinterpret_cast<xmlNsPtr>(node)->href)
-                            : xmlNodeListGetString(m_xmlDocument, node->children, 1);
+        xmlChar* text = node->type == XML_NAMESPACE_DECL ? xmlStrdup(reinterpret_cast<xmlNsPtr>(node)->href)
+                                                         : xmlNodeListGetString(m_xmlDocument, node->children, 1);
         try {
             if(text == nullptr) throw std::ios_base::failure("no content");
             std::ostringstream stream;

@@ -102,8 +102,9 @@ void installEndSignals() {
 // leave at once instead.
 int onDisplayLost(Display* display) {
     const char* name = display != nullptr ? DisplayString(display) : nullptr;
-    ErrorHandler::recordFatalAndLeave(std::string("SessionWatch::onDisplayLost() : lost the connection to the X display ") +
-                                      (name != nullptr ? name : "(unknown)") + " !");
+    ErrorHandler::recordFatalAndLeave(
+        std::string("SessionWatch::onDisplayLost() : lost the connection to the X display ") +
+        (name != nullptr ? name : "(unknown)") + " !");
     return 0;
 }
 

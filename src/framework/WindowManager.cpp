@@ -5,8 +5,8 @@
 #include "AbstractGraphicsEngine.h"
 #include "BOINCClientAdapter.h"
 #include "ErrorHandler.h"
-#include "WindowVisibility.h"
 #include "SessionWatch.h"
+#include "WindowVisibility.h"
 
 #include <diagnostics.h>
 #include <util.h>
@@ -59,9 +59,8 @@ const int LARGEST_WINDOW_SIDE = 16384;
 int clampedSide(int wanted, int display, const char* what) {
     const int largest = display > 0 ? std::min(display, LARGEST_WINDOW_SIDE) : LARGEST_WINDOW_SIDE;
     if(wanted <= largest) return wanted;
-    ErrorHandler::record("WindowManager::initialize() : preferred " + std::string(what) + " " +
-                             std::to_string(wanted) + " is more than the display allows, using " +
-                             std::to_string(largest),
+    ErrorHandler::record("WindowManager::initialize() : preferred " + std::string(what) + " " + std::to_string(wanted) +
+                             " is more than the display allows, using " + std::to_string(largest),
                          ErrorHandler::WARN);
     return largest;
 }
@@ -126,8 +125,7 @@ void record(const std::string& operation, const std::string& text, ErrorHandler:
 void applyIcon(SDL_Window* window, SDL_Surface* icon) {
     if(icon == nullptr) {
         record("setWindowIcon",
-               "Could not create window icon surface : " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) +
-                   "\n",
+               "Could not create window icon surface : " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) + "\n",
                ErrorHandler::WARN);
         return;
     }
@@ -138,10 +136,10 @@ void applyIcon(SDL_Window* window, SDL_Surface* icon) {
 } // namespace
 
 WindowManager::WindowManager()
-    : m_Mode(nullptr), m_Window(nullptr), m_WindowID(0), m_Context(nullptr),
-      m_BoincAdapter(new BOINCClientAdapter("")), m_RenderEventInterval(0.0f), m_DesktopWidth(0),
-      m_DesktopHeight(0), m_DesktopBitsPerPixel(0), m_CurrentWidth(0), m_CurrentHeight(0),
-      m_WindowedWidth(0), m_WindowedHeight(0), m_ScreensaverMode(true), m_CurrentScreenMode(WINDOWED) {}
+    : m_Mode(nullptr), m_Window(nullptr), m_WindowID(0), m_Context(nullptr), m_BoincAdapter(new BOINCClientAdapter("")),
+      m_RenderEventInterval(0.0f), m_DesktopWidth(0), m_DesktopHeight(0), m_DesktopBitsPerPixel(0), m_CurrentWidth(0),
+      m_CurrentHeight(0), m_WindowedWidth(0), m_WindowedHeight(0), m_ScreensaverMode(true),
+      m_CurrentScreenMode(WINDOWED) {}
 
 WindowManager::~WindowManager() {
     if(m_Window != nullptr) SDL_DestroyWindow(m_Window);
@@ -195,8 +193,8 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     m_CurrentWidth = m_WindowedWidth;
     m_CurrentHeight = m_WindowedHeight;
 
-    m_Window = SDL_CreateWindow(m_WindowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                m_WindowedWidth, m_WindowedHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    m_Window = SDL_CreateWindow(m_WindowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_WindowedWidth,
+                                m_WindowedHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if(m_Window == nullptr) {
         record("initialise", std::string("Couldn't obtain window !!\n") + SDL_GetError() + "\n", ErrorHandler::FATAL);
     }
@@ -209,11 +207,9 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     setContextAttributes();
     m_Context = SDL_GL_CreateContext(m_Window);
     if(m_Context == nullptr) {
-        record("initialise", std::string("Couldn't obtain context !!\n") + SDL_GetError() + "\n",
-               ErrorHandler::FATAL);
+        record("initialise", std::string("Couldn't obtain context !!\n") + SDL_GetError() + "\n", ErrorHandler::FATAL);
     }
-    record("initialize",
-           "Video driver reports GL_VERSION = " + ErrorHandler::convertGLstring(glGetString(GL_VERSION)),
+    record("initialize", "Video driver reports GL_VERSION = " + ErrorHandler::convertGLstring(glGetString(GL_VERSION)),
            ErrorHandler::INFORM);
     initializeGLEW();
     checkContextAttributes();
@@ -310,8 +306,7 @@ void WindowManager::checkContextAttributes() {
     case SDL_GL_CONTEXT_PROFILE_CORE: profile = "SDL_GL_CONTEXT_PROFILE_CORE"; break;
     case SDL_GL_CONTEXT_PROFILE_COMPATIBILITY: profile = "SDL_GL_CONTEXT_PROFILE_COMPATIBILITY"; break;
     case SDL_GL_CONTEXT_PROFILE_ES: profile = "SDL_GL_CONTEXT_PROFILE_ES"; break;
-    default:
-        record("checkContextAttributes", "Bad switch case ( SDL_ContextProfile, default ) !", ErrorHandler::FATAL);
+    default: record("checkContextAttributes", "Bad switch case ( SDL_ContextProfile, default ) !", ErrorHandler::FATAL);
     }
     report("SDL_GL_CONTEXT_PROFILE_MASK granted = ", profile, "SDL_GL_CONTEXT_PROFILE_CORE");
     report("SDL_GL_CONTEXT_MAJOR_VERSION = ", std::to_string(query(SDL_GL_CONTEXT_MAJOR_VERSION)),
@@ -377,8 +372,7 @@ void WindowManager::eventLoop() {
         if(event.type == SDL_USEREVENT && static_cast<Uint32>(event.user.code) == RenderEvent) {
             g_renderEventPending = false;
             if(visibility.visible()) drawFrame(engine, *this);
-        }
-        else if(event.type == SDL_USEREVENT && static_cast<Uint32>(event.user.code) == BOINCUpdateEvent) {
+        } else if(event.type == SDL_USEREVENT && static_cast<Uint32>(event.user.code) == BOINCUpdateEvent) {
             g_updateEventPending = false;
             engine->refreshBOINCInformation();
             // BOINC's redirected standard error, moved aside by its library past its size limit.
@@ -392,35 +386,30 @@ void WindowManager::eventLoop() {
                 closeDown();
                 return;
             }
-        }
-        else if(m_ScreensaverMode && isUserInput(event)) {
+        } else if(m_ScreensaverMode && isUserInput(event)) {
             record("eventLoop", "Exiting on account of user input", ErrorHandler::INFORM);
             closeDown();
             return;
-        }
-        else if(event.type == SDL_MOUSEMOTION && (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(LEFT_MOUSE_BUTTON))) {
+        } else if(event.type == SDL_MOUSEMOTION &&
+                  (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(LEFT_MOUSE_BUTTON))) {
             engine->mouseMoveEvent(event.motion.xrel, event.motion.yrel, AbstractGraphicsEngine::MouseButtonLeft);
-        }
-        else if(event.type == SDL_MOUSEMOTION && (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(RIGHT_MOUSE_BUTTON))) {
+        } else if(event.type == SDL_MOUSEMOTION &&
+                  (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(RIGHT_MOUSE_BUTTON))) {
             engine->mouseMoveEvent(event.motion.xrel, event.motion.yrel, AbstractGraphicsEngine::MouseButtonRight);
-        }
-        else if(event.type == SDL_MOUSEWHEEL) {
+        } else if(event.type == SDL_MOUSEWHEEL) {
             engine->mouseWheelEvent(event.wheel.y);
-        }
-        else if(event.type == SDL_WINDOWEVENT && event.window.windowID == m_WindowID &&
-                event.window.event == SDL_WINDOWEVENT_RESIZED) {
+        } else if(event.type == SDL_WINDOWEVENT && event.window.windowID == m_WindowID &&
+                  event.window.event == SDL_WINDOWEVENT_RESIZED) {
             m_WindowedWidth = m_CurrentWidth = event.window.data1;
             m_WindowedHeight = m_CurrentHeight = event.window.data2;
             // The window may have been given another size than the one announced.
             SDL_GetWindowSize(m_Window, &m_CurrentWidth, &m_CurrentHeight);
             engine->initialize(m_CurrentWidth, m_CurrentHeight, nullptr);
-        }
-        else if(event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
+        } else if(event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
             record("eventLoop", "normal exit on user request", ErrorHandler::INFORM);
             closeDown();
             return;
-        }
-        else if(event.type == SDL_KEYDOWN) {
+        } else if(event.type == SDL_KEYDOWN) {
             AbstractGraphicsEngine::KeyBoardKey code;
             if(engineKey(event.key.keysym.sym, code)) engine->keyboardPressEvent(code);
         }
@@ -447,17 +436,14 @@ void WindowManager::toggleFullscreen() {
             m_CurrentScreenMode = FULLSCREEN;
             // Full screen, the program is what the volunteer looks at: keep the desktop from blanking.
             SDL_DisableScreenSaver();
-        }
-        else {
+        } else {
             record("toggleFullscreen", "Couldn't toggle to fullscreen !", ErrorHandler::WARN);
         }
-    }
-    else {
+    } else {
         if(SDL_SetWindowFullscreen(m_Window, WINDOW_PLEASE) == 0) {
             m_CurrentScreenMode = WINDOWED;
             SDL_EnableScreenSaver();
-        }
-        else {
+        } else {
             record("toggleFullscreen", "Couldn't toggle to window !", ErrorHandler::WARN);
         }
     }

@@ -13,8 +13,8 @@ void record(const char* text) {
 } // namespace
 
 WindowVisibility::WindowVisibility(SDL_Window* window)
-    : m_Window(window), m_WindowID(window != nullptr ? SDL_GetWindowID(window) : 0), m_XWindow(0),
-      m_Obscured(false), m_Visible(true) {
+    : m_Window(window), m_WindowID(window != nullptr ? SDL_GetWindowID(window) : 0), m_XWindow(0), m_Obscured(false),
+      m_Visible(true) {
     m_Visible = computeVisible();
 #if defined(SDL_VIDEO_DRIVER_X11) && !defined(_WIN32)
     SDL_SysWMinfo info;

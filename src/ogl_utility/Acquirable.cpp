@@ -5,10 +5,6 @@ Acquirable::Acquirable() : m_acquire_flag(false) {}
 
 Acquirable::~Acquirable() {}
 
-bool Acquirable::isAcquired() const {
-    return m_acquire_flag;
-}
+bool Acquirable::isAcquired() const { return m_acquire_flag; }
 
-void Acquirable::setAcquisitionState(bool state) {
-    m_acquire_flag = state;
-}
+void Acquirable::setAcquisitionState(bool state) { m_acquire_flag = state; }

@@ -7,9 +7,7 @@ AttributeInputAdapter::AttributeInputAdapter() {}
 
 AttributeInputAdapter::~AttributeInputAdapter() {}
 
-void AttributeInputAdapter::addSpecification(attribute_spec attribute) {
-    m_matchings.push_back(attribute);
-}
+void AttributeInputAdapter::addSpecification(attribute_spec attribute) { m_matchings.push_back(attribute); }
 
 bool AttributeInputAdapter::getAttributeSpecAt(GLuint index, attribute_spec& out) const {
     if(index < size()) {
@@ -21,6 +19,4 @@ bool AttributeInputAdapter::getAttributeSpecAt(GLuint index, attribute_spec& out
     return false;
 }
 
-GLuint AttributeInputAdapter::size() const {
-    return static_cast<GLuint>(m_matchings.size());
-}
+GLuint AttributeInputAdapter::size() const { return static_cast<GLuint>(m_matchings.size()); }

@@ -12,9 +12,7 @@ Buffer::Buffer(GLenum target, const GLvoid* data, GLuint size) : m_target(target
     }
 }
 
-Buffer::~Buffer() {
-    release();
-}
+Buffer::~Buffer() { release(); }
 
 bool Buffer::acquire() {
     if(!isAcquired()) {
@@ -67,27 +65,18 @@ void Buffer::unbind() {
 
 bool Buffer::isBound() const {
     switch(m_target) {
-    case GL_ARRAY_BUFFER:
-        return isCurrentAt(GL_ARRAY_BUFFER_BINDING);
-    case GL_ELEMENT_ARRAY_BUFFER:
-        return isCurrentAt(GL_ELEMENT_ARRAY_BUFFER_BINDING);
-    default:
-        return isCurrentAt(GL_TEXTURE_BINDING_2D);
+    case GL_ARRAY_BUFFER: return isCurrentAt(GL_ARRAY_BUFFER_BINDING);
+    case GL_ELEMENT_ARRAY_BUFFER: return isCurrentAt(GL_ELEMENT_ARRAY_BUFFER_BINDING);
+    default: return isCurrentAt(GL_TEXTURE_BINDING_2D);
     }
 }
 
-GLuint Buffer::size() const {
-    return m_size;
-}
+GLuint Buffer::size() const { return m_size; }
 
-const GLvoid* Buffer::data() const {
-    return m_data;
-}
+const GLvoid* Buffer::data() const { return m_data; }
 
 bool Buffer::isDrawUsage(GLenum usage) {
     return usage == GL_STREAM_DRAW || usage == GL_STATIC_DRAW || usage == GL_DYNAMIC_DRAW;
 }
 
-bool Buffer::isTexture() const {
-    return m_target == GL_TEXTURE_2D;
-}
+bool Buffer::isTexture() const { return m_target == GL_TEXTURE_2D; }

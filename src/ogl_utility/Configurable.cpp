@@ -5,10 +5,6 @@ Configurable::Configurable() : m_configure_flag(false) {}
 
 Configurable::~Configurable() {}
 
-bool Configurable::isConfigured() const {
-    return m_configure_flag;
-}
+bool Configurable::isConfigured() const { return m_configure_flag; }
 
-void Configurable::setConfigurationState(bool state) {
-    m_configure_flag = state;
-}
+void Configurable::setConfigurationState(bool state) { m_configure_flag = state; }

@@ -11,9 +11,9 @@ bool isIndexType(GLenum type) {
 
 } // namespace
 
-IndexBuffer::IndexBuffer(const GLvoid* buffer_data, GLuint bytes, GLuint indices, GLenum usage,
-                         GLenum index_type)
-    : Buffer(GL_ELEMENT_ARRAY_BUFFER, buffer_data, bytes), m_indices(indices), m_usage(usage), m_index_type(index_type) {
+IndexBuffer::IndexBuffer(const GLvoid* buffer_data, GLuint bytes, GLuint indices, GLenum usage, GLenum index_type)
+    : Buffer(GL_ELEMENT_ARRAY_BUFFER, buffer_data, bytes), m_indices(indices), m_usage(usage),
+      m_index_type(index_type) {
     if(m_indices == 0) {
         ErrorHandler::record("IndexBuffer::IndexBuffer() : Strictly positive index count required.",
                              ErrorHandler::FATAL);
@@ -26,18 +26,10 @@ IndexBuffer::IndexBuffer(const GLvoid* buffer_data, GLuint bytes, GLuint indices
     }
 }
 
-void IndexBuffer::loadBuffer() {
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, size(), data(), m_usage);
-}
+void IndexBuffer::loadBuffer() { glBufferData(GL_ELEMENT_ARRAY_BUFFER, size(), data(), m_usage); }
 
-GLuint IndexBuffer::indexCount() const {
-    return m_indices;
-}
+GLuint IndexBuffer::indexCount() const { return m_indices; }
 
-GLenum IndexBuffer::usage() const {
-    return m_usage;
-}
+GLenum IndexBuffer::usage() const { return m_usage; }
 
-GLenum IndexBuffer::indexType() const {
-    return m_index_type;
-}
+GLenum IndexBuffer::indexType() const { return m_index_type; }

@@ -7,17 +7,11 @@ OGL_ID::OGL_ID() : m_ident(NO_ID) {}
 
 OGL_ID::~OGL_ID() {}
 
-GLuint OGL_ID::ID() const {
-    return m_ident;
-}
+GLuint OGL_ID::ID() const { return m_ident; }
 
-void OGL_ID::set_ID(GLuint ident) {
-    m_ident = ident;
-}
+void OGL_ID::set_ID(GLuint ident) { m_ident = ident; }
 
-void OGL_ID::reset_ID() {
-    m_ident = NO_ID;
-}
+void OGL_ID::reset_ID() { m_ident = NO_ID; }
 
 bool OGL_ID::isCurrentAt(GLenum binding_query) const {
     GLint current = 0;

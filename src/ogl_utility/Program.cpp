@@ -18,7 +18,8 @@ struct type_name {
     const char* name;
 };
 
-#define ORV_UNIFORM_TYPE(symbol) {symbol, #symbol}
+#define ORV_UNIFORM_TYPE(symbol)                                                                                       \
+    { symbol, #symbol }
 
 // Every uniform type glGetActiveUniform can report that this layer names.
 const type_name UNIFORM_TYPE_NAMES[] = {
@@ -155,9 +156,7 @@ Program::Program(VertexShader* vertex_shader, FragmentShader* fragment_shader, A
     }
 }
 
-Program::~Program() {
-    release();
-}
+Program::~Program() { release(); }
 
 bool Program::acquire() {
     if(ID() == NO_ID) {
@@ -179,17 +178,11 @@ void Program::release() {
     setAcquisitionState(false);
 }
 
-void Program::bind() {
-    glUseProgram(ID());
-}
+void Program::bind() { glUseProgram(ID()); }
 
-void Program::unbind() {
-    glUseProgram(0);
-}
+void Program::unbind() { glUseProgram(0); }
 
-bool Program::isBound() const {
-    return isCurrentAt(GL_CURRENT_PROGRAM);
-}
+bool Program::isBound() const { return isCurrentAt(GL_CURRENT_PROGRAM); }
 
 bool Program::configure() {
     if(!isAcquired()) {
@@ -211,8 +204,7 @@ bool Program::configure() {
                          ErrorHandler::INFORM);
     glAttachShader(ID(), m_vertex_shader->ID());
     ErrorHandler::record("Program::acquire() : attaching fragment shader with ID = " +
-                             std::to_string(m_fragment_shader->ID()) + " to program with ID = " +
-                             std::to_string(ID()),
+                             std::to_string(m_fragment_shader->ID()) + " to program with ID = " + std::to_string(ID()),
                          ErrorHandler::INFORM);
     glAttachShader(ID(), m_fragment_shader->ID());
 
@@ -240,13 +232,9 @@ bool Program::isDeleted() const {
     return deleted == GL_TRUE;
 }
 
-Program::linkageState Program::status() const {
-    return m_link_status;
-}
+Program::linkageState Program::status() const { return m_link_status; }
 
-const std::string& Program::linkageLog() const {
-    return m_linker_log;
-}
+const std::string& Program::linkageLog() const { return m_linker_log; }
 
 void Program::setUniformLoadPoint(const std::string& name, GLvoid* load_point) {
     m_uniforms[name] = uniform_data{load_point, 0, -1};

@@ -24,8 +24,7 @@ VertexBuffer* makeVertices(const RenderTask::vertex_buffer_group& v_group) {
 }
 
 IndexBuffer* makeIndices(const RenderTask::index_buffer_group& i_group) {
-    return new IndexBuffer(i_group.buffer_data, i_group.bytes, i_group.indices, i_group.usage,
-                           i_group.index_type);
+    return new IndexBuffer(i_group.buffer_data, i_group.bytes, i_group.indices, i_group.usage, i_group.index_type);
 }
 
 } // namespace
@@ -158,9 +157,7 @@ void RenderTask::acquire() {
     }
 }
 
-void RenderTask::render(GLenum primitive, GLsizei count) {
-    m_pipeline->trigger(primitive, count);
-}
+void RenderTask::render(GLenum primitive, GLsizei count) { m_pipeline->trigger(primitive, count); }
 
 void RenderTask::reloadVertices() {
     if(m_vertex_buffer == nullptr) return;

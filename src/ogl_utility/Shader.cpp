@@ -10,35 +10,27 @@ namespace {
 const std::string PLUS_LINE(54, '+');
 const std::string MINUS_LINE(54, '-');
 
-const char* typeName(GLenum type) {
-    return type == GL_VERTEX_SHADER ? "GL_VERTEX_SHADER" : "GL_FRAGMENT_SHADER";
-}
+const char* typeName(GLenum type) { return type == GL_VERTEX_SHADER ? "GL_VERTEX_SHADER" : "GL_FRAGMENT_SHADER"; }
 
 } // namespace
 
 Shader::StringHelper::StringHelper(const std::string& text) : p(text.c_str()) {}
 
-Shader::StringHelper::operator const GLchar**() {
-    return &p;
-}
+Shader::StringHelper::operator const GLchar**() { return &p; }
 
 Shader::Shader(GLenum type, const std::string& source)
     : shader_type(type), comp_status(NEVER_COMPILED), shader_source(source) {
     switch(shader_type) {
     case GL_FRAGMENT_SHADER:
-    case GL_VERTEX_SHADER:
-        break;
-    default:
-        ErrorHandler::record("Shader::Shader() : bad switch case ( default )!", ErrorHandler::FATAL);
+    case GL_VERTEX_SHADER: break;
+    default: ErrorHandler::record("Shader::Shader() : bad switch case ( default )!", ErrorHandler::FATAL);
     }
     if(shader_source.empty()) {
         ErrorHandler::record("Shader::Shader() : no shader source code provided !", ErrorHandler::FATAL);
     }
 }
 
-Shader::~Shader() {
-    release();
-}
+Shader::~Shader() { release(); }
 
 bool Shader::acquire() {
     if(isDeleted()) {
@@ -68,21 +60,13 @@ void Shader::release() {
     comp_status = NEVER_COMPILED;
 }
 
-Shader::compilationState Shader::status() const {
-    return comp_status;
-}
+Shader::compilationState Shader::status() const { return comp_status; }
 
-GLenum Shader::type() const {
-    return shader_type;
-}
+GLenum Shader::type() const { return shader_type; }
 
-const std::string& Shader::source() const {
-    return shader_source;
-}
+const std::string& Shader::source() const { return shader_source; }
 
-const std::string& Shader::compileLog() const {
-    return compile_log;
-}
+const std::string& Shader::compileLog() const { return compile_log; }
 
 bool Shader::isDeleted() const {
     if(ID() == NO_ID) {
@@ -116,8 +100,8 @@ bool Shader::compile() {
                 GLsizei written = 0;
                 glGetShaderInfoLog(ID(), length, &written, buffer.data());
                 if(written + 1 != length) {
-                    ErrorHandler::record("Shader::compile() : error log length = " + std::to_string(written + 1) +
-                                             "(" + std::to_string(length) + " expected)",
+                    ErrorHandler::record("Shader::compile() : error log length = " + std::to_string(written + 1) + "(" +
+                                             std::to_string(length) + " expected)",
                                          ErrorHandler::WARN);
                 }
                 buffer[static_cast<size_t>(length - 1)] = '\0';
@@ -126,8 +110,8 @@ bool Shader::compile() {
         }
     }
 
-    std::string report = std::string("Shader::compile() : ") + typeName(shader_type) +
-                         " ( ID = " + std::to_string(ID()) + " ) did ";
+    std::string report =
+        std::string("Shader::compile() : ") + typeName(shader_type) + " ( ID = " + std::to_string(ID()) + " ) did ";
     if(result) {
         ErrorHandler::record(report + "compile ... ", ErrorHandler::INFORM);
     } else {

@@ -18,10 +18,8 @@ bool isFormat(GLenum format) {
     case GL_RGB:
     case GL_BGR:
     case GL_RGBA:
-    case GL_BGRA:
-        return true;
-    default:
-        return false;
+    case GL_BGRA: return true;
+    default: return false;
     }
 }
 
@@ -35,9 +33,7 @@ bool isWrapType(GLenum wrap) {
 }
 
 // A core context rejects GL_CLAMP; clamping to the edge texels is its nearest core equivalent.
-GLint coreWrap(GLenum wrap) {
-    return static_cast<GLint>(wrap == GL_CLAMP ? GL_CLAMP_TO_EDGE : wrap);
-}
+GLint coreWrap(GLenum wrap) { return static_cast<GLint>(wrap == GL_CLAMP ? GL_CLAMP_TO_EDGE : wrap); }
 
 // A core context rejects the luminance and alpha formats: they are uploaded as one or two
 // channels and the swizzle rebuilds the RGBA texel a compatibility context would have made.
@@ -65,11 +61,11 @@ core_upload uploadFormat(GLenum format) {
 
 } // namespace
 
-TextureBuffer::TextureBuffer(const GLvoid* texture_data, GLuint bytes, GLsizei width, GLsizei height,
-                             GLenum format, GLenum data_type, GLenum wrap_type_s, GLenum wrap_type_t,
-                             bool mipmaps)
-    : Buffer(GL_TEXTURE_2D, texture_data, bytes), m_format(static_cast<GLint>(format)), m_width(width), m_height(height),
-      m_data_type(data_type), m_wrap_type_s(wrap_type_s), m_wrap_type_t(wrap_type_t), m_mipmaps(mipmaps) {
+TextureBuffer::TextureBuffer(const GLvoid* texture_data, GLuint bytes, GLsizei width, GLsizei height, GLenum format,
+                             GLenum data_type, GLenum wrap_type_s, GLenum wrap_type_t, bool mipmaps)
+    : Buffer(GL_TEXTURE_2D, texture_data, bytes), m_format(static_cast<GLint>(format)), m_width(width),
+      m_height(height), m_data_type(data_type), m_wrap_type_s(wrap_type_s), m_wrap_type_t(wrap_type_t),
+      m_mipmaps(mipmaps) {
     if(m_width < MIN_TEX_WIDTH) {
         ErrorHandler::record("TextureBuffer::TextureBuffer() : Insufficient texel width.", ErrorHandler::FATAL);
     }
@@ -87,8 +83,7 @@ TextureBuffer::TextureBuffer(const GLvoid* texture_data, GLuint bytes, GLsizei w
                              ErrorHandler::FATAL);
     }
     if(!isWrapType(m_wrap_type_t)) {
-        ErrorHandler::record("TextureBuffer::TextureBuffer() : Bad vertical wrap type provided.",
-                             ErrorHandler::FATAL);
+        ErrorHandler::record("TextureBuffer::TextureBuffer() : Bad vertical wrap type provided.", ErrorHandler::FATAL);
     }
 }
 
@@ -116,30 +111,16 @@ void TextureBuffer::loadBuffer() {
     }
 }
 
-GLint TextureBuffer::format() const {
-    return m_format;
-}
+GLint TextureBuffer::format() const { return m_format; }
 
-GLsizei TextureBuffer::width() const {
-    return m_width;
-}
+GLsizei TextureBuffer::width() const { return m_width; }
 
-GLsizei TextureBuffer::height() const {
-    return m_height;
-}
+GLsizei TextureBuffer::height() const { return m_height; }
 
-GLenum TextureBuffer::dataType() const {
-    return m_data_type;
-}
+GLenum TextureBuffer::dataType() const { return m_data_type; }
 
-GLenum TextureBuffer::wrapTypeS() const {
-    return m_wrap_type_s;
-}
+GLenum TextureBuffer::wrapTypeS() const { return m_wrap_type_s; }
 
-GLenum TextureBuffer::wrapTypeT() const {
-    return m_wrap_type_t;
-}
+GLenum TextureBuffer::wrapTypeT() const { return m_wrap_type_t; }
 
-bool TextureBuffer::mipmaps() const {
-    return m_mipmaps;
-}
+bool TextureBuffer::mipmaps() const { return m_mipmaps; }

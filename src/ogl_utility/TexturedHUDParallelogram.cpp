@@ -40,8 +40,8 @@ const std::string TexturedHUDParallelogram::m_fragment_shader(
     "    out_color = texture(color_map, pass_text_coords);\n"
     "}\n");
 
-TexturedHUDParallelogram::TexturedHUDParallelogram(glm::vec2 position, glm::vec2 width_offset,
-                                                   glm::vec2 height_offset, RenderTask::texture_buffer_group texture)
+TexturedHUDParallelogram::TexturedHUDParallelogram(glm::vec2 position, glm::vec2 width_offset, glm::vec2 height_offset,
+                                                   RenderTask::texture_buffer_group texture)
     : m_position(position), m_height_offset(height_offset), m_width_offset(width_offset), m_t_group(texture),
       m_render_task(nullptr) {
     if(m_t_group.texture_data == nullptr) {
@@ -50,9 +50,7 @@ TexturedHUDParallelogram::TexturedHUDParallelogram(glm::vec2 position, glm::vec2
     }
 }
 
-TexturedHUDParallelogram::~TexturedHUDParallelogram() {
-    delete m_render_task;
-}
+TexturedHUDParallelogram::~TexturedHUDParallelogram() { delete m_render_task; }
 
 bool TexturedHUDParallelogram::configure() {
     if(isConfigured()) {
@@ -81,14 +79,8 @@ void TexturedHUDParallelogram::reloadTexture() {
     if(isConfigured()) m_render_task->reloadTexture();
 }
 
-glm::vec2 TexturedHUDParallelogram::position() const {
-    return m_position;
-}
+glm::vec2 TexturedHUDParallelogram::position() const { return m_position; }
 
-glm::vec2 TexturedHUDParallelogram::heightOffset() const {
-    return m_height_offset;
-}
+glm::vec2 TexturedHUDParallelogram::heightOffset() const { return m_height_offset; }
 
-glm::vec2 TexturedHUDParallelogram::widthOffset() const {
-    return m_width_offset;
-}
+glm::vec2 TexturedHUDParallelogram::widthOffset() const { return m_width_offset; }

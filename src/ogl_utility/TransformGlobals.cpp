@@ -14,9 +14,7 @@ TransformGlobals::TransformGlobals() {}
 
 TransformGlobals::~TransformGlobals() {}
 
-void TransformGlobals::setCameraTransformMatrix(glm::mat4* camera) {
-    m_transform_matrix_camera = camera;
-}
+void TransformGlobals::setCameraTransformMatrix(glm::mat4* camera) { m_transform_matrix_camera = camera; }
 
 void TransformGlobals::setOrthographicTransformMatrix(glm::mat4* orthographic) {
     m_transform_matrix_orthographic = orthographic;
@@ -50,10 +48,6 @@ void TransformGlobals::setClientScreenDimensions(GLuint height, GLuint width) {
     m_width = width;
 }
 
-GLuint TransformGlobals::getClientScreenHeight() {
-    return m_height;
-}
+GLuint TransformGlobals::getClientScreenHeight() { return m_height; }
 
-GLuint TransformGlobals::getClientScreenWidth() {
-    return m_width;
-}
+GLuint TransformGlobals::getClientScreenWidth() { return m_width; }

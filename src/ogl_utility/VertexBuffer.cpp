@@ -3,8 +3,7 @@
 
 #include "ErrorHandler.h"
 
-VertexBuffer::VertexBuffer(const GLvoid* buffer_data, GLuint bytes, GLuint vertices, GLenum usage,
-                           data_mix mix)
+VertexBuffer::VertexBuffer(const GLvoid* buffer_data, GLuint bytes, GLuint vertices, GLenum usage, data_mix mix)
     : Buffer(GL_ARRAY_BUFFER, buffer_data, bytes), m_usage(usage), m_vertex_count(vertices), m_mix(mix) {
     if(m_vertex_count == 0) {
         ErrorHandler::record("VertexBuffer::VertexBuffer() : Strictly positive vertex count required.",
@@ -15,18 +14,10 @@ VertexBuffer::VertexBuffer(const GLvoid* buffer_data, GLuint bytes, GLuint verti
     }
 }
 
-void VertexBuffer::loadBuffer() {
-    glBufferData(GL_ARRAY_BUFFER, size(), data(), m_usage);
-}
+void VertexBuffer::loadBuffer() { glBufferData(GL_ARRAY_BUFFER, size(), data(), m_usage); }
 
-GLenum VertexBuffer::usage() const {
-    return m_usage;
-}
+GLenum VertexBuffer::usage() const { return m_usage; }
 
-GLuint VertexBuffer::vertexCount() const {
-    return m_vertex_count;
-}
+GLuint VertexBuffer::vertexCount() const { return m_vertex_count; }
 
-VertexBuffer::data_mix VertexBuffer::mix() const {
-    return m_mix;
-}
+VertexBuffer::data_mix VertexBuffer::mix() const { return m_mix; }

@@ -10,8 +10,8 @@ public:
     // How the attribute values of the vertices are laid out in the data (a fixed underlying
     // type, so that a value outside the enumerators reaches the vertex fetch's check).
     enum data_mix : int {
-        BY_VERTEX = 0,      // interleaved: all attributes of a vertex, vertex after vertex
-        BY_ATTRIBUTE = 1    // blocks: all vertices' values of one attribute, attribute after attribute
+        BY_VERTEX = 0,   // interleaved: all attributes of a vertex, vertex after vertex
+        BY_ATTRIBUTE = 1 // blocks: all vertices' values of one attribute, attribute after attribute
     };
 
     // Validates the vertex count, then the usage; no GL call.

@@ -23,8 +23,7 @@ std::string offsetText(std::uintptr_t offset) {
 } // namespace
 
 VertexFetch::VertexFetch()
-    : m_operating_mode(BARE), m_adapter(nullptr), m_vertices(nullptr), m_indices(nullptr),
-      m_attribute_length_sum(0) {}
+    : m_operating_mode(BARE), m_adapter(nullptr), m_vertices(nullptr), m_indices(nullptr), m_attribute_length_sum(0) {}
 
 VertexFetch::VertexFetch(AttributeInputAdapter* adapter, VertexBuffer* vertices)
     : m_operating_mode(VERTICES_ONLY), m_adapter(adapter), m_vertices(vertices), m_indices(nullptr),
@@ -34,8 +33,7 @@ VertexFetch::VertexFetch(AttributeInputAdapter* adapter, VertexBuffer* vertices)
                              ErrorHandler::FATAL);
     }
     if(m_vertices == nullptr) {
-        ErrorHandler::record("VertexFetch::VertexFetch() : NULL VertexBuffer pointer provided !",
-                             ErrorHandler::FATAL);
+        ErrorHandler::record("VertexFetch::VertexFetch() : NULL VertexBuffer pointer provided !", ErrorHandler::FATAL);
     }
 }
 
@@ -45,14 +43,11 @@ VertexFetch::VertexFetch(AttributeInputAdapter* adapter, VertexBuffer* vertices,
     m_operating_mode = VERTICES_AND_INDICES;
     m_indices = indices;
     if(m_indices == nullptr) {
-        ErrorHandler::record("VertexFetch::VertexFetch() : NULL IndexBuffer pointer provided !",
-                             ErrorHandler::FATAL);
+        ErrorHandler::record("VertexFetch::VertexFetch() : NULL IndexBuffer pointer provided !", ErrorHandler::FATAL);
     }
 }
 
-VertexFetch::~VertexFetch() {
-    release();
-}
+VertexFetch::~VertexFetch() { release(); }
 
 bool VertexFetch::acquire() {
     if(isAcquired()) {
@@ -100,9 +95,7 @@ void VertexFetch::unbind() {
     }
 }
 
-bool VertexFetch::isBound() const {
-    return isCurrentAt(GL_VERTEX_ARRAY_BINDING);
-}
+bool VertexFetch::isBound() const { return isCurrentAt(GL_VERTEX_ARRAY_BINDING); }
 
 bool VertexFetch::configure() {
     if(isConfigured()) {
@@ -135,14 +128,9 @@ void VertexFetch::trigger(GLenum primitive, GLsizei count) {
     bind();
     switch(m_operating_mode) {
     case BARE:
-    case VERTICES_ONLY:
-        glDrawArrays(primitive, 0, count);
-        break;
-    case VERTICES_AND_INDICES:
-        glDrawElements(primitive, count, m_indices->indexType(), nullptr);
-        break;
-    default:
-        ErrorHandler::record("VertexFetch::trigger() : Bad switch case ( default ) !", ErrorHandler::FATAL);
+    case VERTICES_ONLY: glDrawArrays(primitive, 0, count); break;
+    case VERTICES_AND_INDICES: glDrawElements(primitive, count, m_indices->indexType(), nullptr); break;
+    default: ErrorHandler::record("VertexFetch::trigger() : Bad switch case ( default ) !", ErrorHandler::FATAL);
     }
 }
 
@@ -153,17 +141,11 @@ void VertexFetch::processAttributeDescriptions() {
         GLuint component_size = 0;
         switch(record.a_spec.type) {
         case GL_BYTE:
-        case GL_UNSIGNED_BYTE:
-            component_size = 1;
-            break;
+        case GL_UNSIGNED_BYTE: component_size = 1; break;
         case GL_SHORT:
-        case GL_UNSIGNED_SHORT:
-            component_size = 2;
-            break;
+        case GL_UNSIGNED_SHORT: component_size = 2; break;
         case GL_FLOAT:
-        case GL_FIXED:
-            component_size = 4;
-            break;
+        case GL_FIXED: component_size = 4; break;
         default:
             ErrorHandler::record("VertexFetch::processAttributeDescriptions() : Bad switch case ( default )",
                                  ErrorHandler::FATAL);
@@ -197,8 +179,8 @@ void VertexFetch::prepareAttributeMapping() {
         // The GL takes a byte offset into the bound buffer in the place of a pointer.
         record.pointer = reinterpret_cast<GLvoid*>(offset);
         ErrorHandler::record("VertexFetch::prepareAttributeMapping() : For attribute with index " +
-                                 std::to_string(record.a_spec.attrib_index) + ", the pointer = " +
-                                 offsetText(offset) + " and the stride = " + std::to_string(record.stride),
+                                 std::to_string(record.a_spec.attrib_index) + ", the pointer = " + offsetText(offset) +
+                                 " and the stride = " + std::to_string(record.stride),
                              ErrorHandler::INFORM);
         interleaved_offset += record.length;
         block_offset += static_cast<std::uintptr_t>(record.length) * m_vertices->vertexCount();

@@ -17,7 +17,7 @@ class VertexBuffer;
 class VertexFetch : public OGL_ID, public Bindable, public Configurable {
 public:
     enum operatingMode : int {
-        BARE = 0,                 // no vertex data: the vertex shader builds positions from the vertex number
+        BARE = 0, // no vertex data: the vertex shader builds positions from the vertex number
         VERTICES_ONLY = 1,
         VERTICES_AND_INDICES = 2
     };

@@ -35,7 +35,6 @@ public:
     }
     void onlyFeatures(int flags) { featureFlags = flags; }
 
-    using Caelora::RAofZenithGreenwich;
     using Caelora::catalogueVertices;
     using Caelora::configTransformMatrices;
     using Caelora::constellationVertices;
@@ -56,6 +55,7 @@ public:
     using Caelora::make_stars;
     using Caelora::make_user_info;
     using Caelora::observatoryVertices;
+    using Caelora::RAofZenithGreenwich;
     using Caelora::refreshLocalBOINCInformation;
     using Caelora::rotateSphere;
     using Caelora::sphVertex3D;
@@ -63,16 +63,6 @@ public:
     using Caelora::zoomSphere;
 
     using Caelora::featureFlags;
-    using Caelora::m_FontHeader;
-    using Caelora::m_FontResource;
-    using Caelora::m_FontText;
-    using Caelora::m_RAC_info;
-    using Caelora::m_UserCredit;
-    using Caelora::m_UserName;
-    using Caelora::m_UserRACredit;
-    using Caelora::m_TeamName;
-    using Caelora::m_XStartPosRight;
-    using Caelora::m_YStartPosTop;
     using Caelora::m_aspect;
     using Caelora::m_axis;
     using Caelora::m_camera;
@@ -80,6 +70,9 @@ public:
     using Caelora::m_constellation_lines;
     using Caelora::m_distinct_stars;
     using Caelora::m_earth_triangles;
+    using Caelora::m_FontHeader;
+    using Caelora::m_FontResource;
+    using Caelora::m_FontText;
     using Caelora::m_framecount;
     using Caelora::m_geode_lines;
     using Caelora::m_globe_lines;
@@ -87,6 +80,7 @@ public:
     using Caelora::m_logo;
     using Caelora::m_orthographic_projection;
     using Caelora::m_perspective_projection;
+    using Caelora::m_RAC_info;
     using Caelora::m_render_task_axes;
     using Caelora::m_render_task_cons;
     using Caelora::m_render_task_gammas;
@@ -97,10 +91,16 @@ public:
     using Caelora::m_rotation;
     using Caelora::m_rotation_offset;
     using Caelora::m_team_info;
+    using Caelora::m_TeamName;
     using Caelora::m_total_info;
     using Caelora::m_user_info;
+    using Caelora::m_UserCredit;
+    using Caelora::m_UserName;
+    using Caelora::m_UserRACredit;
     using Caelora::m_viewpt_elev;
     using Caelora::m_viewpt_radius;
+    using Caelora::m_XStartPosRight;
+    using Caelora::m_YStartPosTop;
 
 protected:
     void renderLogo() override {}
@@ -125,8 +125,7 @@ inline WindowPoint project(const glm::mat4& camera, const glm::vec3& point, int 
 }
 
 // True when some pixel within `radius` of the point satisfies `match`.
-template <typename Match>
-bool anyPixelNear(const WindowPoint& point, int radius, Match match) {
+template <typename Match> bool anyPixelNear(const WindowPoint& point, int radius, Match match) {
     const int x0 = static_cast<int>(std::floor(point.x)) - radius;
     const int y0 = static_cast<int>(std::floor(point.y)) - radius;
     const int side = 2 * radius + 1;

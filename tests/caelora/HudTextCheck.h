@@ -68,8 +68,7 @@ struct Box {
     bool empty() const { return x1 < x0; }
 };
 
-template <typename Match>
-Box inkBox(int x0, int y0, int x1, int y1, Match match) {
+template <typename Match> Box inkBox(int x0, int y0, int x1, int y1, Match match) {
     Box box;
     const std::vector<RGBA> pixels = readPixels(x0, y0, x1 - x0, y1 - y0);
     for(int y = y0; y < y1; ++y) {

@@ -254,8 +254,8 @@ TEST_F(CaeloraFrames, ReinitialisationRestoresTheDefaults) {
 TEST_F(CaeloraFrames, CullingTheEarthsBackFacesChangesNoPixel) {
     struct Case {
         const char* name;
-        int zoom;     // zoomSphere steps from the previous case (positive comes closer; clamped)
-        bool alone;   // the Earth alone, else every default layer
+        int zoom;   // zoomSphere steps from the previous case (positive comes closer; clamped)
+        bool alone; // the Earth alone, else every default layer
     };
     const Case cases[] = {{"default distance, alone", 0, true},
                           {"default distance, whole frame", 0, false},

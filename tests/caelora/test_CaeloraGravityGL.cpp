@@ -25,6 +25,11 @@ namespace {
 
 class GravityProbe : public CaeloraGravity {
 public:
+    using Caelora::m_FontHeader;
+    using Caelora::m_FontLogo1;
+    using Caelora::m_FontLogo2;
+    using Caelora::m_FontText;
+    using Caelora::m_viewpt_radius;
     using CaeloraGravity::m_logo;
     using CaeloraGravity::m_XStartPosClock;
     using CaeloraGravity::m_XStartPosRight;
@@ -34,11 +39,6 @@ public:
     using CaeloraGravity::m_Y4StartPosBottom;
     using CaeloraGravity::m_YOffsetMedium;
     using CaeloraGravity::m_YStartPosBottom;
-    using Caelora::m_FontHeader;
-    using Caelora::m_FontLogo1;
-    using Caelora::m_FontLogo2;
-    using Caelora::m_FontText;
-    using Caelora::m_viewpt_radius;
 
     GLfloat baseXStartPosRight() const { return Caelora::m_XStartPosRight; }
     // The frame without the OpenCL logo.
@@ -166,7 +166,8 @@ TEST_F(CaeloraGravityGLTest, LogoFontsOpenOnceAtTheirSizesAndStayOverAResize) {
     TTF_Font* logo1 = m_scene->m_FontLogo1;
     TTF_Font* logo2 = m_scene->m_FontLogo2;
     initialize(1024, 768, nullptr);
-    EXPECT_NE(m_stdout.find("\nHello from CaeloraGravity::initialize no font resource available !\n"), std::string::npos)
+    EXPECT_NE(m_stdout.find("\nHello from CaeloraGravity::initialize no font resource available !\n"),
+              std::string::npos)
         << m_stdout;
     EXPECT_EQ(m_scene->m_FontLogo1, logo1);
     EXPECT_EQ(m_scene->m_FontLogo2, logo2);
@@ -282,8 +283,7 @@ struct FontFailure {
     const char* message;
 };
 
-class CaeloraGravityFontFailureTest : public CaeloraGravityGLTest,
-                                      public ::testing::WithParamInterface<FontFailure> {};
+class CaeloraGravityFontFailureTest : public CaeloraGravityGLTest, public ::testing::WithParamInterface<FontFailure> {};
 
 TEST_P(CaeloraGravityFontFailureTest, ALogoFontThatCannotBeOpenedIsFatal) {
     // The base fonts (and, in one case, the first logo font) are already open, so only the
@@ -311,5 +311,7 @@ TEST_P(CaeloraGravityFontFailureTest, ALogoFontThatCannotBeOpenedIsFatal) {
 INSTANTIATE_TEST_SUITE_P(
     BothFonts, CaeloraGravityFontFailureTest,
     ::testing::Values(
-        FontFailure{false, "CaeloraGravity::initialize() : Could not construct logo1 font face from in memory resource!"},
-        FontFailure{true, "CaeloraGravity::initialize() : Could not construct logo2 font face from in memory resource!"}));
+        FontFailure{false,
+                    "CaeloraGravity::initialize() : Could not construct logo1 font face from in memory resource!"},
+        FontFailure{true,
+                    "CaeloraGravity::initialize() : Could not construct logo2 font face from in memory resource!"}));

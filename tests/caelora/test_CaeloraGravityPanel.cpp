@@ -5,9 +5,9 @@
 #include "CaeloraGravity.h"
 #include "CaeloraTestScene.h"
 #include "HudTextCheck.h"
+#include "PrivateDisplay.h"
 #include "Resource.h"
 #include "ResourceFactory.h"
-#include "PrivateDisplay.h"
 #include "TestSupport.h"
 #include "TexturedHUDParallelogram.h"
 
@@ -36,11 +36,11 @@ public:
     using Caelora::m_camera;
     using Caelora::m_FontHeader;
     using Caelora::m_FontText;
+    using Caelora::m_RAC_info;
     using Caelora::m_RefreshSearchMarker;
     using Caelora::m_StatusLine;
     using Caelora::m_StatusState;
     using Caelora::m_user_info;
-    using Caelora::m_RAC_info;
     using Caelora::sphVertex3D;
     using CaeloraGravity::m_CurrentTime;
     using CaeloraGravity::m_WUCPUTime;
@@ -128,10 +128,10 @@ protected:
     }
     // Cyan pixels' centre near the projection of the sky position; false when there are none.
     bool markerCentre(double ra, double dec, double& dx, double& dy, bool (*match)(const RGBA&) = isCyan) {
-        const orvtest::WindowPoint p =
-            orvtest::project(m_scene->m_camera, m_scene->sphVertex3D(static_cast<GLfloat>(ra), static_cast<GLfloat>(dec),
-                                                                     Caelora::SPHERE_RADIUS),
-                             m_width, m_height);
+        const orvtest::WindowPoint p = orvtest::project(
+            m_scene->m_camera,
+            m_scene->sphVertex3D(static_cast<GLfloat>(ra), static_cast<GLfloat>(dec), Caelora::SPHERE_RADIUS), m_width,
+            m_height);
         if(!p.inside) return false;
         const int R = 40;
         const int x0 = static_cast<int>(p.x) - R, y0 = static_cast<int>(p.y) - R;
@@ -223,9 +223,7 @@ TEST_F(GravityPanel, KeysIAndLAndMHideAndShowTheirElementsAndNothingElse) {
     };
     const Element elements[] = {
         {AbstractGraphicsEngine::KeyI, "panel",
-         [](int x, int y, const PanelProbe& s) {
-             return x >= s.m_XStartPosRight - 1 && y < s.m_YStartPosBottom + 20;
-         }},
+         [](int x, int y, const PanelProbe& s) { return x >= s.m_XStartPosRight - 1 && y < s.m_YStartPosBottom + 20; }},
         {AbstractGraphicsEngine::KeyL, "logos",
          [](int x, int y, const PanelProbe& s) {
              (void)s;
@@ -264,8 +262,8 @@ TEST_F(GravityPanel, KeysIAndLAndMHideAndShowTheirElementsAndNothingElse) {
                 const RGBA& b = without[static_cast<size_t>(y) * m_width + x];
                 if(a.r == b.r && a.g == b.g && a.b == b.b) continue;
                 ++changed;
-                const bool allowed = element.mayChange ? element.mayChange(x, y, *m_scene)
-                                                       : std::hypot(x - marker.x, y - marker.y) < 40;
+                const bool allowed =
+                    element.mayChange ? element.mayChange(x, y, *m_scene) : std::hypot(x - marker.x, y - marker.y) < 40;
                 if(!allowed) ++outside;
             }
         }
@@ -373,8 +371,12 @@ TEST_F(GravityPanel, ImplausibleNumbersAreReportedOnceAndLeaveTheLastGoodLines) 
     update(status(1, -0.5, 0.5, 10));
     const double inf = std::numeric_limits<double>::infinity();
     const std::string bad[] = {
-        status(std::nan(""), -0.5, 0.5, 10), status(1, inf, 0.5, 10),   status(1, -0.5, 1e308, 10),
-        status(1, -0.5, 0.5, -5),           status(1, -0.5, 0.5, 1e308), status(1e308, -0.5, 0.5, 10),
+        status(std::nan(""), -0.5, 0.5, 10),
+        status(1, inf, 0.5, 10),
+        status(1, -0.5, 1e308, 10),
+        status(1, -0.5, 0.5, -5),
+        status(1, -0.5, 0.5, 1e308),
+        status(1e308, -0.5, 0.5, 10),
         // The decoder's own spelling of what a number cannot be.
         "<graphics_info>\n  <skypos_rac>nan</skypos_rac>\n  <skypos_dec>-inf</skypos_dec>\n"
         "  <fraction_done>0.5</fraction_done>\n  <cpu_time>10</cpu_time>\n</graphics_info>\n",

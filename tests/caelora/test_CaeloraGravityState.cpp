@@ -20,22 +20,23 @@ namespace {
 // Opens the scene's state to the tests.
 class GravityProbe : public CaeloraGravity {
 public:
-    using CaeloraGravity::m_CurrentTime;
-    using CaeloraGravity::m_logo;
-    using CaeloraGravity::m_WUCPUTime;
-    using CaeloraGravity::m_WUPercentDone;
-    using CaeloraGravity::m_WUSkyPosDeclination;
-    using CaeloraGravity::m_WUSkyPosRightAscension;
     using Caelora::m_CurrentDeclination;
     using Caelora::m_CurrentRightAscension;
     using Caelora::m_FontLogo1;
     using Caelora::m_FontLogo2;
     using Caelora::m_RefreshSearchMarker;
     using Caelora::m_UserName;
+    using CaeloraGravity::m_CurrentTime;
+    using CaeloraGravity::m_logo;
+    using CaeloraGravity::m_WUCPUTime;
+    using CaeloraGravity::m_WUPercentDone;
+    using CaeloraGravity::m_WUSkyPosDeclination;
+    using CaeloraGravity::m_WUSkyPosRightAscension;
 };
 
 // The status text as the science application writes it; numbers as given.
-std::string status(const std::string& rac, const std::string& dec, const std::string& fraction, const std::string& cpu) {
+std::string status(const std::string& rac, const std::string& dec, const std::string& fraction,
+                   const std::string& cpu) {
     return "<graphics_info>\n  <skypos_rac>" + rac + "</skypos_rac>\n  <skypos_dec>" + dec +
            "</skypos_dec>\n  <fraction_done>" + fraction + "</fraction_done>\n  <cpu_time>" + cpu +
            "</cpu_time>\n</graphics_info>\n";
@@ -80,15 +81,14 @@ const FormatCase FORMAT_CASES[] = {
      "CPU Time: 01:02:05"},
     {"3.14159265", "0.1", "0.123456", "1000", 359000, "Ascension: 180.00 deg", "Declination: 5.73 deg",
      "Completed: 12.35 %", "CPU Time: 100:00:00"},
-    {"0", "0", "0", "0", 0, "Ascension: 0.00 deg", "Declination: 0.00 deg", "Completed: 0.00 %",
-     "CPU Time: 00:00:00"},
+    {"0", "0", "0", "0", 0, "Ascension: 0.00 deg", "Declination: 0.00 deg", "Completed: 0.00 %", "CPU Time: 00:00:00"},
     // Small values keep their leading zero, negative ones get no fill.
-    {"0.001", "-0.0001", "0.0005", "59.999", 0, "Ascension: 0.06 deg", "Declination: -0.01 deg",
-     "Completed: 0.05 %", "CPU Time: 00:00:59"},
-    {"6.2", "1.5707963", "1", "0.5", 86399.4, "Ascension: 355.23 deg", "Declination: 90.00 deg",
-     "Completed: 100.00 %", "CPU Time: 23:59:59"},
-    {"2", "-1.2e-1", "0.99999", "1.2e3", 2400, "Ascension: 114.59 deg", "Declination: -6.88 deg",
-     "Completed: 100.00 %", "CPU Time: 01:00:00"},
+    {"0.001", "-0.0001", "0.0005", "59.999", 0, "Ascension: 0.06 deg", "Declination: -0.01 deg", "Completed: 0.05 %",
+     "CPU Time: 00:00:59"},
+    {"6.2", "1.5707963", "1", "0.5", 86399.4, "Ascension: 355.23 deg", "Declination: 90.00 deg", "Completed: 100.00 %",
+     "CPU Time: 23:59:59"},
+    {"2", "-1.2e-1", "0.99999", "1.2e3", 2400, "Ascension: 114.59 deg", "Declination: -6.88 deg", "Completed: 100.00 %",
+     "CPU Time: 01:00:00"},
 };
 
 } // namespace
@@ -156,7 +156,8 @@ TEST_F(CaeloraGravityStateTest, AnIncompatibleStatusKeepsTheLastValues) {
     update(status("1", "-0.5", "0.5", "20"));
     m_scene.m_RefreshSearchMarker = false;
 
-    EXPECT_EQ(update("<graphics_info>\n  <skypos_dec>1</skypos_dec>\n"), "Incompatible shared memory data encountered!\n");
+    EXPECT_EQ(update("<graphics_info>\n  <skypos_dec>1</skypos_dec>\n"),
+              "Incompatible shared memory data encountered!\n");
     EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "Ascension: 57.30 deg");
     EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "Declination: -28.65 deg");
     EXPECT_FALSE(m_scene.m_RefreshSearchMarker);
@@ -173,8 +174,10 @@ TEST_F(CaeloraGravityStateTest, ClockShowsTheLocalTime) {
 
     auto format = [](std::time_t when, bool local) {
         std::tm parts = {};
-        if(local) localtime_r(&when, &parts);
-        else gmtime_r(&when, &parts);
+        if(local)
+            localtime_r(&when, &parts);
+        else
+            gmtime_r(&when, &parts);
         char text[16] = {};
         std::strftime(text, sizeof text, "%H:%M:%S", &parts);
         return std::string(text);
@@ -186,8 +189,10 @@ TEST_F(CaeloraGravityStateTest, ClockShowsTheLocalTime) {
     const std::string localAfter = format(after, true);
     const std::string utc = format(before, false);
 
-    if(previous) ::setenv("TZ", saved.c_str(), 1);
-    else ::unsetenv("TZ");
+    if(previous)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
     ::tzset();
 
     ASSERT_EQ(m_scene.m_CurrentTime.size(), 8u);
@@ -201,10 +206,10 @@ TEST(CaeloraGravitySimulatorTest, FollowsTheStatusTheSimulatorPublishes) {
     // application do, and exits; the scene then reads both from that slot.
     orvtest::ScratchDir slot;
     orvtest::writeFile(slot.file("status.txt"), status("1", "-0.5", "0.123456", "725.9"));
-    const orvtest::ProcessResult run = orvtest::runProcess(
-        {ORV_SIMULATOR_PATH, "--slot-dir", slot.path(), "--once", "--quiet", "--wu-cpu-time", "3000", "--status-file",
-         slot.file("status.txt")},
-        slot.path());
+    const orvtest::ProcessResult run =
+        orvtest::runProcess({ORV_SIMULATOR_PATH, "--slot-dir", slot.path(), "--once", "--quiet", "--wu-cpu-time",
+                             "3000", "--status-file", slot.file("status.txt")},
+                            slot.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     orvtest::WorkingDirectory cwd(slot.path());

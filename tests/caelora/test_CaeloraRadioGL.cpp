@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 using orvtest::BoincSlot;
@@ -21,6 +21,8 @@ namespace {
 
 class RadioProbe : public CaeloraRadio {
 public:
+    using Caelora::m_FontLogo1;
+    using Caelora::m_FontLogo2;
     using CaeloraRadio::m_OrvantaAdapter;
     using CaeloraRadio::m_PowerSpectrumFreqBins;
     using CaeloraRadio::m_PowerSpectrumLabelXPos;
@@ -32,8 +34,6 @@ public:
     using CaeloraRadio::m_Y1StartPosBottom;
     using CaeloraRadio::m_Y6StartPosBottom;
     using CaeloraRadio::m_YStartPosBottom;
-    using Caelora::m_FontLogo1;
-    using Caelora::m_FontLogo2;
 
     GLfloat baseXStartPosRight() const { return Caelora::m_XStartPosRight; }
 };

@@ -15,8 +15,8 @@
 #include <limits>
 #include <memory>
 #include <sstream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 using orvtest::RGBA;
@@ -155,9 +155,9 @@ TEST_F(RadioPanel, EightLinesSitOnTheColumnAndGiveWayToTheStateLine) {
     }
     EXPECT_NEAR(barHeight(20), 98.0 * 128 / 255, 1.0);
     // The lines stay below the chart's label.
-    EXPECT_LT(orvtest::textTop(m_scene->m_FontText,
-                               static_cast<int>(m_scene->m_YStartPosBottom + m_scene->m_YOffsetMedium)),
-              m_scene->m_PowerSpectrumLabelYPos - 5);
+    EXPECT_LT(
+        orvtest::textTop(m_scene->m_FontText, static_cast<int>(m_scene->m_YStartPosBottom + m_scene->m_YOffsetMedium)),
+        m_scene->m_PowerSpectrumLabelYPos - 5);
 }
 
 TEST_F(RadioPanel, ImplausibleNumbersLeaveTheLastGoodLines) {

@@ -16,6 +16,11 @@ namespace {
 
 class RadioProbe : public CaeloraRadio {
 public:
+    using Caelora::m_CurrentDeclination;
+    using Caelora::m_CurrentRightAscension;
+    using Caelora::m_FontLogo1;
+    using Caelora::m_FontLogo2;
+    using Caelora::m_RefreshSearchMarker;
     using CaeloraRadio::m_areciboObservatory;
     using CaeloraRadio::m_OrvantaAdapter;
     using CaeloraRadio::m_PowerSpectrumBinList;
@@ -30,11 +35,6 @@ public:
     using CaeloraRadio::m_WUTemplateOrbitalPeriod;
     using CaeloraRadio::m_WUTemplateOrbitalPhase;
     using CaeloraRadio::m_WUTemplateOrbitalRadius;
-    using Caelora::m_CurrentDeclination;
-    using Caelora::m_CurrentRightAscension;
-    using Caelora::m_FontLogo1;
-    using Caelora::m_FontLogo2;
-    using Caelora::m_RefreshSearchMarker;
 };
 
 struct Status {
@@ -46,15 +46,33 @@ struct Status {
 // The status document as the science application writes it, one element per line.
 std::string document(const Status& s) {
     return "<pulsar_search>\n"
-           "<skypos_rac>" + s.rac + "</skypos_rac>\n"
-           "<skypos_dec>" + s.dec + "</skypos_dec>\n"
-           "<dispersion>" + s.dispersion + "</dispersion>\n"
-           "<orb_radius>" + s.radius + "</orb_radius>\n"
-           "<orb_period>" + s.period + "</orb_period>\n"
-           "<orb_phase>" + s.phase + "</orb_phase>\n"
-           "<power_spectrum>" + s.spectrum + "</power_spectrum>\n"
-           "<fraction_done>" + s.fraction + "</fraction_done>\n"
-           "<cpu_time>" + s.cpu + "</cpu_time>\n"
+           "<skypos_rac>" +
+           s.rac +
+           "</skypos_rac>\n"
+           "<skypos_dec>" +
+           s.dec +
+           "</skypos_dec>\n"
+           "<dispersion>" +
+           s.dispersion +
+           "</dispersion>\n"
+           "<orb_radius>" +
+           s.radius +
+           "</orb_radius>\n"
+           "<orb_period>" +
+           s.period +
+           "</orb_period>\n"
+           "<orb_phase>" +
+           s.phase +
+           "</orb_phase>\n"
+           "<power_spectrum>" +
+           s.spectrum +
+           "</power_spectrum>\n"
+           "<fraction_done>" +
+           s.fraction +
+           "</fraction_done>\n"
+           "<cpu_time>" +
+           s.cpu +
+           "</cpu_time>\n"
            "</pulsar_search>\n";
 }
 
@@ -104,14 +122,14 @@ const FormatCase FORMAT_CASES[] = {
      "Declination: -28.65 deg", "DM: 48.70 pc/cm3", "Orb. Radius: 1.235 ls", "Orb. Period: 513 s",
      "Orb. Phase: 3.14 rad", "WU Completed: 100.00 %", "WU CPU Time: 01:02:05"},
     {make("3.14159265", "0.1", "0.004", "0", "0.4", "-1.5", "0.123456", "1000"), 359000, "Ascension: 180.00 deg",
-     "Declination: 5.73 deg", "DM: 0.00 pc/cm3", "Orb. Radius: 0.000 ls", "Orb. Period: 0 s",
-     "Orb. Phase: -1.50 rad", "WU Completed: 12.35 %", "WU CPU Time: 100:00:00"},
-    {make("0.001", "-0.0001", "1200.126", "0.0005", "1e6", "6.2831853", "0.0005", "59.999"), 0,
-     "Ascension: 0.06 deg", "Declination: -0.01 deg", "DM: 1200.13 pc/cm3", "Orb. Radius: 0.001 ls",
-     "Orb. Period: 1000000 s", "Orb. Phase: 6.28 rad", "WU Completed: 0.05 %", "WU CPU Time: 00:00:59"},
-    {make("0", "0", "0", "0", "0", "0", "0", "0"), 0, "Ascension: 0.00 deg", "Declination: 0.00 deg",
-     "DM: 0.00 pc/cm3", "Orb. Radius: 0.000 ls", "Orb. Period: 0 s", "Orb. Phase: 0.00 rad",
-     "WU Completed: 0.00 %", "WU CPU Time: 00:00:00"},
+     "Declination: 5.73 deg", "DM: 0.00 pc/cm3", "Orb. Radius: 0.000 ls", "Orb. Period: 0 s", "Orb. Phase: -1.50 rad",
+     "WU Completed: 12.35 %", "WU CPU Time: 100:00:00"},
+    {make("0.001", "-0.0001", "1200.126", "0.0005", "1e6", "6.2831853", "0.0005", "59.999"), 0, "Ascension: 0.06 deg",
+     "Declination: -0.01 deg", "DM: 1200.13 pc/cm3", "Orb. Radius: 0.001 ls", "Orb. Period: 1000000 s",
+     "Orb. Phase: 6.28 rad", "WU Completed: 0.05 %", "WU CPU Time: 00:00:59"},
+    {make("0", "0", "0", "0", "0", "0", "0", "0"), 0, "Ascension: 0.00 deg", "Declination: 0.00 deg", "DM: 0.00 pc/cm3",
+     "Orb. Radius: 0.000 ls", "Orb. Period: 0 s", "Orb. Phase: 0.00 rad", "WU Completed: 0.00 %",
+     "WU CPU Time: 00:00:00"},
 };
 
 } // namespace

@@ -51,23 +51,23 @@ double dms(double d, double m, double s) { return (d < 0 ? -1 : 1) * (std::fabs(
 // The distance from (ra, de) to the nearest row of the table, in degrees.
 double nearest(const Table& table, double ra, double de) {
     double best = 360;
-    for (GLuint i = 0; i < table.count; ++i) best = std::min(best, separation(table.rows[i], ra, de));
+    for(GLuint i = 0; i < table.count; ++i) best = std::min(best, separation(table.rows[i], ra, de));
     return best;
 }
 
 const Table& table(const std::string& name) {
-    for (const Table& t : TABLES)
-        if (name == t.name) return t;
+    for(const Table& t : TABLES)
+        if(name == t.name) return t;
     throw std::invalid_argument(name);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Catalogues, EveryRowIsAJ2000DirectionInDegrees) {
-    for (const Table& t : TABLES) {
+    for(const Table& t : TABLES) {
         SCOPED_TRACE(t.name);
         ASSERT_GT(t.count, 0u);
-        for (GLuint i = 0; i < t.count; ++i) {
+        for(GLuint i = 0; i < t.count; ++i) {
             ASSERT_TRUE(std::isfinite(t.rows[i][0]) && std::isfinite(t.rows[i][1])) << "row " << i;
             EXPECT_GE(t.rows[i][0], 0.0f) << "row " << i;
             EXPECT_LT(t.rows[i][0], 360.0f) << "row " << i;
@@ -81,9 +81,9 @@ TEST(Catalogues, EveryRowIsAJ2000DirectionInDegrees) {
 TEST(Catalogues, StarTableHoldsEveryFigureSegmentAsAPairOfDistinctStars) {
     EXPECT_EQ(Nstars, 2u * 676u);
     std::set<std::pair<float, float>> distinct;
-    for (GLuint i = 0; i < Nstars; ++i) distinct.insert({star_info[i][0], star_info[i][1]});
+    for(GLuint i = 0; i < Nstars; ++i) distinct.insert({star_info[i][0], star_info[i][1]});
     EXPECT_EQ(distinct.size(), 692u);
-    for (GLuint k = 0; k < Nstars / 2; ++k) {
+    for(GLuint k = 0; k < Nstars / 2; ++k) {
         const double length = separation(star_info[2 * k], star_info[2 * k + 1][0], star_info[2 * k + 1][1]);
         // A figure never joins a star to itself, and no segment of a figure spans a quarter of the sky.
         EXPECT_GT(length, 0.1) << "segment " << k;
@@ -105,7 +105,7 @@ TEST(Catalogues, FigureSegmentsKeepTheFileOrder) {
         {3, "gamma Aql", 296.56492, 10.613278},
         {Nstars - 1, "gamma Vel", 122.38313, -47.336583},
     };
-    for (const Expected& e : expected) {
+    for(const Expected& e : expected) {
         SCOPED_TRACE(e.star);
         EXPECT_LT(separation(star_info[e.row], e.ra, e.de), 0.5 * ARCSEC) << "row " << e.row;
     }
@@ -126,7 +126,7 @@ TEST(Catalogues, NamedFigureStarsLieAtTheirCataloguePositions) {
         // A double star whose position comes from the Bright Star Catalogue (4 decimals).
         {"alpha Cen", hms(14, 39, 36.49), dms(-60, 50, 2.3), 15},
     };
-    for (const Star& s : stars) {
+    for(const Star& s : stars) {
         SCOPED_TRACE(s.name);
         EXPECT_LT(nearest(table("star_info"), s.ra, s.de), s.tolerance_arcsec * ARCSEC);
     }
@@ -135,8 +135,9 @@ TEST(Catalogues, NamedFigureStarsLieAtTheirCataloguePositions) {
 // Right ascension is stored in degrees: the gamma-ray pulsars lie all round the sky.
 TEST(Catalogues, GammaRayPulsarsSpanTheSkyInRightAscension) {
     std::array<int, 12> perBin{};
-    for (GLuint i = 0; i < Ngammas; ++i) ++perBin[static_cast<int>(gamma_info[i][0] / 30.0f) % 12];
-    for (int bin = 0; bin < 12; ++bin) EXPECT_GT(perBin[bin], 0) << "no gamma-ray pulsar between " << 30 * bin << " and " << 30 * bin + 30 << " deg";
+    for(GLuint i = 0; i < Ngammas; ++i) ++perBin[static_cast<int>(gamma_info[i][0] / 30.0f) % 12];
+    for(int bin = 0; bin < 12; ++bin)
+        EXPECT_GT(perBin[bin], 0) << "no gamma-ray pulsar between " << 30 * bin << " and " << 30 * bin + 30 << " deg";
 }
 
 TEST(Catalogues, PulsarsAreSortedIntoRadioAndGammaTablesByType) {
@@ -154,12 +155,18 @@ TEST(Catalogues, PulsarsAreSortedIntoRadioAndGammaTablesByType) {
         {"1E 2259+586 (magnetar)", hms(23, 1, 8.29), dms(58, 52, 44.45), false, false},
         {"RX J1856.5-3754 (isolated X-ray neutron star)", hms(18, 56, 35.41), dms(-37, 54, 35.8), false, false},
     };
-    for (const Pulsar& p : pulsars) {
+    for(const Pulsar& p : pulsars) {
         SCOPED_TRACE(p.name);
         const double radio = nearest(table("pulsar_info"), p.ra, p.de);
         const double gamma = nearest(table("gamma_info"), p.ra, p.de);
-        if (p.radio) EXPECT_LT(radio, 1 * ARCSEC); else EXPECT_GT(radio, 60 * ARCSEC);
-        if (p.gamma) EXPECT_LT(gamma, 1 * ARCSEC); else EXPECT_GT(gamma, 60 * ARCSEC);
+        if(p.radio)
+            EXPECT_LT(radio, 1 * ARCSEC);
+        else
+            EXPECT_GT(radio, 60 * ARCSEC);
+        if(p.gamma)
+            EXPECT_LT(gamma, 1 * ARCSEC);
+        else
+            EXPECT_GT(gamma, 60 * ARCSEC);
     }
     // The catalogue (ATNF v1.67 based) lists 3,302 pulsars; most are radio pulsars, a tenth gamma-ray.
     EXPECT_GT(Npulsars, 3000u);
@@ -183,16 +190,17 @@ TEST(Catalogues, SupernovaRemnantsLieAtTheirKnownPositionsAndAlongTheGalacticPla
         {"SN 1006 G327.6+14.6", hms(15, 2, 50), dms(-41, 56, 0)},
         {"Tycho G120.1+1.4", hms(0, 25, 17), dms(64, 8, 37)},
     };
-    for (const Remnant& r : remnants) {
+    for(const Remnant& r : remnants) {
         SCOPED_TRACE(r.name);
         EXPECT_LT(nearest(table("SNR_info"), r.ra, r.de), 0.2);
     }
     // Galactic remnants crowd the plane: far more of them than of random directions (9 %) lie within 5 deg.
     GLuint nearPlane = 0;
-    for (GLuint i = 0; i < NSNRs; ++i) nearPlane += std::fabs(orvtest::galacticLatitude(SNR_info[i][0], SNR_info[i][1])) < 5.0;
+    for(GLuint i = 0; i < NSNRs; ++i)
+        nearPlane += std::fabs(orvtest::galacticLatitude(SNR_info[i][0], SNR_info[i][1])) < 5.0;
     EXPECT_GT(nearPlane, NSNRs * 8 / 10);
     // Each designation occurs once: no two rows at one place.
     std::set<std::pair<float, float>> distinct;
-    for (GLuint i = 0; i < NSNRs; ++i) distinct.insert({SNR_info[i][0], SNR_info[i][1]});
+    for(GLuint i = 0; i < NSNRs; ++i) distinct.insert({SNR_info[i][0], SNR_info[i][1]});
     EXPECT_EQ(distinct.size(), NSNRs);
 }

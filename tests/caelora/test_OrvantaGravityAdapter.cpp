@@ -15,7 +15,8 @@ namespace {
 
 const std::string kIncompatible = "Incompatible shared memory data encountered!\n";
 
-std::string status(const std::string& rac, const std::string& dec, const std::string& fraction, const std::string& cpu) {
+std::string status(const std::string& rac, const std::string& dec, const std::string& fraction,
+                   const std::string& cpu) {
     return "<graphics_info>\n  <skypos_rac>" + rac + "</skypos_rac>\n  <skypos_dec>" + dec +
            "</skypos_dec>\n  <fraction_done>" + fraction + "</fraction_done>\n  <cpu_time>" + cpu +
            "</cpu_time>\n</graphics_info>\n";
@@ -175,8 +176,8 @@ TEST_F(GravityAdapterTest, FullSegmentWithoutZeroByteIsMatchedSafely) {
 // The simulator's own status follows the pattern and sweeps the sky in radians.
 TEST(GravityAdapterSimulatorTest, SimulatorStatusMatches) {
     BoincSlot slot;
-    const auto result = orvtest::runProcess({ORV_SIMULATOR_PATH, "--once", "--start-at", "450", "--sweep-seconds", "600"},
-                                            slot.path());
+    const auto result =
+        orvtest::runProcess({ORV_SIMULATOR_PATH, "--once", "--start-at", "450", "--sweep-seconds", "600"}, slot.path());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     BOINCClientAdapter client(OrvantaGravityAdapter::SharedMemoryIdentifier);
     client.initialize();

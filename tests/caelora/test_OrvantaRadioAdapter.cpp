@@ -40,7 +40,9 @@ std::string fullDocument(const std::string& spectrum = countingSpectrum()) {
            "<orb_radius>0.75</orb_radius>\n"
            "<orb_period>3600.25</orb_period>\n"
            "<orb_phase>1.5</orb_phase>\n"
-           "<power_spectrum>" + spectrum + "</power_spectrum>\n"
+           "<power_spectrum>" +
+           spectrum +
+           "</power_spectrum>\n"
            "<fraction_done>0.4</fraction_done>\n"
            "<cpu_time>1234.5</cpu_time>\n"
            "</pulsar_searchinfo>\n";
@@ -105,8 +107,8 @@ TEST_F(RadioAdapterTest, AllNineElements) {
 struct SpectrumCase {
     const char* name;
     std::string spectrum;
-    std::string errorLine;  // empty: none
-    std::vector<int> bins;  // the 40 bins after the update (starting from 0..39)
+    std::string errorLine; // empty: none
+    std::vector<int> bins; // the 40 bins after the update (starting from 0..39)
 };
 
 void PrintTo(const SpectrumCase& c, std::ostream* os) { *os << c.name; }
@@ -146,8 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
         SpectrumCase{"mixed case aB", withPair(countingSpectrum(), 0, "aB"), "", withBins(counting(), {{0, 0xAB}})},
         SpectrumCase{"78 characters", countingSpectrum().substr(0, 78), kInvalidSpectrum, counting()},
         SpectrumCase{"82 characters", countingSpectrum() + "00", kInvalidSpectrum, counting()},
-        SpectrumCase{"a space keeps the first word", countingSpectrum().substr(0, 40) + " " + countingSpectrum().substr(40),
-                     kInvalidSpectrum, counting()},
+        SpectrumCase{"a space keeps the first word",
+                     countingSpectrum().substr(0, 40) + " " + countingSpectrum().substr(40), kInvalidSpectrum,
+                     counting()},
         SpectrumCase{"bad pair stops the conversion", withPair(std::string(80, '1'), 5, "zz"), kBadPair,
                      withBins(counting(), {{0, 0x11}, {1, 0x11}, {2, 0x11}, {3, 0x11}, {4, 0x11}})},
         SpectrumCase{"pair with a digit then a letter", withPair(countingSpectrum(), 2, "7g"), "",
@@ -187,9 +190,9 @@ TEST_F(RadioAdapterTest, MissingSkyPositionKeepsItsDegrees) {
 struct DocumentCase {
     const char* name;
     std::string document;
-    double dispersion;  // after starting from 9
-    double cpuTime;     // after starting from 9
-    std::vector<std::string> extraLines;  // besides the missing-spectrum line
+    double dispersion;                   // after starting from 9
+    double cpuTime;                      // after starting from 9
+    std::vector<std::string> extraLines; // besides the missing-spectrum line
 };
 
 void PrintTo(const DocumentCase& c, std::ostream* os) { *os << c.name; }
@@ -214,30 +217,55 @@ TEST_P(RadioDocumentTest, ReadsWhatTheRulesAllow) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RadioDocumentTest,
     ::testing::Values(
-        DocumentCase{"element right after the root tag is skipped", "<r><dispersion>1</dispersion>\n<cpu_time>2</cpu_time></r>",
-                     9, 2, {}},
+        DocumentCase{"element right after the root tag is skipped",
+                     "<r><dispersion>1</dispersion>\n<cpu_time>2</cpu_time></r>",
+                     9,
+                     2,
+                     {}},
         DocumentCase{"any order", "<r>\n<cpu_time>2</cpu_time><dispersion>1</dispersion></r>", 1, 2, {}},
-        DocumentCase{"nested at any depth", "<r>\n<a>\n<b>\n<dispersion>1</dispersion></b></a>\n<cpu_time>2</cpu_time></r>",
-                     1, 2, {}},
-        DocumentCase{"child right after the parent tag is skipped", "<r>\n<a><dispersion>1</dispersion></a>\n<cpu_time>2</cpu_time></r>",
-                     9, 2, {}},
-        DocumentCase{"line feed before the child lets it be read", "<r>\n<a>\n<dispersion>1</dispersion></a><cpu_time>2</cpu_time></r>",
-                     1, 2, {}},
-        DocumentCase{"twice: the later value", "<r>\n<dispersion>1</dispersion>\n<dispersion>3</dispersion>\n</r>", 3, 9, {}},
-        DocumentCase{"empty element before white space meets the white space", "<r>\n<dispersion/>\n<cpu_time>2</cpu_time></r>",
-                     9, 2, {kConversion}},
-        DocumentCase{"element without content is skipped", "<r>\n<dispersion></dispersion><cpu_time>2</cpu_time></r>", 9,
-                     2, {}},
-        DocumentCase{"empty element swallows a following element", "<r>\n<dispersion/><cpu_time>2</cpu_time></r>", 9, 9, {}},
-        DocumentCase{"letters give 0", "<r>\n<dispersion>abc</dispersion><cpu_time>2</cpu_time></r>", 0, 2, {kConversion}},
-        DocumentCase{"only white space keeps the value", "<r>\n<dispersion>  </dispersion>\n<cpu_time>2</cpu_time></r>", 9, 2,
+        DocumentCase{"nested at any depth",
+                     "<r>\n<a>\n<b>\n<dispersion>1</dispersion></b></a>\n<cpu_time>2</cpu_time></r>",
+                     1,
+                     2,
+                     {}},
+        DocumentCase{"child right after the parent tag is skipped",
+                     "<r>\n<a><dispersion>1</dispersion></a>\n<cpu_time>2</cpu_time></r>",
+                     9,
+                     2,
+                     {}},
+        DocumentCase{"line feed before the child lets it be read",
+                     "<r>\n<a>\n<dispersion>1</dispersion></a><cpu_time>2</cpu_time></r>",
+                     1,
+                     2,
+                     {}},
+        DocumentCase{
+            "twice: the later value", "<r>\n<dispersion>1</dispersion>\n<dispersion>3</dispersion>\n</r>", 3, 9, {}},
+        DocumentCase{"empty element before white space meets the white space",
+                     "<r>\n<dispersion/>\n<cpu_time>2</cpu_time></r>",
+                     9,
+                     2,
+                     {kConversion}},
+        DocumentCase{
+            "element without content is skipped", "<r>\n<dispersion></dispersion><cpu_time>2</cpu_time></r>", 9, 2, {}},
+        DocumentCase{
+            "empty element swallows a following element", "<r>\n<dispersion/><cpu_time>2</cpu_time></r>", 9, 9, {}},
+        DocumentCase{
+            "letters give 0", "<r>\n<dispersion>abc</dispersion><cpu_time>2</cpu_time></r>", 0, 2, {kConversion}},
+        DocumentCase{"only white space keeps the value",
+                     "<r>\n<dispersion>  </dispersion>\n<cpu_time>2</cpu_time></r>",
+                     9,
+                     2,
                      {kConversion}},
         DocumentCase{"digits then letters", "<r>\n<dispersion> 12.5pc</dispersion></r>", 12.5, 9, {}},
         DocumentCase{"namespaced local name", "<r xmlns:p=\"urn:x\">\n<p:dispersion>4</p:dispersion></r>", 4, 9, {}},
-        DocumentCase{"cut off keeps what came before", "<r>\n<dispersion>6</dispersion>\n<cpu_time>7</cpu_time>\n<orb_pha",
-                     6, 7, {}},
+        DocumentCase{"cut off keeps what came before",
+                     "<r>\n<dispersion>6</dispersion>\n<cpu_time>7</cpu_time>\n<orb_pha",
+                     6,
+                     7,
+                     {}},
         DocumentCase{"character data is a value", "<r>\n<dispersion><![CDATA[8]]></dispersion></r>", 8, 9, {}},
-        DocumentCase{"a comment first is the value", "<r>\n<dispersion><!--x-->8</dispersion></r>", 0, 9, {kConversion}},
+        DocumentCase{
+            "a comment first is the value", "<r>\n<dispersion><!--x-->8</dispersion></r>", 0, 9, {kConversion}},
         DocumentCase{"not XML at all", "dispersion=5", 9, 9, {}},
         DocumentCase{"unknown elements only", "<r>\n<foo>1</foo></r>", 9, 9, {}}),
     [](const ::testing::TestParamInfo<DocumentCase>& info) {
@@ -316,9 +344,10 @@ TEST(RadioAdapterSimulatorTest, SimulatorDocumentAndFaults) {
     EXPECT_NE(*adapter.wuTemplatePowerSpectrum(), first);
 
     for(const char* fault : {"truncated", "incompatible", "random", "unterminated"}) {
-        ASSERT_EQ(orvtest::runProcess({ORV_SIMULATOR_PATH, "--once", "--search", "radio", "--fault", fault}, slot.path())
-                      .exitCode,
-                  0);
+        ASSERT_EQ(
+            orvtest::runProcess({ORV_SIMULATOR_PATH, "--once", "--search", "radio", "--fault", fault}, slot.path())
+                .exitCode,
+            0);
         testing::internal::CaptureStderr();
         adapter.refresh();
         testing::internal::GetCapturedStderr();

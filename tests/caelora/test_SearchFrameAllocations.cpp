@@ -43,9 +43,8 @@ namespace {
 
 std::string gravityStatus(int second) {
     return "<graphics_info>\n  <skypos_rac>" + std::to_string(1.0 + 0.01 * second) +
-           "</skypos_rac>\n  <skypos_dec>-0.5</skypos_dec>\n" +
-           "  <fraction_done>" + std::to_string(0.001 * second) + "</fraction_done>\n  <cpu_time>" +
-           std::to_string(10 + second) + "</cpu_time>\n</graphics_info>\n";
+           "</skypos_rac>\n  <skypos_dec>-0.5</skypos_dec>\n" + "  <fraction_done>" + std::to_string(0.001 * second) +
+           "</fraction_done>\n  <cpu_time>" + std::to_string(10 + second) + "</cpu_time>\n</graphics_info>\n";
 }
 
 std::string radioStatus(int second) {
@@ -126,16 +125,16 @@ TEST_P(SearchFrameAllocations, FramesThatUploadANewStatusAllocateNothing) {
         milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         allocations += g_allocations.load() - before;
     }
-    std::printf("[ figures  ] %s scene, search information on and a new status every %d frames: %.2f ms per frame "
-                "(software renderer), %ld allocations\n",
-                GetParam().name, FRAMES_PER_SECOND, milliseconds / (SECONDS * FRAMES_PER_SECOND), allocations);
+    std::printf(
+        "[ figures  ] %s scene, search information on and a new status every %d frames: %.2f ms per frame "
+        "(software renderer), %ld allocations\n",
+        GetParam().name, FRAMES_PER_SECOND, milliseconds / (SECONDS * FRAMES_PER_SECOND), allocations);
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-INSTANTIATE_TEST_SUITE_P(Searches, SearchFrameAllocations,
-                         ::testing::Values(Search{"gravity", "OrvantaHS", [] { return new CaeloraGravity(); },
-                                                  gravityStatus},
-                                           Search{"radio", "OrvantaRadio", [] { return new CaeloraRadio(); },
-                                                  radioStatus}),
-                         [](const ::testing::TestParamInfo<Search>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Searches, SearchFrameAllocations,
+    ::testing::Values(Search{"gravity", "OrvantaHS", [] { return new CaeloraGravity(); }, gravityStatus},
+                      Search{"radio", "OrvantaRadio", [] { return new CaeloraRadio(); }, radioStatus}),
+    [](const ::testing::TestParamInfo<Search>& info) { return std::string(info.param.name); });

@@ -254,10 +254,10 @@ public:
             const bool executable = file.graphics || file.name == "orv_science_app";
             if(!copyFile(file.source, target, executable))
                 return ::testing::AssertionFailure() << "cannot copy " << file.source;
-            fileInfos += "<file_info>\n  <name>" + file.name + "</name>\n  <nbytes>" + std::to_string(fileSize(target)) +
-                         "</nbytes>\n  <max_nbytes>0</max_nbytes>\n  <md5_cksum>" + md5Of(target) +
-                         "</md5_cksum>\n  <status>1</status>\n" + (executable ? "  <executable/>\n" : "") +
-                         "</file_info>\n";
+            fileInfos += "<file_info>\n  <name>" + file.name + "</name>\n  <nbytes>" +
+                         std::to_string(fileSize(target)) + "</nbytes>\n  <max_nbytes>0</max_nbytes>\n  <md5_cksum>" +
+                         md5Of(target) + "</md5_cksum>\n  <status>1</status>\n" +
+                         (executable ? "  <executable/>\n" : "") + "</file_info>\n";
             if(file.name == "orv_science_app")
                 fileRefs += "  <file_ref><file_name>orv_science_app</file_name><main_program/></file_ref>\n";
             else
@@ -268,41 +268,51 @@ public:
         if(!haveGraphics) return ::testing::AssertionFailure() << "no graphics program among the app version's files";
         const long now = static_cast<long>(std::time(nullptr));
         const std::string scheduler = "http://127.0.0.1:" + std::to_string(m_closedPort) + "/orvanta_cgi/cgi";
-        writeFile(m_data.file("client_state.xml"),
-                  "<client_state>\n<project>\n  <master_url>" + m_url + "</master_url>\n  <project_name>" + kProjectName +
-                      "</project_name>\n  <user_name>" + xmlEscape(kUser) + "</user_name>\n  <team_name>" + xmlEscape(kTeam) +
-                      "</team_name>\n  <user_total_credit>48211.5</user_total_credit>\n"
-                      "  <user_expavg_credit>312.75</user_expavg_credit>\n  <host_total_credit>2345.5</host_total_credit>\n"
-                      "  <host_expavg_credit>12.25</host_expavg_credit>\n  <hostid>1</hostid>\n  <scheduler_url>" +
-                      scheduler + "</scheduler_url>\n  <dont_request_more_work/>\n</project>\n"
-                      "<app>\n  <name>orvanta_hs</name>\n  <user_friendly_name>Orvanta gravitational-wave search</user_friendly_name>\n</app>\n" +
-                      fileInfos +
-                      "<app_version>\n  <app_name>orvanta_hs</app_name>\n  <version_num>100</version_num>\n"
-                      "  <platform>x86_64-pc-linux-gnu</platform>\n  <avg_ncpus>1</avg_ncpus>\n  <flops>1e9</flops>\n" +
-                      fileRefs +
-                      "</app_version>\n<workunit>\n  <name>orv_e2e_wu</name>\n  <app_name>orvanta_hs</app_name>\n"
-                      "  <version_num>100</version_num>\n  <command_line>--seconds 1200 --stop-file " + kStopFile +
-                      "</command_line>\n  <rsc_fpops_est>1e12</rsc_fpops_est>\n  <rsc_fpops_bound>1e16</rsc_fpops_bound>\n"
-                      "  <rsc_memory_bound>1e8</rsc_memory_bound>\n  <rsc_disk_bound>1e9</rsc_disk_bound>\n</workunit>\n"
-                      "<result>\n  <name>" + kResult + "</name>\n  <final_cpu_time>0</final_cpu_time>\n"
-                      "  <exit_status>0</exit_status>\n  <state>2</state>\n  <platform>x86_64-pc-linux-gnu</platform>\n"
-                      "  <version_num>100</version_num>\n  <wu_name>orv_e2e_wu</wu_name>\n  <report_deadline>" +
-                      std::to_string(now + 30 * 86400) + "</report_deadline>\n  <received_time>" + std::to_string(now) +
-                      "</received_time>\n</result>\n"
-                      // Computing always, network never, GPUs never; no checks for new versions or
-                      // project lists due.
-                      "<user_run_request>1</user_run_request>\n<user_network_request>3</user_network_request>\n"
-                      "<user_gpu_request>3</user_gpu_request>\n<new_version_check_time>" + std::to_string(now) +
-                      "</new_version_check_time>\n<all_projects_list_check_time>" + std::to_string(now) +
-                      "</all_projects_list_check_time>\n</client_state>\n");
-        writeFile(m_data.file("account_127.0.0.1_" + std::to_string(m_closedPort) + "_orvanta.xml"),
-                  "<account>\n  <master_url>" + m_url + "</master_url>\n  <authenticator>0123456789abcdef0123456789abcdef"
-                  "</authenticator>\n  <project_name>" + kProjectName + "</project_name>\n  <project_preferences>\n"
-                  "    <resource_share>100</resource_share>\n    <project_specific>\n"
-                  "<graphics fps=\"30\" width=\"800\" height=\"600\"/>\n    </project_specific>\n  </project_preferences>\n"
-                  "</account>\n");
-        writeFile(m_data.file("cc_config.xml"), "<cc_config>\n  <options>\n    <unsigned_apps_ok>1</unsigned_apps_ok>\n"
-                                                "  </options>\n</cc_config>\n");
+        writeFile(
+            m_data.file("client_state.xml"),
+            "<client_state>\n<project>\n  <master_url>" + m_url + "</master_url>\n  <project_name>" + kProjectName +
+                "</project_name>\n  <user_name>" + xmlEscape(kUser) + "</user_name>\n  <team_name>" + xmlEscape(kTeam) +
+                "</team_name>\n  <user_total_credit>48211.5</user_total_credit>\n"
+                "  <user_expavg_credit>312.75</user_expavg_credit>\n  <host_total_credit>2345.5</host_total_credit>\n"
+                "  <host_expavg_credit>12.25</host_expavg_credit>\n  <hostid>1</hostid>\n  <scheduler_url>" +
+                scheduler +
+                "</scheduler_url>\n  <dont_request_more_work/>\n</project>\n"
+                "<app>\n  <name>orvanta_hs</name>\n  <user_friendly_name>Orvanta gravitational-wave search</user_friendly_name>\n</app>\n" +
+                fileInfos +
+                "<app_version>\n  <app_name>orvanta_hs</app_name>\n  <version_num>100</version_num>\n"
+                "  <platform>x86_64-pc-linux-gnu</platform>\n  <avg_ncpus>1</avg_ncpus>\n  <flops>1e9</flops>\n" +
+                fileRefs +
+                "</app_version>\n<workunit>\n  <name>orv_e2e_wu</name>\n  <app_name>orvanta_hs</app_name>\n"
+                "  <version_num>100</version_num>\n  <command_line>--seconds 1200 --stop-file " +
+                kStopFile +
+                "</command_line>\n  <rsc_fpops_est>1e12</rsc_fpops_est>\n  <rsc_fpops_bound>1e16</rsc_fpops_bound>\n"
+                "  <rsc_memory_bound>1e8</rsc_memory_bound>\n  <rsc_disk_bound>1e9</rsc_disk_bound>\n</workunit>\n"
+                "<result>\n  <name>" +
+                kResult +
+                "</name>\n  <final_cpu_time>0</final_cpu_time>\n"
+                "  <exit_status>0</exit_status>\n  <state>2</state>\n  <platform>x86_64-pc-linux-gnu</platform>\n"
+                "  <version_num>100</version_num>\n  <wu_name>orv_e2e_wu</wu_name>\n  <report_deadline>" +
+                std::to_string(now + 30 * 86400) + "</report_deadline>\n  <received_time>" + std::to_string(now) +
+                "</received_time>\n</result>\n"
+                // Computing always, network never, GPUs never; no checks for new versions or
+                // project lists due.
+                "<user_run_request>1</user_run_request>\n<user_network_request>3</user_network_request>\n"
+                "<user_gpu_request>3</user_gpu_request>\n<new_version_check_time>" +
+                std::to_string(now) + "</new_version_check_time>\n<all_projects_list_check_time>" +
+                std::to_string(now) + "</all_projects_list_check_time>\n</client_state>\n");
+        writeFile(
+            m_data.file("account_127.0.0.1_" + std::to_string(m_closedPort) + "_orvanta.xml"),
+            "<account>\n  <master_url>" + m_url +
+                "</master_url>\n  <authenticator>0123456789abcdef0123456789abcdef"
+                "</authenticator>\n  <project_name>" +
+                kProjectName +
+                "</project_name>\n  <project_preferences>\n"
+                "    <resource_share>100</resource_share>\n    <project_specific>\n"
+                "<graphics fps=\"30\" width=\"800\" height=\"600\"/>\n    </project_specific>\n  </project_preferences>\n"
+                "</account>\n");
+        writeFile(m_data.file("cc_config.xml"),
+                  "<cc_config>\n  <options>\n    <unsigned_apps_ok>1</unsigned_apps_ok>\n"
+                  "  </options>\n</cc_config>\n");
         writeFile(m_data.file("global_prefs_override.xml"),
                   "<global_preferences>\n  <run_if_user_active>1</run_if_user_active>\n"
                   "  <suspend_cpu_usage>0</suspend_cpu_usage>\n  <cpu_usage_limit>100</cpu_usage_limit>\n"
@@ -314,12 +324,17 @@ public:
     void start() {
         std::vector<std::string> argv;
         if(canUseMountNamespace())
-            argv = {"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c",
-                    "mount -t tmpfs orvanta-no-displays /tmp/.X11-unix && exec \"$0\" \"$@\"", kClient};
+            argv = {"/usr/bin/unshare",
+                    "--mount",
+                    "--",
+                    "/bin/sh",
+                    "-c",
+                    "mount -t tmpfs orvanta-no-displays /tmp/.X11-unix && exec \"$0\" \"$@\"",
+                    kClient};
         else
             argv = {kClient};
-        argv.insert(argv.end(), {"--dir", m_data.path(), "--gui_rpc_port", std::to_string(m_rpcPort), "--no_gpus", "--skip_cpu_benchmarks",
-                                 "--no_info_fetch", "--allow_multiple_clients"});
+        argv.insert(argv.end(), {"--dir", m_data.path(), "--gui_rpc_port", std::to_string(m_rpcPort), "--no_gpus",
+                                 "--skip_cpu_benchmarks", "--no_info_fetch", "--allow_multiple_clients"});
         // The client needs no display: it would open it for idle detection.
         m_process = std::make_unique<BackgroundProcess>(argv, m_data.path(), std::vector<std::string>{"DISPLAY="},
                                                         m_data.file("client.out"), m_data.file("client.err"));
@@ -428,8 +443,8 @@ public:
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         const Atom list = XInternAtom(m_display, "_NET_CLIENT_LIST", False);
-        if(XGetWindowProperty(m_display, root(), list, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
-               Success &&
+        if(XGetWindowProperty(m_display, root(), list, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after,
+                              &data) == Success &&
            data != nullptr) {
             for(unsigned long i = 0; i < count; ++i) windows.insert(reinterpret_cast<unsigned long*>(data)[i]);
             XFree(data);
@@ -460,9 +475,9 @@ public:
         event.xclient.window = window;
         event.xclient.message_type = XInternAtom(m_display, "_NET_WM_STATE", False);
         event.xclient.format = 32;
-        event.xclient.data.l[0] = 1;  // add
+        event.xclient.data.l[0] = 1; // add
         event.xclient.data.l[1] = static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_FULLSCREEN", False));
-        event.xclient.data.l[3] = 1;  // a normal application
+        event.xclient.data.l[3] = 1; // a normal application
         XSendEvent(m_display, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
         XFlush(m_display);
     }
@@ -508,10 +523,11 @@ protected:
     // Starts the graphics program as the Manager's "Show graphics" does: the client's graphics
     // executable, in the task's slot, with no arguments.
     void showGraphics() {
-        ASSERT_EQ(xdotool({"mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)}).exitCode, 0);
-        m_graphics = std::make_unique<BackgroundProcess>(std::vector<std::string>{m_task.graphicsExecPath}, m_task.slotPath,
-                                                         frameCounterEnvironment(frameFile()), slot().file("graphics.out"),
-                                                         slot().file("graphics.err"));
+        ASSERT_EQ(xdotool({"mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)}).exitCode,
+                  0);
+        m_graphics = std::make_unique<BackgroundProcess>(std::vector<std::string>{m_task.graphicsExecPath},
+                                                         m_task.slotPath, frameCounterEnvironment(frameFile()),
+                                                         slot().file("graphics.out"), slot().file("graphics.err"));
     }
 
     std::string frameFile() const { return slot().file("frames.count"); }
@@ -539,9 +555,11 @@ protected:
         XConnection x;
         if(x.get() == nullptr) return 0;
         // A window manager owns the root window's substructure redirection; wait until it does.
-        if(!waitUntil([&] { return xtool({"xprop", "-root", "_NET_SUPPORTED"}).out.find("_NET_CLIENT_LIST") !=
-                                   std::string::npos; },
-                      30.0))
+        if(!waitUntil(
+               [&] {
+                   return xtool({"xprop", "-root", "_NET_SUPPORTED"}).out.find("_NET_CLIENT_LIST") != std::string::npos;
+               },
+               30.0))
             return 0;
         m_screensaver = std::make_unique<BackgroundProcess>(
             std::vector<std::string>{kScreensaver, "-boinc_dir", m_client.dataDir()}, m_client.dataDir(),
@@ -631,7 +649,8 @@ TEST_F(BoincClientTest, ShowGraphicsShowsTheVolunteerAndFollowsThePreferences) {
                 for(int y = y0; y < y1; ++y)
                     for(int x = expectedLeft; x < image.width; ++x)
                         if(bright(image.at(x, y)[0], image.at(x, y)[1], image.at(x, y)[2])) right = std::max(right, x);
-                return std::abs(right - 790) <= 8 && image.count(expectedLeft - 8, y0, expectedLeft + 14, y1, bright) > 10 &&
+                return std::abs(right - 790) <= 8 &&
+                       image.count(expectedLeft - 8, y0, expectedLeft + 14, y1, bright) > 10 &&
                        image.count(expectedLeft - 40, y0, expectedLeft - 8, y1, bright) <= 6;
             },
             30.0))
@@ -644,8 +663,7 @@ TEST_F(BoincClientTest, ShowGraphicsShowsTheVolunteerAndFollowsThePreferences) {
     // the pixels above, and its rate is not measured.
     if(packagedProgram()) {
         std::cout << "frame rate under the client: not measured for a packaged program\n";
-    }
-    else {
+    } else {
         measureFrameRate();
     }
     ASSERT_TRUE(m_graphics->running()) << lastLines(slotLog(m_task));
@@ -665,7 +683,8 @@ void BoincClientTest::measureFrameRate() {
 }
 
 TEST_F(BoincClientTest, TheScreensaverEmbedsTheProgramAndSizesItToTheScreen) {
-    if(!kOwnNetwork) GTEST_SKIP() << "boincscr only talks to the default GUI RPC port, which needs a network of our own";
+    if(!kOwnNetwork)
+        GTEST_SKIP() << "boincscr only talks to the default GUI RPC port, which needs a network of our own";
     const unsigned long window = startScreensaver();
     ASSERT_NE(window, 0ul) << "boincscr did not embed the program; log:\n" << lastLines(slotLog(m_task));
     // Shown full screen, boincscr gives the program its own window's size.
@@ -692,7 +711,8 @@ TEST_F(BoincClientTest, TheScreensaverEmbedsTheProgramAndSizesItToTheScreen) {
 }
 
 TEST_F(BoincClientTest, TheProgramEndsWithinSecondsOfTheScreensaver) {
-    if(!kOwnNetwork) GTEST_SKIP() << "boincscr only talks to the default GUI RPC port, which needs a network of our own";
+    if(!kOwnNetwork)
+        GTEST_SKIP() << "boincscr only talks to the default GUI RPC port, which needs a network of our own";
     const unsigned long window = startScreensaver();
     ASSERT_NE(window, 0ul) << lastLines(slotLog(m_task));
     ASSERT_GT(m_programPid, 0);
@@ -707,8 +727,7 @@ TEST_F(BoincClientTest, TheProgramEndsWithinSecondsOfTheScreensaver) {
             },
             60.0))
             << lastLines(slotLog(m_task));
-    }
-    else {
+    } else {
         ASSERT_TRUE(waitForFrames(3, 60.0)) << lastLines(slotLog(m_task));
     }
     // The desktop ends its screensaver with SIGTERM.
@@ -736,7 +755,8 @@ TEST_F(BoincClientTest, TheProgramEndsWhenTheTaskEnds) {
     // The science application finishes; the client ends the task and empties the slot.
     writeFile(m_task.slotPath + "/" + kStopFile, "");
     Task ended;
-    ASSERT_TRUE(waitUntil([&] { return (ended = m_client.query()).readyToReport; }, 120.0)) << lastLines(m_client.log());
+    ASSERT_TRUE(waitUntil([&] { return (ended = m_client.query()).readyToReport; }, 120.0))
+        << lastLines(m_client.log());
     EXPECT_EQ(ended.exitStatus, 0) << lastLines(m_client.log());
     ASSERT_TRUE(waitUntil([&] { return !fileExists(m_task.slotPath + "/init_data.xml"); }, 60.0));
     EXPECT_FALSE(fileExists(m_task.slotPath + "/boinc_OrvantaHS_" + std::to_string(m_task.slot)));

@@ -46,10 +46,27 @@ TEST(SimulatorTest, BadOptionIsAUsageError) {
 
 TEST(SimulatorTest, WritesInitDataTheAdapterReads) {
     BoincSlot slot;
-    const auto result = runProcess(simulator({"--once", "--user", "J\xc3\xbcrgen \xc3\x98rsted", "--team", "\xc3\x89quipe",
-                                              "--user-credit", "1234.5", "--user-rac", "67.25", "--wu-cpu-time", "99.5",
-                                              "--fps", "25", "--quality", "medium", "--width", "640", "--height", "480",
-                                              "--slot", "2"}),
+    const auto result = runProcess(simulator({"--once",
+                                              "--user",
+                                              "J\xc3\xbcrgen \xc3\x98rsted",
+                                              "--team",
+                                              "\xc3\x89quipe",
+                                              "--user-credit",
+                                              "1234.5",
+                                              "--user-rac",
+                                              "67.25",
+                                              "--wu-cpu-time",
+                                              "99.5",
+                                              "--fps",
+                                              "25",
+                                              "--quality",
+                                              "medium",
+                                              "--width",
+                                              "640",
+                                              "--height",
+                                              "480",
+                                              "--slot",
+                                              "2"}),
                                    slot.path());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     BOINCClientAdapter adapter("OrvantaHS");
@@ -71,8 +88,8 @@ TEST(SimulatorTest, WritesInitDataTheAdapterReads) {
 TEST(SimulatorTest, StatusFileIsWrittenVerbatim) {
     BoincSlot slot;
     orvtest::writeFile(slot.file("status.txt"), "any text at all\n");
-    ASSERT_EQ(runProcess(simulator({"--once", "--status-file", "status.txt", "--search", "radio"}), slot.path()).exitCode,
-              0);
+    ASSERT_EQ(
+        runProcess(simulator({"--once", "--status-file", "status.txt", "--search", "radio"}), slot.path()).exitCode, 0);
     BOINCClientAdapter adapter("OrvantaRadio");
     adapter.initialize();
     EXPECT_EQ(adapter.applicationInformation(), "any text at all\n");

@@ -92,8 +92,9 @@ TEST_F(ErrorHandlerTest, NormalExitEndsWithCodeZero) {
 }
 
 TEST_F(ErrorHandlerTest, UnknownTypeReportsTheValueAndEndsWithCodeOne) {
-    const std::string expected = "ErrorHandler::record() - default switch case reached ! \n"
-                                 "switch variable value = 7\nMessage string passed = 'odd'\n\n";
+    const std::string expected =
+        "ErrorHandler::record() - default switch case reached ! \n"
+        "switch variable value = 7\nMessage string passed = 'odd'\n\n";
     const std::string out = stdoutFile();
     EXPECT_EXIT(
         {

@@ -63,7 +63,8 @@ struct BadPair {
     const char* line;
 };
 
-const char* const CAELORA_DEFAULT = "GraphicsEngineFactory::createInstance() : bad switch case ( Caelora engine default )";
+const char* const CAELORA_DEFAULT =
+    "GraphicsEngineFactory::createInstance() : bad switch case ( Caelora engine default )";
 const char* const NO_ENGINE_DEFAULT = "GraphicsEngineFactory::createInstance() : bad switch case ( no engine default )";
 
 const BadPair BAD_PAIRS[] = {

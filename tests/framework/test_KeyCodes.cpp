@@ -18,7 +18,7 @@ TEST(KeyCodes, GroupsFollowTheirNumbers) {
     EXPECT_EQ(Engine::KeyEnter, 67108864);
     EXPECT_EQ(Engine::KeySpace, 67108865);
     EXPECT_EQ(Engine::KeyEscape, 134217728);
-    const int keypad[] = {Engine::KeyKP1, Engine::KeyKP2, Engine::KeyKP3, Engine::KeyKP4, Engine::KeyKP5,
+    const int keypad[] = {Engine::KeyKP1, Engine::KeyKP2, Engine::KeyKP3, Engine::KeyKP4,     Engine::KeyKP5,
                           Engine::KeyKP6, Engine::KeyKP8, Engine::KeyKP0, Engine::KeyKPPeriod};
     const int expected[] = {167772161, 167772162, 167772163, 167772164, 167772165,
                             167772166, 167772168, 167772170, 167772171};

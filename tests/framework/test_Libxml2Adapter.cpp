@@ -44,7 +44,7 @@ struct XPathCase {
     std::string document;
     std::string xpath;
     std::string result;
-    std::string errorLine;  // the last line on standard error, or empty for none at all
+    std::string errorLine; // the last line on standard error, or empty for none at all
 };
 
 void PrintTo(const XPathCase& c, std::ostream* os) { *os << c.name; }
@@ -66,13 +66,15 @@ TEST_P(XPathTest, SingleNodeRule) {
     }
 }
 
-const std::string kPrefs = "<project_preferences>\n<graphics fps=\"25\" quality=\"a &amp; b\" width=\"&#54;40\"/>\n"
-                           "<name>x<![CDATA[<y>]]>z</name>\n<empty></empty>\n</project_preferences>\n";
+const std::string kPrefs =
+    "<project_preferences>\n<graphics fps=\"25\" quality=\"a &amp; b\" width=\"&#54;40\"/>\n"
+    "<name>x<![CDATA[<y>]]>z</name>\n<empty></empty>\n</project_preferences>\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, XPathTest,
     ::testing::Values(
-        XPathCase{"no node", "<project_preferences />", kFps, "", std::string("No node found using XPath expression: ") + kFps},
+        XPathCase{"no node", "<project_preferences />", kFps, "",
+                  std::string("No node found using XPath expression: ") + kFps},
         XPathCase{"one attribute", kPrefs, kFps, "25", ""},
         XPathCase{"entity substituted", kPrefs, "/project_preferences/graphics/@quality", "a & b", ""},
         XPathCase{"character reference substituted", kPrefs, "/project_preferences/graphics/@width", "640", ""},
@@ -96,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Libxml2AdapterTest, MalformedDocumentKeepsTheEarlierOne) {
     Libxml2Adapter adapter;
     EXPECT_EQ(orvtest::splitLines(load(adapter, "<a><b></a>")).back(), "Document couldn't be parsed!");
-    EXPECT_EQ(query(adapter, "/a").err, "");  // still no document: silent
+    EXPECT_EQ(query(adapter, "/a").err, ""); // still no document: silent
     ASSERT_EQ(load(adapter, "<a v=\"1\"/>"), "");
     EXPECT_EQ(orvtest::splitLines(load(adapter, "not xml")).back(), "Document couldn't be parsed!");
     EXPECT_EQ(query(adapter, "/a/@v").result, "1");
@@ -136,9 +138,11 @@ TEST(Libxml2AdapterTest, ExternalEntityReadsNoFile) {
     orvtest::ScratchDir dir;
     orvtest::writeFile(dir.file("secret.txt"), "TOPSECRET");
     Libxml2Adapter adapter;
-    const std::string document = "<?xml version=\"1.0\"?>\n<!DOCTYPE project_preferences [\n<!ENTITY xxe SYSTEM \"file://" +
-                                 dir.file("secret.txt") + "\">\n]>\n<project_preferences><graphics fps=\"30\"><v>&xxe;</v>"
-                                 "</graphics></project_preferences>\n";
+    const std::string document =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE project_preferences [\n<!ENTITY xxe SYSTEM \"file://" +
+        dir.file("secret.txt") +
+        "\">\n]>\n<project_preferences><graphics fps=\"30\"><v>&xxe;</v>"
+        "</graphics></project_preferences>\n";
     load(adapter, document);
     const Query fps = query(adapter, kFps);
     EXPECT_EQ(fps.result, "30");
@@ -166,7 +170,8 @@ TEST(Libxml2AdapterTest, EntityBombReturnsPromptlyAndKeepsTheEarlierDocument) {
         for(int j = 0; j < 10; ++j) bomb += "&a" + std::to_string(i - 1) + ";";
         bomb += "\">\n";
     }
-    for(const std::string& use : {std::string("<graphics fps=\"&a11;\"/>"), std::string("<graphics><v>&a11;</v></graphics>")}) {
+    for(const std::string& use :
+        {std::string("<graphics fps=\"&a11;\"/>"), std::string("<graphics><v>&a11;</v></graphics>")}) {
         const auto start = std::chrono::steady_clock::now();
         load(adapter, bomb + "]>\n<project_preferences>" + use + "</project_preferences>\n");
         const Query fps = query(adapter, kFps);

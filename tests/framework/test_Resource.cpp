@@ -29,21 +29,11 @@ const struct {
     const char* name;
     std::uint32_t length; // 0: whatever the source file holds
 } kTable[] = {
-    {"AppIconBMP", 3126},
-    {"Earthmap", 2048 * 1024 * 3},
-    {"EarthmapBump", 1000 * 500},
-    {"FontSansSerif", 0},
-    {"FragmentShader_Pass_Color3", 0},
-    {"FragmentShader_Pass_Color4", 0},
-    {"FragmentShader_Texture", 0},
-    {"Logo_ORV", 178 * 115 * 4},
-    {"Logo_OCL", 330 * 150 * 4},
-    {"VertexShader_Axes", 0},
-    {"VertexShader_Gammas", 0},
-    {"VertexShader_Geode_Axes", 0},
-    {"VertexShader_Pulsars", 0},
-    {"VertexShader_Stars", 0},
-    {"VertexShader_Supernovae", 0},
+    {"AppIconBMP", 3126},          {"Earthmap", 2048 * 1024 * 3},     {"EarthmapBump", 1000 * 500},
+    {"FontSansSerif", 0},          {"FragmentShader_Pass_Color3", 0}, {"FragmentShader_Pass_Color4", 0},
+    {"FragmentShader_Texture", 0}, {"Logo_ORV", 178 * 115 * 4},       {"Logo_OCL", 330 * 150 * 4},
+    {"VertexShader_Axes", 0},      {"VertexShader_Gammas", 0},        {"VertexShader_Geode_Axes", 0},
+    {"VertexShader_Pulsars", 0},   {"VertexShader_Stars", 0},         {"VertexShader_Supernovae", 0},
     {"VertexShader_Texture", 0},
 };
 
@@ -79,9 +69,9 @@ TEST(ResourceFactoryTest, TablesListTheSixteenResourcesInOrder) {
     const std::uint32_t count = sizeof kTable / sizeof kTable[0];
     ASSERT_EQ(c_ResourceIndex[0][0], count);
     EXPECT_EQ(c_ResourceIndex[0][1], 0u);
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for(std::uint32_t i = 0; i < count; ++i) {
         EXPECT_STREQ(c_ResourceIdentifiers[i], kTable[i].name) << "row " << i;
-        if (kTable[i].length != 0) {
+        if(kTable[i].length != 0) {
             EXPECT_EQ(c_ResourceIndex[i + 1][1], kTable[i].length) << kTable[i].name;
         }
     }
@@ -96,7 +86,7 @@ TEST(ResourceFactoryTest, IndexRowsDescribeTheStorageBackToBack) {
     ASSERT_GT(count, 0u);
     EXPECT_EQ(c_ResourceIndex[0][1], 0u);
     std::uint32_t offset = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for(std::uint32_t i = 0; i < count; ++i) {
         EXPECT_EQ(c_ResourceIndex[i + 1][0], offset) << c_ResourceIdentifiers[i];
         offset += c_ResourceIndex[i + 1][1];
     }
@@ -104,7 +94,7 @@ TEST(ResourceFactoryTest, IndexRowsDescribeTheStorageBackToBack) {
 
 TEST(ResourceFactoryTest, EveryIndexedResourceComesOutWithItsBytes) {
     const ResourceFactory factory;
-    for (std::uint32_t i = 0; i < c_ResourceIndex[0][0]; ++i) {
+    for(std::uint32_t i = 0; i < c_ResourceIndex[0][0]; ++i) {
         const auto resource = take(factory, c_ResourceIdentifiers[i]);
         ASSERT_NE(resource, nullptr) << c_ResourceIdentifiers[i];
         const unsigned char* begin = c_ResourceStorage + c_ResourceIndex[i + 1][0];
@@ -118,7 +108,7 @@ TEST(ResourceFactoryTest, EveryIndexedResourceComesOutWithItsBytes) {
 // store view shows in place.
 TEST(ResourceFactoryTest, AResourceTakenTwiceGivesTheSameBytes) {
     const ResourceFactory factory;
-    for (std::uint32_t i = 0; i < c_ResourceIndex[0][0]; ++i) {
+    for(std::uint32_t i = 0; i < c_ResourceIndex[0][0]; ++i) {
         const std::string name = c_ResourceIdentifiers[i];
         const auto first = take(factory, name);
         const auto second = take(factory, name);
@@ -171,8 +161,8 @@ TEST(ResourceFactoryTest, TheFiveSkyVertexShadersAreOneText) {
     const ResourceFactory factory;
     const auto stars = take(factory, "VertexShader_Stars");
     ASSERT_NE(stars, nullptr);
-    for (const char* name : {"VertexShader_Pulsars", "VertexShader_Supernovae", "VertexShader_Gammas",
-                             "VertexShader_Axes"}) {
+    for(const char* name :
+        {"VertexShader_Pulsars", "VertexShader_Supernovae", "VertexShader_Gammas", "VertexShader_Axes"}) {
         const auto other = take(factory, name);
         ASSERT_NE(other, nullptr) << name;
         EXPECT_EQ(other->std_string(), stars->std_string()) << name;
@@ -185,10 +175,10 @@ TEST(ResourceFactoryTest, TheFiveSkyVertexShadersAreOneText) {
 TEST(ResourceFactoryTest, NamesAreMatchedExactly) {
     const ResourceFactory factory;
     ASSERT_NE(take(factory, "FontSansSerif"), nullptr);
-    for (const std::string& name : {std::string("fontsansserif"), std::string("FONTSANSSERIF"),
-                                    std::string("FontSansSerif "), std::string(" FontSansSerif"),
-                                    std::string("FontSansSeri"), std::string("FontSansSerif\0", 14),
-                                    std::string(""), std::string("vertexShader_Stars")}) {
+    for(const std::string& name :
+        {std::string("fontsansserif"), std::string("FONTSANSSERIF"), std::string("FontSansSerif "),
+         std::string(" FontSansSerif"), std::string("FontSansSeri"), std::string("FontSansSerif\0", 14),
+         std::string(""), std::string("vertexShader_Stars")}) {
         EXPECT_EQ(take(factory, name), nullptr) << '"' << name << '"';
     }
 }
@@ -213,7 +203,7 @@ TEST(ResourceFactoryTest, EachCallMakesANewObjectThatOutlivesTheFactory) {
 // Not a pass/fail limit: prints what one factory (a full copy of the store) costs here.
 TEST(ResourceFactoryBenchmark, ConstructionCopiesTheStoreOnce) {
     std::uint64_t total = 0;
-    for (std::uint32_t i = 0; i < c_ResourceIndex[0][0]; ++i) {
+    for(std::uint32_t i = 0; i < c_ResourceIndex[0][0]; ++i) {
         total += c_ResourceIndex[i + 1][1];
     }
     const int rounds = 20;
@@ -221,7 +211,7 @@ TEST(ResourceFactoryBenchmark, ConstructionCopiesTheStoreOnce) {
     double first = 0.0;
     double sum = 0.0;
     std::size_t held = 0;
-    for (int round = 0; round < rounds; ++round) {
+    for(int round = 0; round < rounds; ++round) {
         const auto start = std::chrono::steady_clock::now();
         const ResourceFactory factory;
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -242,7 +232,7 @@ class ResourceImageTest : public ::testing::Test {
 protected:
     const Bytes& bytes(const char* name) {
         m_resource = take(m_factory, name);
-        if (!m_resource) {
+        if(!m_resource) {
             ADD_FAILURE() << name << " missing";
             static const Bytes none;
             return none;
@@ -266,7 +256,7 @@ struct Earthmap {
     }
     double rowMean(int row) const {
         double sum = 0.0;
-        for (int i = 0; i < WIDTH * 3; ++i) {
+        for(int i = 0; i < WIDTH * 3; ++i) {
             sum += data[static_cast<std::size_t>(row) * WIDTH * 3 + i];
         }
         return sum / (WIDTH * 3);
@@ -288,7 +278,7 @@ struct Bump {
 // Pixels of a BGRA image (bottom row first) whose alpha is above half, in one stored row.
 int opaqueInRow(const Bytes& data, int width, int row) {
     int count = 0;
-    for (int x = 0; x < width; ++x) {
+    for(int x = 0; x < width; ++x) {
         count += data[(static_cast<std::size_t>(row) * width + x) * 4 + 3] > 128 ? 1 : 0;
     }
     return count;
@@ -296,7 +286,7 @@ int opaqueInRow(const Bytes& data, int width, int row) {
 
 void expectNear(const unsigned char* pixel, std::initializer_list<int> expected, const char* what) {
     int i = 0;
-    for (int value : expected) {
+    for(int value : expected) {
         EXPECT_NEAR(pixel[i], value, 12) << what << " byte " << i;
         ++i;
     }
@@ -312,12 +302,12 @@ TEST_F(ResourceImageTest, IconIsA32By32TwentyFourBitBmp) {
     auto le32 = [&icon](int at) {
         return static_cast<std::uint32_t>(icon[at] | icon[at + 1] << 8 | icon[at + 2] << 16 | icon[at + 3] << 24);
     };
-    EXPECT_EQ(le32(2), 3126u);  // file size
-    EXPECT_EQ(le32(10), 54u);   // pixel data offset
-    EXPECT_EQ(le32(18), 32u);   // width
-    EXPECT_EQ(le32(22), 32u);   // height (positive: rows bottom up)
-    EXPECT_EQ(icon[28], 24);    // bits per pixel
-    EXPECT_EQ(le32(30), 0u);    // no compression
+    EXPECT_EQ(le32(2), 3126u); // file size
+    EXPECT_EQ(le32(10), 54u);  // pixel data offset
+    EXPECT_EQ(le32(18), 32u);  // width
+    EXPECT_EQ(le32(22), 32u);  // height (positive: rows bottom up)
+    EXPECT_EQ(icon[28], 24);   // bits per pixel
+    EXPECT_EQ(le32(30), 0u);   // no compression
 }
 
 TEST_F(ResourceImageTest, IconDecodesWithStarsAboveTheGlobe) {
@@ -352,7 +342,7 @@ TEST_F(ResourceImageTest, EarthmapHasTheSouthPoleRowFirstAndLongitude180AtColumn
     const unsigned char* sahara = map.at(23.0, 10.0);
     EXPECT_GT(sahara[0], 150);
     EXPECT_GT(sahara[0], sahara[2] + 40);
-    for (const auto& sea : {std::make_pair(0.0, -150.0), std::make_pair(-23.0, 10.0), std::make_pair(23.0, -170.0)}) {
+    for(const auto& sea : {std::make_pair(0.0, -150.0), std::make_pair(-23.0, 10.0), std::make_pair(23.0, -170.0)}) {
         const unsigned char* ocean = map.at(sea.first, sea.second);
         EXPECT_LT(ocean[0], 40) << sea.first << ", " << sea.second;
         EXPECT_GT(ocean[2], ocean[0]) << sea.first << ", " << sea.second;
@@ -367,14 +357,14 @@ TEST_F(ResourceImageTest, ReliefHasTheNorthPoleRowFirstAndTheHimalayaHighest) {
     ASSERT_EQ(data.size(), 500000u);
     const Bump bump{data};
     // The north pole lies in the sea; the south pole on the Antarctic plateau.
-    for (int column = 0; column < Bump::WIDTH; column += 50) {
+    for(int column = 0; column < Bump::WIDTH; column += 50) {
         EXPECT_EQ(data[column], 0) << column;
         EXPECT_GT(data[static_cast<std::size_t>(Bump::HEIGHT - 1) * Bump::WIDTH + column], 60) << column;
     }
     // Oceans are 0; the Amazon basin barely rises; Tibet, the Andes and Antarctica stand high.
     EXPECT_EQ(bump.at(0.0, -150.0), 0);
     EXPECT_EQ(bump.at(30.0, -40.0), 0);
-    EXPECT_EQ(bump.at(-32.0, 88.0), 0); // where Tibet would be if the map were flipped
+    EXPECT_EQ(bump.at(-32.0, 88.0), 0);  // where Tibet would be if the map were flipped
     EXPECT_LT(bump.at(32.0, -92.0), 20); // where Tibet would be if the map were shifted by 180 degrees
     EXPECT_LT(bump.at(-3.0, -60.0), 10);
     EXPECT_GT(bump.at(32.0, 88.0), 180);
@@ -401,8 +391,8 @@ TEST_F(ResourceImageTest, ProjectLogoIsBgraBottomRowFirstOnTransparency) {
     const int height = 115;
     const Bytes& logo = bytes("Logo_ORV");
     ASSERT_EQ(logo.size(), static_cast<std::size_t>(width * height * 4));
-    for (const int row : {0, height - 1}) {
-        for (const int x : {0, width - 1}) {
+    for(const int row : {0, height - 1}) {
+        for(const int x : {0, width - 1}) {
             EXPECT_EQ(logo[(static_cast<std::size_t>(row) * width + x) * 4 + 3], 0) << x << ", " << row;
         }
     }
@@ -413,8 +403,8 @@ TEST_F(ResourceImageTest, ProjectLogoIsBgraBottomRowFirstOnTransparency) {
     expectNear(&logo[(9u * width + width / 2) * 4], {0x6a, 0xd3, 0xff, 255}, "bar");
     // The white word "Orvanta" above the bar.
     int white = 0;
-    for (int row = 25; row <= 47; ++row) {
-        for (int x = 0; x < width; ++x) {
+    for(int row = 25; row <= 47; ++row) {
+        for(int x = 0; x < width; ++x) {
             const unsigned char* p = &logo[(static_cast<std::size_t>(row) * width + x) * 4];
             white += (p[3] > 200 && p[0] > 200 && p[1] > 200 && p[2] > 200) ? 1 : 0;
         }
@@ -427,8 +417,8 @@ TEST_F(ResourceImageTest, OpenCLBadgeIsBgraBottomRowFirstWithTransparentCorners)
     const int height = 150;
     const Bytes& logo = bytes("Logo_OCL");
     ASSERT_EQ(logo.size(), static_cast<std::size_t>(width * height * 4));
-    for (const int row : {0, 1, height - 2, height - 1}) {
-        for (const int x : {0, 1, width - 2, width - 1}) {
+    for(const int row : {0, 1, height - 2, height - 1}) {
+        for(const int x : {0, 1, width - 2, width - 1}) {
             EXPECT_EQ(logo[(static_cast<std::size_t>(row) * width + x) * 4 + 3], 0) << x << ", " << row;
         }
     }

@@ -13,16 +13,16 @@ using Bytes = std::vector<unsigned char>;
 const std::string kGenerator = std::string(ORV_BINARY_DIR) + "/resources/orv_resource_generator";
 
 void put32(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
+    for(int shift = 24; shift >= 0; shift -= 8) {
         out.push_back(static_cast<char>((value >> shift) & 0xff));
     }
 }
 
 std::uint32_t crc32(const std::string& bytes) {
     std::uint32_t crc = 0xffffffffu;
-    for (const char c : bytes) {
+    for(const char c : bytes) {
         crc ^= static_cast<unsigned char>(c);
-        for (int bit = 0; bit < 8; ++bit) {
+        for(int bit = 0; bit < 8; ++bit) {
             crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
         }
     }
@@ -33,13 +33,13 @@ std::uint32_t crc32(const std::string& bytes) {
 // `rows` are the picture rows from the top, already in the file's channel order.
 std::string png(int width, int colourType, const std::vector<Bytes>& rows) {
     std::string raw;
-    for (const Bytes& row : rows) {
+    for(const Bytes& row : rows) {
         raw.push_back('\0'); // filter: none
         raw.append(row.begin(), row.end());
     }
     std::uint32_t a = 1;
     std::uint32_t b = 0;
-    for (const char c : raw) {
+    for(const char c : raw) {
         a = (a + static_cast<unsigned char>(c)) % 65521u;
         b = (b + a) % 65521u;
     }
@@ -78,26 +78,26 @@ Generated parse(const std::string& source) {
     Generated result;
     const auto lines = orvtest::splitLines(source);
     enum { NONE, NAMES, INDEX, STORAGE } part = NONE;
-    for (const std::string& line : lines) {
-        if (line.rfind("const char* const c_ResourceIdentifiers[", 0) == 0) {
+    for(const std::string& line : lines) {
+        if(line.rfind("const char* const c_ResourceIdentifiers[", 0) == 0) {
             part = NAMES;
-        } else if (line.rfind("const std::uint32_t c_ResourceIndex[", 0) == 0) {
+        } else if(line.rfind("const std::uint32_t c_ResourceIndex[", 0) == 0) {
             part = INDEX;
-        } else if (line.rfind("const unsigned char c_ResourceStorage[", 0) == 0) {
+        } else if(line.rfind("const unsigned char c_ResourceStorage[", 0) == 0) {
             part = STORAGE;
             const auto open = line.find('[');
             result.declaredSize = line.substr(open + 1, line.find(']') - open - 1);
-        } else if (line == "};") {
+        } else if(line == "};") {
             part = NONE;
-        } else if (part == NAMES && line.rfind("    \"", 0) == 0) {
+        } else if(part == NAMES && line.rfind("    \"", 0) == 0) {
             result.names.push_back(line.substr(5, line.rfind('"') - 5));
-        } else if (part == INDEX && line.rfind("    {", 0) == 0) {
+        } else if(part == INDEX && line.rfind("    {", 0) == 0) {
             const auto comma = line.find(',');
             result.index.emplace_back(std::stoull(line.substr(5, comma - 5)), std::stoull(line.substr(comma + 2)));
-        } else if (part == STORAGE && line.rfind("    \"", 0) == 0) {
+        } else if(part == STORAGE && line.rfind("    \"", 0) == 0) {
             const std::string body = line.substr(5, line.size() - 6);
-            for (std::size_t i = 0; i < body.size(); ++i) {
-                if (body[i] == '\\') {
+            for(std::size_t i = 0; i < body.size(); ++i) {
+                if(body[i] == '\\') {
                     result.storage.push_back(static_cast<unsigned char>(std::stoi(body.substr(i + 1, 3), nullptr, 8)));
                     i += 3;
                 } else {
@@ -126,7 +126,10 @@ protected:
 } // namespace
 
 TEST_F(ResourceGeneratorTest, WritesTheTablesInManifestOrderWithConvertedTexels) {
-    const std::string text("a\"b\\c?\?=d\0\n\x7f\xff" "7", 14);
+    const std::string text(
+        "a\"b\\c?\?=d\0\n\x7f\xff"
+        "7",
+        14);
     write("text.bin", text);
     // Grey 2 x 2: top row 1 2, bottom row 3 4.
     write("grey.png", png(2, 0, {{1, 2}, {3, 4}}));
@@ -134,22 +137,23 @@ TEST_F(ResourceGeneratorTest, WritesTheTablesInManifestOrderWithConvertedTexels)
     write("rgb.png", png(1, 2, {{10, 20, 30}, {40, 50, 60}}));
     // RGBA 2 x 1 (one row, so the order of the channels is what shows).
     write("rgba.png", png(2, 6, {{1, 2, 3, 4, 5, 6, 7, 8}}));
-    const auto result = run("# a comment line\n"
-                            "\n"
-                            "Text   bytes               text.bin\n"
-                            "   # an indented comment\n"
-                            "GreyDown gray/2x2/top-down  grey.png\n"
-                            "GreyUp gray/2x2/bottom-up   grey.png\n"
-                            "Rgb    rgb/1x2/bottom-up    rgb.png\n"
-                            "Bgra   bgra/2x1/top-down    rgba.png\n");
+    const auto result =
+        run("# a comment line\n"
+            "\n"
+            "Text   bytes               text.bin\n"
+            "   # an indented comment\n"
+            "GreyDown gray/2x2/top-down  grey.png\n"
+            "GreyUp gray/2x2/bottom-up   grey.png\n"
+            "Rgb    rgb/1x2/bottom-up    rgb.png\n"
+            "Bgra   bgra/2x1/top-down    rgba.png\n");
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const Generated tables = parse(orvtest::readFile(output()));
     EXPECT_EQ(tables.names, (std::vector<std::string>{"Text", "GreyDown", "GreyUp", "Rgb", "Bgra"}));
     using Row = std::pair<std::uint64_t, std::uint64_t>;
     EXPECT_EQ(tables.index, (std::vector<Row>{{5, 0}, {0, 14}, {14, 4}, {18, 4}, {22, 6}, {28, 8}}));
     Bytes expected(text.begin(), text.end());
-    for (const Bytes& part : {Bytes{1, 2, 3, 4}, Bytes{3, 4, 1, 2}, Bytes{40, 50, 60, 10, 20, 30},
-                              Bytes{3, 2, 1, 4, 7, 6, 5, 8}}) {
+    for(const Bytes& part :
+        {Bytes{1, 2, 3, 4}, Bytes{3, 4, 1, 2}, Bytes{40, 50, 60, 10, 20, 30}, Bytes{3, 2, 1, 4, 7, 6, 5, 8}}) {
         expected.insert(expected.end(), part.begin(), part.end());
     }
     EXPECT_EQ(tables.storage, expected);
@@ -184,7 +188,7 @@ TEST_F(ResourceGeneratorTest, RefusesInputsThatWouldGiveAWrongStore) {
         {"A\"B bytes plain.txt\n", "identifier may hold only"},
         {"# nothing\n", "lists no resource"},
     };
-    for (const auto& c : cases) {
+    for(const auto& c : cases) {
         SCOPED_TRACE(c.manifest);
         const auto result = run(c.manifest);
         EXPECT_EQ(result.exitCode, 1);

@@ -28,7 +28,7 @@ GLuint compile(GLenum stage, const std::string& text, const std::string& name) {
     glCompileShader(shader);
     GLint status = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    if (status != GL_TRUE) {
+    if(status != GL_TRUE) {
         char log[4096] = {0};
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
         ADD_FAILURE() << name << " does not compile:\n" << log;
@@ -49,7 +49,7 @@ GLuint link(GLuint vertex, GLuint fragment, const std::string& name) {
     glLinkProgram(program);
     GLint status = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &status);
-    if (status != GL_TRUE) {
+    if(status != GL_TRUE) {
         char log[4096] = {0};
         glGetProgramInfoLog(program, sizeof log, nullptr, log);
         ADD_FAILURE() << name << " does not link:\n" << log;
@@ -73,7 +73,7 @@ public:
         const GLsizei stride = static_cast<GLsizei>((3 + extra) * sizeof(float));
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-        if (extra > 0) {
+        if(extra > 0) {
             glEnableVertexAttribArray(1);
             glVertexAttribPointer(1, extra, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<const void*>(3 * sizeof(float)));
@@ -99,7 +99,7 @@ const float kCorners[3][3] = {{1.0f, -1.0f, 0.0f}, {5.0f, -1.0f, 0.0f}, {1.0f, 3
 
 std::vector<float> coveringTriangle(const std::vector<float>& extra) {
     std::vector<float> data;
-    for (const auto& corner : kCorners) {
+    for(const auto& corner : kCorners) {
         data.insert(data.end(), corner, corner + 3);
         data.insert(data.end(), extra.begin(), extra.end());
     }
@@ -117,10 +117,10 @@ protected:
     }
     void TearDown() override {
         glUseProgram(0);
-        for (GLuint shader : m_shaders) {
+        for(GLuint shader : m_shaders) {
             glDeleteShader(shader);
         }
-        for (GLuint program : m_programs) {
+        for(GLuint program : m_programs) {
             glDeleteProgram(program);
         }
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -131,7 +131,7 @@ protected:
         GLuint fragment = compile(GL_FRAGMENT_SHADER, shaderText(fragmentName), fragmentName);
         m_shaders.push_back(vertex);
         m_shaders.push_back(fragment);
-        if (vertex == 0 || fragment == 0) {
+        if(vertex == 0 || fragment == 0) {
             return 0;
         }
         GLuint linked = link(vertex, fragment, std::string(vertexName) + " + " + fragmentName);
@@ -172,13 +172,18 @@ TEST_F(ResourceShaderTest, EveryTextCompilesForItsStage) {
         const char* name;
         GLenum stage;
     } texts[] = {
-        {"VertexShader_Stars", GL_VERTEX_SHADER},         {"VertexShader_Pulsars", GL_VERTEX_SHADER},
-        {"VertexShader_Supernovae", GL_VERTEX_SHADER},    {"VertexShader_Gammas", GL_VERTEX_SHADER},
-        {"VertexShader_Axes", GL_VERTEX_SHADER},          {"VertexShader_Geode_Axes", GL_VERTEX_SHADER},
-        {"VertexShader_Texture", GL_VERTEX_SHADER},       {"FragmentShader_Pass_Color3", GL_FRAGMENT_SHADER},
-        {"FragmentShader_Pass_Color4", GL_FRAGMENT_SHADER}, {"FragmentShader_Texture", GL_FRAGMENT_SHADER},
+        {"VertexShader_Stars", GL_VERTEX_SHADER},
+        {"VertexShader_Pulsars", GL_VERTEX_SHADER},
+        {"VertexShader_Supernovae", GL_VERTEX_SHADER},
+        {"VertexShader_Gammas", GL_VERTEX_SHADER},
+        {"VertexShader_Axes", GL_VERTEX_SHADER},
+        {"VertexShader_Geode_Axes", GL_VERTEX_SHADER},
+        {"VertexShader_Texture", GL_VERTEX_SHADER},
+        {"FragmentShader_Pass_Color3", GL_FRAGMENT_SHADER},
+        {"FragmentShader_Pass_Color4", GL_FRAGMENT_SHADER},
+        {"FragmentShader_Texture", GL_FRAGMENT_SHADER},
     };
-    for (const auto& text : texts) {
+    for(const auto& text : texts) {
         const std::string source = shaderText(text.name);
         ASSERT_FALSE(source.empty()) << text.name;
         EXPECT_EQ(source.rfind("#version 330\n", 0), 0u) << text.name;
@@ -190,7 +195,7 @@ TEST_F(ResourceShaderTest, EveryTextCompilesForItsStage) {
 
 TEST_F(ResourceShaderTest, SkyLayersDrawTheUniformColourThroughTheCameraMatrix) {
     Geometry geometry(coveringTriangle({}), 0);
-    for (const char* name : kSkyShaders) {
+    for(const char* name : kSkyShaders) {
         SCOPED_TRACE(name);
         glClear(GL_COLOR_BUFFER_BIT);
         GLuint linked = program(name, "FragmentShader_Pass_Color3");

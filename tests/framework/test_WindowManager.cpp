@@ -378,9 +378,10 @@ TEST_F(WindowManagerTest, IconBytesThatAreNotABmpLeaveTheDefaultIcon) {
     const std::string garbage = "this is not a bitmap at all";
     m_window->setWindowIcon(reinterpret_cast<const unsigned char*>(garbage.data()), static_cast<int>(garbage.size()));
     const std::string added = log().substr(before.size());
-    const std::regex expected("INFO : [^\n]*WindowManager\\.cpp\t LINE = [0-9]+\t ERROR = ([^\n]+)\n"
-                              "WARN : WindowManager::setWindowIcon\\(\\) : Could not create window icon surface : "
-                              "([^\n]+)\n\n");
+    const std::regex expected(
+        "INFO : [^\n]*WindowManager\\.cpp\t LINE = [0-9]+\t ERROR = ([^\n]+)\n"
+        "WARN : WindowManager::setWindowIcon\\(\\) : Could not create window icon surface : "
+        "([^\n]+)\n\n");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(added, match, expected)) << added;
     EXPECT_EQ(match[1], match[2]);
@@ -533,20 +534,34 @@ TEST_F(WindowManagerTest, KeyTable) {
     for(int i = 0; i < 26; ++i) cases.push_back({SDLK_a + i, 1 << i});
     for(int i = 0; i < 12; ++i) cases.push_back({SDLK_F1 + i, E::KeyF1 + i});
     const std::vector<KeyCase> others = {
-        {SDLK_COMMA, E::KeyComma},         {SDLK_LESS, E::KeyComma},
-        {SDLK_PERIOD, E::KeyPeriod},       {SDLK_GREATER, E::KeyPeriod},
-        {SDLK_SLASH, E::KeyForwardSlash},  {SDLK_QUESTION, E::KeyForwardSlash},
-        {SDLK_SEMICOLON, E::KeySemiColon}, {SDLK_COLON, E::KeySemiColon},
-        {SDLK_SPACE, E::KeySpace},         {SDLK_KP_1, E::KeyKP1},
-        {SDLK_KP_2, E::KeyKP2},            {SDLK_KP_3, E::KeyKP3},
-        {SDLK_KP_4, E::KeyKP4},            {SDLK_KP_5, E::KeyKP5},
-        {SDLK_KP_6, E::KeyKP6},            {SDLK_KP_8, E::KeyKP8},
-        {SDLK_KP_0, E::KeyKP0},            {SDLK_KP_PERIOD, E::KeyKPPeriod},
-        {SDLK_RETURN, 0},                  {SDLK_KP_ENTER, 0},
-        {SDLK_KP_7, 0},                    {SDLK_KP_9, 0},
-        {SDLK_0, 0},                       {SDLK_9, 0},
-        {SDLK_UP, 0},                      {SDLK_LSHIFT, 0},
-        {SDLK_F13, 0},                     {SDLK_TAB, 0},
+        {SDLK_COMMA, E::KeyComma},
+        {SDLK_LESS, E::KeyComma},
+        {SDLK_PERIOD, E::KeyPeriod},
+        {SDLK_GREATER, E::KeyPeriod},
+        {SDLK_SLASH, E::KeyForwardSlash},
+        {SDLK_QUESTION, E::KeyForwardSlash},
+        {SDLK_SEMICOLON, E::KeySemiColon},
+        {SDLK_COLON, E::KeySemiColon},
+        {SDLK_SPACE, E::KeySpace},
+        {SDLK_KP_1, E::KeyKP1},
+        {SDLK_KP_2, E::KeyKP2},
+        {SDLK_KP_3, E::KeyKP3},
+        {SDLK_KP_4, E::KeyKP4},
+        {SDLK_KP_5, E::KeyKP5},
+        {SDLK_KP_6, E::KeyKP6},
+        {SDLK_KP_8, E::KeyKP8},
+        {SDLK_KP_0, E::KeyKP0},
+        {SDLK_KP_PERIOD, E::KeyKPPeriod},
+        {SDLK_RETURN, 0},
+        {SDLK_KP_ENTER, 0},
+        {SDLK_KP_7, 0},
+        {SDLK_KP_9, 0},
+        {SDLK_0, 0},
+        {SDLK_9, 0},
+        {SDLK_UP, 0},
+        {SDLK_LSHIFT, 0},
+        {SDLK_F13, 0},
+        {SDLK_TAB, 0},
     };
     cases.insert(cases.end(), others.begin(), others.end());
 
@@ -570,8 +585,7 @@ TEST_F(WindowManagerTest, KeyTable) {
             ASSERT_LT(index, cases.size());
             heard[index] = pending;
             pending.clear();
-        }
-        else {
+        } else {
             pending.push_back(call);
         }
     }
@@ -612,17 +626,17 @@ TEST_P(LoopEndTest, EndsTheLoopWithItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Events, LoopEndTest,
-    ::testing::Values(
-        EndCase{"ScreensaverKeyPress", true, [] { pushKey(SDL_KEYDOWN, SDLK_a); }, &kUserInputExit},
-        EndCase{"ScreensaverUnmappedKeyPress", true, [] { pushKey(SDL_KEYDOWN, SDLK_RETURN); }, &kUserInputExit},
-        EndCase{"ScreensaverEscape", true, [] { pushKey(SDL_KEYDOWN, SDLK_ESCAPE); }, &kUserInputExit},
-        EndCase{"ScreensaverButtonPress", true, [] { pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT); },
-                &kUserInputExit},
-        EndCase{"ScreensaverMotion", true, [] { pushMotion(1, 0); }, &kUserInputExit},
-        EndCase{"ScreensaverWheel", true, [] { pushWheel(-1); }, &kUserInputExit},
-        EndCase{"Escape", false, [] { pushKey(SDL_KEYDOWN, SDLK_ESCAPE); }, &kNormalExit},
-        EndCase{"Quit", false, [] { RecordingEngine::pushQuit(); }, &kNormalExit},
-        EndCase{"ScreensaverQuit", true, [] { RecordingEngine::pushQuit(); }, &kNormalExit}),
+    ::testing::Values(EndCase{"ScreensaverKeyPress", true, [] { pushKey(SDL_KEYDOWN, SDLK_a); }, &kUserInputExit},
+                      EndCase{"ScreensaverUnmappedKeyPress", true, [] { pushKey(SDL_KEYDOWN, SDLK_RETURN); },
+                              &kUserInputExit},
+                      EndCase{"ScreensaverEscape", true, [] { pushKey(SDL_KEYDOWN, SDLK_ESCAPE); }, &kUserInputExit},
+                      EndCase{"ScreensaverButtonPress", true, [] { pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT); },
+                              &kUserInputExit},
+                      EndCase{"ScreensaverMotion", true, [] { pushMotion(1, 0); }, &kUserInputExit},
+                      EndCase{"ScreensaverWheel", true, [] { pushWheel(-1); }, &kUserInputExit},
+                      EndCase{"Escape", false, [] { pushKey(SDL_KEYDOWN, SDLK_ESCAPE); }, &kNormalExit},
+                      EndCase{"Quit", false, [] { RecordingEngine::pushQuit(); }, &kNormalExit},
+                      EndCase{"ScreensaverQuit", true, [] { RecordingEngine::pushQuit(); }, &kNormalExit}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 // SDL centres the pointer on the window when it switches to full screen and reports that as a

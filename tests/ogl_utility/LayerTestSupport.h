@@ -26,9 +26,7 @@ inline std::string literalRegex(const std::string& text) {
 
 // Matches standard error of a child whose last line is exactly this FATAL message (the child
 // repeats the test up to the death statement, so earlier warnings may precede it).
-inline std::string fatalStderr(const std::string& message) {
-    return "(^|\n)" + literalRegex(message) + "\n$";
-}
+inline std::string fatalStderr(const std::string& message) { return "(^|\n)" + literalRegex(message) + "\n$"; }
 
 // Positions straight in clip space, one flat colour from a vec3 uniform.
 const char* const FLAT_VERTEX_SHADER =
@@ -99,9 +97,7 @@ protected:
     }
 
     std::string logPath() const { return m_dir.file(ErrorHandler::LOG_FILE_NAME); }
-    std::string log() const {
-        return orvtest::fileExists(logPath()) ? orvtest::readFile(logPath()) : std::string();
-    }
+    std::string log() const { return orvtest::fileExists(logPath()) ? orvtest::readFile(logPath()) : std::string(); }
     std::vector<std::string> logLines() const { return orvtest::splitLines(log()); }
     void clearLog() const { orvtest::writeFile(logPath(), ""); }
     // Everything from the FATAL entry to the end of the log, without the final line end.
@@ -119,9 +115,7 @@ protected:
         for(const std::string& l : logLines()) n += (l == line) ? 1 : 0;
         return n;
     }
-    static void clearFrame() {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    static void clearFrame() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 
     orvtest::ScratchDir m_dir{true};
     std::unique_ptr<orvtest::WorkingDirectory> m_cwd;
@@ -129,16 +123,12 @@ protected:
 
 // Runs `statement` in a death-test child: it must end with exit code 1 and exactly `message`
 // on standard error, and leave "FATAL EXIT: " + `message` as the last entry of the log.
-#define EXPECT_FATAL(statement, message)                                                             \
-    do {                                                                                             \
-        clearLog();                                                                                  \
-        const std::string expected_fatal_message = (message);                                        \
-        EXPECT_EXIT(                                                                                 \
-            {                                                                                        \
-                statement;                                                                           \
-            },                                                                                       \
-            ::testing::ExitedWithCode(1), ::layertest::fatalStderr(expected_fatal_message));         \
-        EXPECT_EQ(fatalEntry(), "FATAL EXIT: " + expected_fatal_message);                            \
+#define EXPECT_FATAL(statement, message)                                                                               \
+    do {                                                                                                               \
+        clearLog();                                                                                                    \
+        const std::string expected_fatal_message = (message);                                                          \
+        EXPECT_EXIT({ statement; }, ::testing::ExitedWithCode(1), ::layertest::fatalStderr(expected_fatal_message));   \
+        EXPECT_EQ(fatalEntry(), "FATAL EXIT: " + expected_fatal_message);                                              \
     } while(0)
 
 } // namespace layertest

@@ -208,8 +208,8 @@ TEST_F(BufferTest, DestroyingNeverAcquiredBuffersRaisesNoError) {
 TEST_F(BufferTest, BgraBytesAreStoredAsRgba) {
     // Four texels, each given as blue, green, red, alpha.
     const unsigned char bgra[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-    TextureBuffer texture(bgra, sizeof bgra, 2, 2, GL_BGRA, GL_UNSIGNED_BYTE, GL_CLAMP_TO_EDGE,
-                          GL_CLAMP_TO_BORDER, false);
+    TextureBuffer texture(bgra, sizeof bgra, 2, 2, GL_BGRA, GL_UNSIGNED_BYTE, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_BORDER,
+                          false);
     texture.acquire();
     EXPECT_EQ(binding(GL_TEXTURE_BINDING_2D), 0);
     const std::vector<unsigned char> stored = textureContents(texture.ID(), 2, 2);

@@ -101,24 +101,22 @@ TEST_F(DrawAllocationTest, AFramesDrawPathAllocatesNothing) {
     float scale = 1.f;
     glm::vec3 colour(1.f, 0.5f, 0.f);
     glm::vec2 tint(1.f, 1.f);
-    const RenderTask::texture_buffer_group texture{kTexels, sizeof kTexels, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE,
-                                                   GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, true};
+    const RenderTask::texture_buffer_group texture{
+        kTexels, sizeof kTexels, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, true};
 
-    RenderTask triangle(RenderTask::shader_group{layertest::CAMERA_VERTEX_SHADER, layertest::FLAT_FRAGMENT_SHADER},
-                        RenderTask::vertex_buffer_group{kTriangle, sizeof kTriangle, 3, GL_STATIC_DRAW,
-                                                        VertexBuffer::BY_VERTEX});
+    RenderTask triangle(
+        RenderTask::shader_group{layertest::CAMERA_VERTEX_SHADER, layertest::FLAT_FRAGMENT_SHADER},
+        RenderTask::vertex_buffer_group{kTriangle, sizeof kTriangle, 3, GL_STATIC_DRAW, VertexBuffer::BY_VERTEX});
     triangle.addSpecification({0, "position", 3, GL_FLOAT, GL_FALSE});
     triangle.setUniform("CameraMatrix", TransformGlobals::getCameraTransformMatrix());
     triangle.setUniform("scale", &scale);
     triangle.setUniform("colour", &colour);
     triangle.acquire();
 
-    RenderTask textured(RenderTask::shader_group{layertest::TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
-                        RenderTask::vertex_buffer_group{kSquare, sizeof kSquare, 4, GL_STATIC_DRAW,
-                                                        VertexBuffer::BY_VERTEX},
-                        RenderTask::index_buffer_group{kIndices, sizeof kIndices, 6, GL_STATIC_DRAW,
-                                                       GL_UNSIGNED_SHORT},
-                        texture);
+    RenderTask textured(
+        RenderTask::shader_group{layertest::TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
+        RenderTask::vertex_buffer_group{kSquare, sizeof kSquare, 4, GL_STATIC_DRAW, VertexBuffer::BY_VERTEX},
+        RenderTask::index_buffer_group{kIndices, sizeof kIndices, 6, GL_STATIC_DRAW, GL_UNSIGNED_SHORT}, texture);
     textured.addSpecification({0, "position", 2, GL_FLOAT, GL_FALSE});
     textured.addSpecification({1, "texture_coordinates", 2, GL_FLOAT, GL_FALSE});
     textured.setUniform("tint", &tint);
@@ -155,8 +153,8 @@ TEST_F(DrawAllocationTest, AFramesDrawPathAllocatesNothing) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long allocations = g_allocations.load();
 
-    std::printf("draw path: %d frames x 4 drawables, %ld heap allocations, %.3f ms per frame (software GL)\n",
-                frames, allocations, 1000.0 * seconds / frames);
+    std::printf("draw path: %d frames x 4 drawables, %ld heap allocations, %.3f ms per frame (software GL)\n", frames,
+                allocations, 1000.0 * seconds / frames);
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(log(), "") << "nothing was logged while counting";
     EXPECT_TRUE(orvtest::readPixel(512, 384).r > 0) << "the frames were drawn";

@@ -32,9 +32,7 @@ protected:
     glm::mat4 m_orthographic;
 };
 
-bool lit(const orvtest::RGBA& p) {
-    return p.r != 0 || p.g != 0 || p.b != 0;
-}
+bool lit(const orvtest::RGBA& p) { return p.r != 0 || p.g != 0 || p.b != 0; }
 
 bool near(const orvtest::RGBA& p, int r, int g, int b) {
     return std::abs(p.r - r) <= 2 && std::abs(p.g - g) <= 2 && std::abs(p.b - b) <= 2;

@@ -23,8 +23,8 @@ const unsigned char kTexels[16] = {};
 const RenderTask::shader_group kShaders{"#version 330\nvoid main() {}\n", "#version 330\nvoid main() {}\n"};
 const RenderTask::vertex_buffer_group kVertices{kData, sizeof kData, 4, GL_STATIC_DRAW, VertexBuffer::BY_VERTEX};
 const RenderTask::index_buffer_group kIndices{kData, sizeof kData, 6, GL_STATIC_DRAW, GL_UNSIGNED_SHORT};
-const RenderTask::texture_buffer_group kTexture{kTexels, sizeof kTexels, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE,
-                                                GL_REPEAT, GL_REPEAT, false};
+const RenderTask::texture_buffer_group kTexture{kTexels,          sizeof kTexels, 2,         2,    GL_RGBA,
+                                                GL_UNSIGNED_BYTE, GL_REPEAT,      GL_REPEAT, false};
 
 // Nothing that owns a GL name (or a render task) can be copied.
 template <typename T> constexpr bool notCopyable() {

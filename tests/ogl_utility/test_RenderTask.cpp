@@ -120,9 +120,9 @@ TEST_F(RenderTaskTest, TheTextureFormUploadsAtAcquire) {
 
 TEST_F(RenderTaskTest, TheVertexFormDrawsATriangleFromDataReadAtAcquire) {
     float triangle[9] = {-1.f, -1.f, 0.f, 1.f, -1.f, 0.f, -1.f, 1.f, 0.f};
-    RenderTask task(RenderTask::shader_group{layertest::FLAT_VERTEX_SHADER, layertest::FLAT_FRAGMENT_SHADER},
-                    RenderTask::vertex_buffer_group{triangle, sizeof triangle, 3, GL_STATIC_DRAW,
-                                                    VertexBuffer::BY_VERTEX});
+    RenderTask task(
+        RenderTask::shader_group{layertest::FLAT_VERTEX_SHADER, layertest::FLAT_FRAGMENT_SHADER},
+        RenderTask::vertex_buffer_group{triangle, sizeof triangle, 3, GL_STATIC_DRAW, VertexBuffer::BY_VERTEX});
     EXPECT_EQ(log(), "INFO : RenderTask::RenderTask(): MINUMUM + VERTICES\n");
     task.addSpecification({0, "position", 3, GL_FLOAT, GL_FALSE});
     glm::vec3 colour(1.f, 1.f, 0.f);
@@ -140,8 +140,8 @@ TEST_F(RenderTaskTest, TheVertexAndTextureFormUploadsTheTextureAtConstruction) {
     std::memcpy(texels, kTexels, sizeof texels);
     float square[16];
     std::memcpy(square, kTexturedSquare, sizeof square);
-    RenderTask task(RenderTask::shader_group{layertest::TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER}, squareOf(square),
-                    textureOf(texels));
+    RenderTask task(RenderTask::shader_group{layertest::TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
+                    squareOf(square), textureOf(texels));
     const std::vector<std::string> expected = {"INFO : RenderTask::RenderTask(): MINUMUM + VERTICES",
                                                "INFO : RenderTask::RenderTask(): MINUMUM + VERTICES + TEXTURE"};
     EXPECT_EQ(logLines(), expected);
@@ -189,8 +189,8 @@ TEST_F(RenderTaskTest, TheFourGroupFormUploadsVerticesAndIndicesAtConstruction) 
     std::memcpy(square, kTexturedSquare, sizeof square);
     GLuint indices[6];
     std::memcpy(indices, kSquareIndices, sizeof indices);
-    RenderTask task(RenderTask::shader_group{layertest::TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER}, squareOf(square),
-                    squareIndices(indices), textureOf(kTexels));
+    RenderTask task(RenderTask::shader_group{layertest::TEXTURED_VERTEX_SHADER, TEXTURED_FRAGMENT_SHADER},
+                    squareOf(square), squareIndices(indices), textureOf(kTexels));
     EXPECT_EQ(log(), "INFO : RenderTask::RenderTask(): MINUMUM + VERTICES + INDICES + TEXTURE\n");
     addTexturedSpecifications(task);
     // Both were read already: neither change is drawn.

@@ -82,8 +82,8 @@ TEST_F(ShaderProgramTest, CompilesOnceAndReportsSuccess) {
     EXPECT_NE(name, OGL_ID::NO_ID);
     EXPECT_EQ(shader.status(), Shader::COMPILE_SUCCEEDED);
     EXPECT_EQ(shader.compileLog(), "");
-    EXPECT_EQ(log(), "INFO : Shader::compile() : GL_VERTEX_SHADER ( ID = " + std::to_string(name) +
-                         " ) did compile ... \n");
+    EXPECT_EQ(log(),
+              "INFO : Shader::compile() : GL_VERTEX_SHADER ( ID = " + std::to_string(name) + " ) did compile ... \n");
 
     EXPECT_FALSE(shader.acquire()) << "a compiled shader is not compiled again";
     EXPECT_EQ(shader.ID(), name);
@@ -128,9 +128,9 @@ TEST_F(ShaderProgramTest, CompileFailureEndsTheProcessWithTheFullReport) {
     const std::string head = "FATAL EXIT: Shader::compile() : GL_FRAGMENT_SHADER ( ID = ";
     ASSERT_EQ(entry.compare(0, head.size(), head), 0) << entry;
     const std::string name = entry.substr(head.size(), entry.find(' ', head.size()) - head.size());
-    EXPECT_EQ(entry, head + name + " ) did not compile !!\n" + "Compile log is as follows :\n" + PLUS + "\n" +
-                         gl_log + MINUS + "\n" + "Shader source code is as follows :\n" + MINUS + "\n" +
-                         BROKEN_FRAGMENT_SHADER + PLUS);
+    EXPECT_EQ(entry, head + name + " ) did not compile !!\n" + "Compile log is as follows :\n" + PLUS + "\n" + gl_log +
+                         MINUS + "\n" + "Shader source code is as follows :\n" + MINUS + "\n" + BROKEN_FRAGMENT_SHADER +
+                         PLUS);
 }
 
 TEST_F(ShaderProgramTest, LinkBindsTheAdaptersIndicesAndReportsEachStep) {
@@ -155,7 +155,8 @@ TEST_F(ShaderProgramTest, LinkBindsTheAdaptersIndicesAndReportsEachStep) {
         "INFO : Shader::compile() : GL_FRAGMENT_SHADER ( ID = " + f + " ) did compile ... ",
         "INFO : Program::acquire() : attaching vertex shader with ID = " + v + " to program with ID = " + p,
         "INFO : Program::acquire() : attaching fragment shader with ID = " + f + " to program with ID = " + p,
-        "INFO : Program::link() : For program with ID = " + p + ", binding an attribute at index 5 with the name 'colour'",
+        "INFO : Program::link() : For program with ID = " + p +
+            ", binding an attribute at index 5 with the name 'colour'",
         "INFO : Program::link() : For program with ID = " + p +
             ", binding an attribute at index 3 with the name 'position'",
     };
@@ -214,8 +215,8 @@ TEST_F(ShaderProgramTest, ALinkFailureIsReportedByTheTaskAndEndsTheProcessAtTheF
     task.addSpecification({0, "position", 3, GL_FLOAT, GL_FALSE});
     task.acquire();
     const std::string text = log();
-    const std::string block_head = "INFO : RenderTask::acquire() : program did not link !!\nLinker log follows :\n" +
-                                   MINUS + "\n";
+    const std::string block_head =
+        "INFO : RenderTask::acquire() : program did not link !!\nLinker log follows :\n" + MINUS + "\n";
     const std::string::size_type at = text.find(block_head);
     ASSERT_NE(at, std::string::npos) << text;
     const std::string block = text.substr(at + block_head.size());
@@ -321,20 +322,20 @@ TEST_F(ShaderProgramTest, UniformsAreMappedWithTheirTypeNamesAndLocations) {
     ASSERT_EQ(mapped.size(), uniforms.size());
     for(size_t i = 0; i < uniforms.size(); ++i) {
         const std::string& name = uniforms[i].first;
-        const std::string expected = "INFO : Program::mapUniforms() : name = " + name + "\t\ttype = " +
-                                     uniforms[i].second + "\t\tposition = " +
-                                     std::to_string(glGetUniformLocation(program.ID(), name.c_str())) +
-                                     "\t\tclient location = " +
-                                     address(name == "u_float" ? &storage[0] : &storage[i * 16]);
+        const std::string expected =
+            "INFO : Program::mapUniforms() : name = " + name + "\t\ttype = " + uniforms[i].second +
+            "\t\tposition = " + std::to_string(glGetUniformLocation(program.ID(), name.c_str())) +
+            "\t\tclient location = " + address(name == "u_float" ? &storage[0] : &storage[i * 16]);
         EXPECT_NE(std::find(mapped.begin(), mapped.end(), expected), mapped.end()) << expected;
     }
     EXPECT_EQ(log().find("u_unused"), std::string::npos);
 }
 
 TEST_F(ShaderProgramTest, UniformsAreReloadedFromClientMemoryAtEveryDraw) {
-    RenderTask task(RenderTask::shader_group{layertest::CAMERA_VERTEX_SHADER, colourFragmentShader("uniform vec3 colour;\n"
-                                                                                 "uniform vec2 green_blue;",
-                                                                                 "vec4(colour.r, green_blue, 1.0)")},
+    RenderTask task(RenderTask::shader_group{layertest::CAMERA_VERTEX_SHADER,
+                                             colourFragmentShader("uniform vec3 colour;\n"
+                                                                  "uniform vec2 green_blue;",
+                                                                  "vec4(colour.r, green_blue, 1.0)")},
                     fullScreen());
     task.addSpecification({0, "position", 3, GL_FLOAT, GL_FALSE});
     glm::mat4 camera(1.f);

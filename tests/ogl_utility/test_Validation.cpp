@@ -29,8 +29,8 @@ const unsigned char kTexels[16] = {};
 const RenderTask::shader_group kShaders{layertest::FLAT_VERTEX_SHADER, layertest::FLAT_FRAGMENT_SHADER};
 const RenderTask::vertex_buffer_group kVertices{kData, sizeof kData, 4, GL_STATIC_DRAW, VertexBuffer::BY_VERTEX};
 const RenderTask::index_buffer_group kIndices{kData, sizeof kData, 6, GL_STATIC_DRAW, GL_UNSIGNED_SHORT};
-const RenderTask::texture_buffer_group kTexture{kTexels, sizeof kTexels, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE,
-                                                GL_REPEAT, GL_REPEAT, false};
+const RenderTask::texture_buffer_group kTexture{kTexels,          sizeof kTexels, 2,         2,    GL_RGBA,
+                                                GL_UNSIGNED_BYTE, GL_REPEAT,      GL_REPEAT, false};
 
 void vertexBuffer(const GLvoid* data, GLuint bytes, GLuint vertices, GLenum usage) {
     VertexBuffer buffer(data, bytes, vertices, usage, VertexBuffer::BY_VERTEX);
@@ -115,8 +115,7 @@ const std::vector<FatalCase>& cases() {
         // Shader: type, then source.
         {"ShaderTypeBeforeSource", [] { Shader shader(GL_GEOMETRY_SHADER, ""); },
          "Shader::Shader() : bad switch case ( default )!"},
-        {"ShaderEmptySource", [] { VertexShader shader(""); },
-         "Shader::Shader() : no shader source code provided !"},
+        {"ShaderEmptySource", [] { VertexShader shader(""); }, "Shader::Shader() : no shader source code provided !"},
         {"FragmentShaderEmptySource", [] { FragmentShader shader(""); },
          "Shader::Shader() : no shader source code provided !"},
         // Program: vertex shader, fragment shader, adapter.
@@ -210,8 +209,7 @@ const std::vector<FatalCase>& cases() {
          "RenderTask::RenderTask(): Vertex data not provided!"},
         {"TaskTextureMissing", [] { RenderTask task(kShaders, withData(kTexture, nullptr)); },
          "RenderTask::RenderTask(): Texture not provided!"},
-        {"TaskVerticesWithTextureMissing",
-         [] { RenderTask task(kShaders, kVertices, withData(kTexture, nullptr)); },
+        {"TaskVerticesWithTextureMissing", [] { RenderTask task(kShaders, kVertices, withData(kTexture, nullptr)); },
          "RenderTask::RenderTask: Texture not provided!"},
         {"TaskFourGroupsTextureMissing",
          [] { RenderTask task(kShaders, kVertices, kIndices, withData(kTexture, nullptr)); },

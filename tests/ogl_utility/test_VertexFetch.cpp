@@ -158,8 +158,8 @@ TEST_F(VertexFetchTest, ASingleAttributeHasItsOwnLengthAsStride) {
         GLint multiplicity;
         GLint length;
     } cases[] = {
-        {GL_BYTE, 3, 3},  {GL_UNSIGNED_BYTE, 4, 4}, {GL_SHORT, 1, 2},
-        {GL_UNSIGNED_SHORT, 3, 6}, {GL_FLOAT, 2, 8}, {GL_FIXED, 1, 4},
+        {GL_BYTE, 3, 3},           {GL_UNSIGNED_BYTE, 4, 4}, {GL_SHORT, 1, 2},
+        {GL_UNSIGNED_SHORT, 3, 6}, {GL_FLOAT, 2, 8},         {GL_FIXED, 1, 4},
     };
     for(const Case& c : cases) {
         for(VertexBuffer::data_mix mix : {VertexBuffer::BY_VERTEX, VertexBuffer::BY_ATTRIBUTE}) {
@@ -169,9 +169,10 @@ TEST_F(VertexFetchTest, ASingleAttributeHasItsOwnLengthAsStride) {
             VertexBuffer vertices(data, sizeof data, 4, GL_STATIC_DRAW, mix);
             VertexFetch fetch(&adapter, &vertices);
             fetch.configure();
-            EXPECT_EQ(log(), "INFO : VertexFetch::prepareAttributeMapping() : For attribute with index 7, the "
-                             "pointer = 0 and the stride = " +
-                                 std::to_string(c.length) + "\n")
+            EXPECT_EQ(log(),
+                      "INFO : VertexFetch::prepareAttributeMapping() : For attribute with index 7, the "
+                      "pointer = 0 and the stride = " +
+                          std::to_string(c.length) + "\n")
                 << "type " << c.type;
             fetch.bind();
             const AttributeState state = attributeState(7);

@@ -72,7 +72,9 @@ protected:
     // The command line that runs the packaged program with `args` in the root, in the slot,
     // on this test's X server (its socket directory is shared with the root).
     std::vector<std::string> inRoot(const std::vector<std::string>& args) const {
-        std::vector<std::string> argv{"/bin/bash", "-c", "source \"$0\" && orv_in_root \"$@\"",
+        std::vector<std::string> argv{"/bin/bash",
+                                      "-c",
+                                      "source \"$0\" && orv_in_root \"$@\"",
                                       std::string(ORV_SOURCE_DIR) + "/scripts/debian-root.sh",
                                       m_root,
                                       "DISPLAY=" + environment("DISPLAY"),
@@ -86,7 +88,8 @@ protected:
         return argv;
     }
     std::string binds() const {
-        return "ORV_ROOT_BINDS=" + slot().path() + ":/orv-slot " + m_package + ":/orv-app /tmp/.X11-unix:/tmp/.X11-unix";
+        return "ORV_ROOT_BINDS=" + slot().path() + ":/orv-slot " + m_package +
+               ":/orv-app /tmp/.X11-unix:/tmp/.X11-unix";
     }
 
     std::string m_package, m_root, m_programName;
@@ -137,19 +140,19 @@ TEST_P(PackageInRoot, ShowsTheVolunteerFollowsTheStatusAndEndsOnEscape) {
     ASSERT_TRUE(waitUntil(
         [&] {
             first = capture(id);
-            return first.width == 1024 && first.height == 768 &&
-                   first.count(472, 344, 552, 424, isOceanBlue) > 800;
+            return first.width == 1024 && first.height == 768 && first.count(472, 344, 552, 424, isOceanBlue) > 800;
         },
         60.0))
-        << "no Earth in the middle of the window\n" << log();
+        << "no Earth in the middle of the window\n"
+        << log();
     EXPECT_NE(log().find("INFO : WindowManager::initialize() : Video driver reports GL_VERSION = "), std::string::npos)
         << log();
 
     // The volunteer's name and credit, right-aligned at the top right, where their own text in
     // the scene's font puts their left ends.
     double top = 10;
-    for(const std::string& text : {"User: " + user, std::string("Team: Lunar Owls of Orvanta"),
-                                   std::string("Project Credit: 48211.50")}) {
+    for(const std::string& text :
+        {"User: " + user, std::string("Team: Lunar Owls of Orvanta"), std::string("Project Credit: 48211.50")}) {
         int w = 0, h = 0;
         ASSERT_TRUE(userLineSize(text, w, h));
         const int left = 1014 - 2 * w;

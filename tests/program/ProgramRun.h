@@ -38,8 +38,7 @@ struct Image {
     std::vector<unsigned char> rgb;
     const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
     // Pixels in the rectangle for which `test(r, g, b)` holds.
-    template <typename Test>
-    int count(int x0, int y0, int x1, int y1, Test test) const {
+    template <typename Test> int count(int x0, int y0, int x1, int y1, Test test) const {
         int n = 0;
         for(int y = std::max(0, y0); y < std::min(height, y1); ++y)
             for(int x = std::max(0, x0); x < std::min(width, x1); ++x) {

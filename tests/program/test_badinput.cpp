@@ -55,7 +55,8 @@ void replaceInFile(const std::string& path, const std::string& from, const std::
 void expectStillRunningThenNormalEnd(RunningProgram& program, const std::string& what) {
     const unsigned long long more = program.frames() + 1;
     // A loaded or sanitized run may take a while over a frame: patience in its own work.
-    EXPECT_TRUE(program.waitWhileWorking([&] { return program.frames() >= more; }, kUpdatesCpu)) << what << ": no frames";
+    EXPECT_TRUE(program.waitWhileWorking([&] { return program.frames() >= more; }, kUpdatesCpu))
+        << what << ": no frames";
     program.key("Escape");
     ASSERT_TRUE(program.waitWhileWorking([&] { return !program.running(); }, kUpdatesCpu) && program.waitForExit(10.0))
         << what << ": no exit after Escape";
@@ -125,38 +126,38 @@ TEST_P(BadInitData, ProgramRunsOnSaysWhatIsWrongAndRecovers) {
     expectStillRunningThenNormalEnd(program, c.name);
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInitData,
-    ::testing::Values(
-        InitDataCase{"Missing", [](const ScratchDir& s) { std::remove(s.file(kInitData).c_str()); },
-                     "Can't open init data file - running in standalone mode"},
-        InitDataCase{"Empty", [](const ScratchDir& s) { writeFile(s.file(kInitData), ""); },
-                     "Can't parse init data file - running in standalone mode"},
-        InitDataCase{"NotXml",
-                     [](const ScratchDir& s) { writeFile(s.file(kInitData), "user=Good Name\x01\x02 credit=12\n"); },
-                     "Can't parse init data file - running in standalone mode"},
-        InitDataCase{"Truncated",
-                     [](const ScratchDir& s) {
-                         const std::string text = readFile(s.file(kInitData));
-                         writeFile(s.file(kInitData), text.substr(0, text.size() / 2));
-                     },
-                     "Can't parse init data file - running in standalone mode"},
-        InitDataCase{"MegabyteUserName",
-                     [](const ScratchDir& s) {
-                         replaceInFile(s.file(kInitData), "<user_name>Good Name</user_name>",
-                                       "<user_name>" + std::string(1 << 20, 'N') + "</user_name>");
-                     },
-                     ""},
-        InitDataCase{"InvalidUtf8Names",
-                     [](const ScratchDir& s) {
-                         // A lone continuation byte, a cut-off sequence, an overlong '/', a surrogate.
-                         replaceInFile(s.file(kInitData), "<user_name>Good Name</user_name>",
-                                       "<user_name>Bad \xff\xfe name \xc3</user_name>");
-                         replaceInFile(s.file(kInitData), "<team_name>Good Team</team_name>",
-                                       "<team_name>\xc0\xaf team \xed\xa0\x80</team_name>");
-                     },
-                     ""}),
+    ::testing::Values(InitDataCase{"Missing", [](const ScratchDir& s) { std::remove(s.file(kInitData).c_str()); },
+                                   "Can't open init data file - running in standalone mode"},
+                      InitDataCase{"Empty", [](const ScratchDir& s) { writeFile(s.file(kInitData), ""); },
+                                   "Can't parse init data file - running in standalone mode"},
+                      InitDataCase{"NotXml",
+                                   [](const ScratchDir& s) {
+                                       writeFile(s.file(kInitData), "user=Good Name\x01\x02 credit=12\n");
+                                   },
+                                   "Can't parse init data file - running in standalone mode"},
+                      InitDataCase{"Truncated",
+                                   [](const ScratchDir& s) {
+                                       const std::string text = readFile(s.file(kInitData));
+                                       writeFile(s.file(kInitData), text.substr(0, text.size() / 2));
+                                   },
+                                   "Can't parse init data file - running in standalone mode"},
+                      InitDataCase{"MegabyteUserName",
+                                   [](const ScratchDir& s) {
+                                       replaceInFile(s.file(kInitData), "<user_name>Good Name</user_name>",
+                                                     "<user_name>" + std::string(1 << 20, 'N') + "</user_name>");
+                                   },
+                                   ""},
+                      InitDataCase{"InvalidUtf8Names",
+                                   [](const ScratchDir& s) {
+                                       // A lone continuation byte, a cut-off sequence, an overlong '/', a surrogate.
+                                       replaceInFile(s.file(kInitData), "<user_name>Good Name</user_name>",
+                                                     "<user_name>Bad \xff\xfe name \xc3</user_name>");
+                                       replaceInFile(s.file(kInitData), "<team_name>Good Team</team_name>",
+                                                     "<team_name>\xc0\xaf team \xed\xa0\x80</team_name>");
+                                   },
+                                   ""}),
     [](const ::testing::TestParamInfo<InitDataCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -190,7 +191,8 @@ TEST_P(BadPreferences, ProgramStartsWithSaneSettingsAndSaysWhy) {
     // Were an external entity read, this would make the window 640 wide.
     writeFile(slot.file("width.txt"), "640");
     std::string preferences = c.preferences;
-    for(std::size_t at; (at = preferences.find("{slot}")) != std::string::npos;) preferences.replace(at, 6, slot.path());
+    for(std::size_t at; (at = preferences.find("{slot}")) != std::string::npos;)
+        preferences.replace(at, 6, slot.path());
     writeFile(slot.file("preferences.xml"), preferences);
     simulateOnce(slot, {"--preferences", slot.file("preferences.xml")});
     RunningSimulator status(slot.path(), {"--rate", "10", "--no-init-data"});
@@ -283,8 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"VersionThenEmpty", {"--version", ""}},
                       CommandLineCase{"VersionInCapitals", {"--VERSION"}},
                       CommandLineCase{"FullscreenWithATrailingBlank", {"--fullscreen "}},
-                      CommandLineCase{"DemoWithAValue", {"--demo=1"}},
-                      CommandLineCase{"SingleDash", {"-"}}),
+                      CommandLineCase{"DemoWithAValue", {"--demo=1"}}, CommandLineCase{"SingleDash", {"-"}}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -331,8 +332,8 @@ TEST(WindowResize, OnePixelAndBackKeepsTheSceneAndTheFrames) {
         << "no Earth before the resize";
 
     ASSERT_TRUE(program.resize(1, 1));
-    ASSERT_TRUE(orvtest::waitUntil([&] { return orvtest::windowSize(window, width, height) && width == 1 && height == 1; },
-                                   10.0));
+    ASSERT_TRUE(orvtest::waitUntil(
+        [&] { return orvtest::windowSize(window, width, height) && width == 1 && height == 1; }, 10.0));
     const unsigned long long small = program.frames();
     EXPECT_TRUE(program.waitForFrames(small + 10, 10.0)) << "no frames at 1 x 1";
     ASSERT_TRUE(program.running()) << program.err();

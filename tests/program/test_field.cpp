@@ -109,9 +109,12 @@ TEST_P(LauncherGone, ProgramEndsWithinSecondsWithALine) {
     ASSERT_TRUE(orvtest::waitUntil([&] { return orvtest::fileExists(pidFile) && !readFile(pidFile).empty(); }, 30.0));
     const pid_t pid = static_cast<pid_t>(std::stol(readFile(pidFile)));
     const std::string log = slot.file("orvss_stderr.txt");
-    ASSERT_TRUE(orvtest::waitUntil([&] { return readFile(log).find("Hello") != std::string::npos ||
-                                                readFile(log).find("GL_VERSION") != std::string::npos; },
-                                   60.0))
+    ASSERT_TRUE(orvtest::waitUntil(
+        [&] {
+            return readFile(log).find("Hello") != std::string::npos ||
+                   readFile(log).find("GL_VERSION") != std::string::npos;
+        },
+        60.0))
         << readFile(log);
     // The shell that started it is killed (the screensaver's end) or has ended by itself.
     if(launcher.running()) ::kill(launcher.pid(), SIGKILL);
@@ -125,12 +128,12 @@ TEST_P(LauncherGone, ProgramEndsWithinSecondsWithALine) {
         << readFile(log);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LauncherGone,
-    ::testing::Values(LauncherCase{"Killed", "\"$1\" & echo $! > \"$2\"; exec sleep 600"},
-                      LauncherCase{"Exited", "\"$1\" & echo $! > \"$2\"; sleep 3"}),
-    [](const ::testing::TestParamInfo<LauncherCase>& info) { return std::string(info.param.name); });
-
+INSTANTIATE_TEST_SUITE_P(Cases, LauncherGone,
+                         ::testing::Values(LauncherCase{"Killed", "\"$1\" & echo $! > \"$2\"; exec sleep 600"},
+                                           LauncherCase{"Exited", "\"$1\" & echo $! > \"$2\"; sleep 3"}),
+                         [](const ::testing::TestParamInfo<LauncherCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A screensaver reparents the window into its own and ends: its window goes, ours with it.
 TEST(Embedding, WindowDestroyedWithItsEmbedderEndsTheProgram) {
@@ -160,8 +163,9 @@ TEST(Embedding, WindowDestroyedWithItsEmbedderEndsTheProgram) {
 TEST(DisplayLost, ProgramEndsAtOnceWithAFatalLineNamingTheDisplay) {
     ScratchDir slot;
     simulateOnce(slot);
-    orvtest::BackgroundProcess server({"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x600x24"},
-                                      slot.path(), {}, slot.file("xvfb.out"), slot.file("xvfb.err"));
+    orvtest::BackgroundProcess server(
+        {"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x600x24"}, slot.path(), {},
+        slot.file("xvfb.out"), slot.file("xvfb.err"));
     std::string number;
     ASSERT_TRUE(orvtest::waitUntil(
         [&] {
@@ -200,8 +204,8 @@ TEST(Segment, ReplacedWithAnotherSizeIsReadAgain) {
     status = std::make_unique<RunningSimulator>(slot.path(),
                                                 std::vector<std::string>{"--rate", "10", "--segment-size", "8192"});
     ASSERT_TRUE(status->ready());
-    EXPECT_TRUE(waitForLog(program, "the status segment 'boinc_OrvantaHS_0' has been replaced, reading the new one",
-                           20.0))
+    EXPECT_TRUE(
+        waitForLog(program, "the status segment 'boinc_OrvantaHS_0' has been replaced, reading the new one", 20.0))
         << program.log();
     EXPECT_EQ(countLines(program.diagnostics(), kIncompatible), 0u) << program.diagnostics();
     ASSERT_TRUE(program.quit(30.0));
@@ -220,8 +224,9 @@ TEST(Segment, ShrunkToNothingThenRemovedThenNotAFile) {
     ASSERT_TRUE(program.running()) << program.err();
     // Removed (the init data stays): said once.
     std::remove(slot.file(kSegment).c_str());
-    const std::string gone = "WARN : BOINCClientAdapter::readSharedMemoryArea() : the status segment "
-                             "'boinc_OrvantaHS_0' is gone";
+    const std::string gone =
+        "WARN : BOINCClientAdapter::readSharedMemoryArea() : the status segment "
+        "'boinc_OrvantaHS_0' is gone";
     ASSERT_TRUE(waitForLog(program, gone, 20.0)) << program.log();
     ASSERT_TRUE(program.waitForFrames(program.frames() + 50, 30.0)); // more than two updates
     EXPECT_EQ(countLines(program.log(), gone), 1u) << program.log();
@@ -253,7 +258,9 @@ TEST(Segment, ReadOnlySegmentIsRead) {
                                        slot.file("program.err"));
     const std::string diagnostics = slot.file("stderrgfx.txt");
     EXPECT_TRUE(orvtest::waitUntil(
-        [&] { return orvtest::fileExists(diagnostics) && readFile(diagnostics).find(kIncompatible) != std::string::npos; },
+        [&] {
+            return orvtest::fileExists(diagnostics) && readFile(diagnostics).find(kIncompatible) != std::string::npos;
+        },
         60.0))
         << readFile(slot.file("program.out"));
     EXPECT_EQ(readFile(slot.file("orvss_stderr.txt")).find("can't read the status segment"), std::string::npos);
@@ -278,8 +285,8 @@ TEST(Logs, PersistentFaultGrowsTheLogByAFewLines) {
         << program.diagnostics();
     const double seconds = orvtest::monotonicSeconds() - started;
     const std::string diagnostics = program.diagnostics();
-    std::printf("[ figure ] %zu status lines in %.1f s at one update a second\n", countLines(diagnostics, kIncompatible),
-                seconds);
+    std::printf("[ figure ] %zu status lines in %.1f s at one update a second\n",
+                countLines(diagnostics, kIncompatible), seconds);
     // One line for the first, one count per interval: never one a second.
     EXPECT_EQ(countLines(diagnostics, kIncompatible), 1u + countLines(diagnostics, "repeated"));
     EXPECT_NE(diagnostics.find(std::string(kIncompatible) + " \u2026 repeated "), std::string::npos) << diagnostics;

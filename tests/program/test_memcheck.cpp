@@ -37,14 +37,15 @@ void runFrames(RunningProgram& program, ScratchDir& slot, std::unique_ptr<Runnin
     ASSERT_TRUE(program.waitWhileWorking([&] { return program.window(0.1) != 0; }, startCpu)) << program.err();
     const double patience = startCpu + cpuPerFrame * frames;
     ASSERT_TRUE(program.waitWhileWorking([&] { return program.frames() >= frames / 2; }, patience))
-        << "frames: " << program.frames() << " (cpu " << program.cpuSeconds() << " s)\n" << program.err();
+        << "frames: " << program.frames() << " (cpu " << program.cpuSeconds() << " s)\n"
+        << program.err();
     simulator.reset();
-    simulator = std::make_unique<RunningSimulator>(slot.path(),
-                                                   std::vector<std::string>{"--rate", "100", "--fault", "truncated",
-                                                                            "--no-init-data"});
+    simulator = std::make_unique<RunningSimulator>(
+        slot.path(), std::vector<std::string>{"--rate", "100", "--fault", "truncated", "--no-init-data"});
     EXPECT_TRUE(program.resize(320, 240));
     ASSERT_TRUE(program.waitWhileWorking([&] { return program.frames() >= frames; }, patience))
-        << "frames: " << program.frames() << " (cpu " << program.cpuSeconds() << " s)\n" << program.err();
+        << "frames: " << program.frames() << " (cpu " << program.cpuSeconds() << " s)\n"
+        << program.err();
     simulator.reset();
     // The loop ends at Escape; the exit itself (and valgrind's leak search) takes a while more.
     const std::string loopEnd = "WindowManager::eventLoop() : normal exit on user request";
@@ -98,11 +99,17 @@ TEST(Memcheck, ProgramUnderValgrindHasNoInvalidAccessAndNoDefiniteLeak) {
     ASSERT_TRUE(simulator->ready()) << simulator->err();
     // One log per process (%p): the program's children (BOINC's diagnostics) write their own.
     const std::string logPattern = slot.file("memcheck.%p.log");
-    const std::vector<std::string> valgrind{
-        "/usr/bin/valgrind", "--tool=memcheck", "--error-exitcode=99", "--leak-check=full",
-        "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite", "--keep-debuginfo=yes",
-        "--num-callers=40", "--suppressions=" + std::string(ORV_SOURCE_DIR) + "/tools/sanitizers/valgrind.supp",
-        "--log-file=" + logPattern};
+    const std::vector<std::string> valgrind{"/usr/bin/valgrind",
+                                            "--tool=memcheck",
+                                            "--error-exitcode=99",
+                                            "--leak-check=full",
+                                            "--show-leak-kinds=definite",
+                                            "--errors-for-leak-kinds=definite",
+                                            "--keep-debuginfo=yes",
+                                            "--num-callers=40",
+                                            "--suppressions=" + std::string(ORV_SOURCE_DIR) +
+                                                "/tools/sanitizers/valgrind.supp",
+                                            "--log-file=" + logPattern};
     // One rasteriser thread: valgrind runs threads one at a time anyway.
     RunningProgram program(slot.path(), {}, valgrind, {"LP_NUM_THREADS=0"});
     const unsigned long long frames = framesWanted(20);

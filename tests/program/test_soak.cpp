@@ -38,7 +38,7 @@ struct Phase {
     const char* name;
     std::vector<std::string> simulator; // options after --slot-dir
     InitData initData;
-    bool rejected;                      // the status must be reported as incompatible
+    bool rejected; // the status must be reported as incompatible
 };
 
 // A radio pulsar search status: well-formed, but not the gravitational-wave pattern.
@@ -72,9 +72,7 @@ std::vector<Phase> phases(const ScratchDir& files) {
 void changeInitData(const ScratchDir& slot, InitData what, std::mt19937& random) {
     const std::string path = slot.file("init_data.xml");
     switch(what) {
-    case InitData::Garbage:
-        orvtest::writeFile(path, "<app_init_data>\n<user_name>Half a rec");
-        break;
+    case InitData::Garbage: orvtest::writeFile(path, "<app_init_data>\n<user_name>Half a rec"); break;
     case InitData::Binary: {
         std::string bytes(2048, '\0');
         std::uniform_int_distribution<int> byte(0, 255);
@@ -82,11 +80,8 @@ void changeInitData(const ScratchDir& slot, InitData what, std::mt19937& random)
         orvtest::writeFile(path, bytes);
         break;
     }
-    case InitData::Removed:
-        std::remove(path.c_str());
-        break;
-    default:
-        break;
+    case InitData::Removed: std::remove(path.c_str()); break;
+    default: break;
     }
 }
 
@@ -117,8 +112,8 @@ TEST(Soak, FaultyPublisherChangingInitDataAndResizes) {
     const std::size_t rounds =
         std::max<std::size_t>(4, static_cast<std::size_t>(soakSeconds() / (phaseSeconds * plan.size()) + 0.5));
     // Sizes set at the start of the phase of the same index (0: unchanged).
-    const std::vector<std::pair<int, int>> sizes{{0, 0}, {800, 600}, {0, 0}, {1, 1},
-                                                 {1024, 768}, {0, 0}, {640, 480}, {1024, 768}};
+    const std::vector<std::pair<int, int>> sizes{{0, 0},      {800, 600}, {0, 0},     {1, 1},
+                                                 {1024, 768}, {0, 0},     {640, 480}, {1024, 768}};
 
     auto simulator = std::make_unique<RunningSimulator>(slot.path(), plan[0].simulator);
     ASSERT_TRUE(simulator->ready()) << simulator->err();
@@ -184,8 +179,9 @@ TEST(Soak, FaultyPublisherChangingInitDataAndResizes) {
             failures.push_back(std::string(phase.name) + ": frames stopped");
         }
         if(!program.running()) {
-            ADD_FAILURE() << "the program ended during \"" << phase.name << "\" (round " << round
-                          << "), exit code " << program.exitCode() << "\n" << program.err();
+            ADD_FAILURE() << "the program ended during \"" << phase.name << "\" (round " << round << "), exit code "
+                          << program.exitCode() << "\n"
+                          << program.err();
             return;
         }
         const std::size_t reported = countLines(program.diagnostics(), kIncompatible) - before;
@@ -229,14 +225,16 @@ TEST(Soak, FaultyPublisherChangingInitDataAndResizes) {
     long peakKiB = 0;
     for(const Sample& s : samples) peakKiB = std::max(peakKiB, s.residentKiB);
 
-    std::printf("soak: %.0f s, %zu rounds of %zu phases, %zu resizes, %llu frames (%.1f/s), longest stretch "
-                "without a frame %.1f s\n",
-                elapsed, round, plan.size(), resizes, frames, frames / elapsed, longestGap);
+    std::printf(
+        "soak: %.0f s, %zu rounds of %zu phases, %zu resizes, %llu frames (%.1f/s), longest stretch "
+        "without a frame %.1f s\n",
+        elapsed, round, plan.size(), resizes, frames, frames / elapsed, longestGap);
     std::string byRound;
     for(long kib : roundMedianKiB) byRound += " " + std::to_string(kib);
-    std::printf("soak: median resident memory of each round after the resizes (KiB):%s; growth %+ld KiB, peak %ld "
-                "KiB\n",
-                byRound.c_str(), finalKiB - baselineKiB, peakKiB);
+    std::printf(
+        "soak: median resident memory of each round after the resizes (KiB):%s; growth %+ld KiB, peak %ld "
+        "KiB\n",
+        byRound.c_str(), finalKiB - baselineKiB, peakKiB);
     std::printf("soak: %zu incompatible-data lines logged\n", countLines(program.diagnostics(), kIncompatible));
 
     for(const std::string& failure : failures) ADD_FAILURE() << failure;

@@ -54,8 +54,9 @@ TEST(Startup, SdlThatCannotStartIsFatal) {
     const ProcessResult run = runProgram(slot, {}, {"SDL_VIDEODRIVER=no-such-driver"});
     EXPECT_EQ(run.exitCode, 1);
     const std::string log = logOf(slot);
-    const std::regex expected("INFO : [^\n]*main\\.cpp\t LINE = [0-9]+\t ERROR = ([^\n]+)\n"
-                              "FATAL EXIT: \nUnable to initialize SDL:  ([^\n]+)\n\n");
+    const std::regex expected(
+        "INFO : [^\n]*main\\.cpp\t LINE = [0-9]+\t ERROR = ([^\n]+)\n"
+        "FATAL EXIT: \nUnable to initialize SDL:  ([^\n]+)\n\n");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(log, match, expected)) << log;
     EXPECT_EQ(match[1], match[2]);
@@ -106,7 +107,6 @@ TEST_P(NormalStart, WindowedUntilEscapeAndTheLogBeginsWithTheSdlTtfVersions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, NormalStart,
-                         ::testing::Values(std::vector<std::string>{},
-                                           std::vector<std::string>{"--version", "extra"},
+                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--version", "extra"},
                                            std::vector<std::string>{"--unknown"},
                                            std::vector<std::string>{"--demo", "--fullscreen"}));

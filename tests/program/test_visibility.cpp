@@ -14,9 +14,9 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
-#include <ostream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,11 +63,19 @@ Window g_cover = 0;
 
 const Hiding kHidings[] = {
     {"unmapped", false,
-     [](unsigned long w, XConnection&) { return tool({"xdotool", "windowunmap", "--sync", std::to_string(w)}); },
-     [](unsigned long w, XConnection&) { return tool({"xdotool", "windowmap", "--sync", std::to_string(w)}); }},
+     [](unsigned long w, XConnection&) {
+         return tool({"xdotool", "windowunmap", "--sync", std::to_string(w)});
+     },
+     [](unsigned long w, XConnection&) {
+         return tool({"xdotool", "windowmap", "--sync", std::to_string(w)});
+     }},
     {"minimized under openbox", true,
-     [](unsigned long w, XConnection&) { return tool({"xdotool", "windowminimize", "--sync", std::to_string(w)}); },
-     [](unsigned long w, XConnection&) { return tool({"xdotool", "windowactivate", "--sync", std::to_string(w)}); }},
+     [](unsigned long w, XConnection&) {
+         return tool({"xdotool", "windowminimize", "--sync", std::to_string(w)});
+     },
+     [](unsigned long w, XConnection&) {
+         return tool({"xdotool", "windowactivate", "--sync", std::to_string(w)});
+     }},
     {"covered by another window", false,
      [](unsigned long, XConnection& x) {
          g_cover = x.window(kScreenWidth, kScreenHeight, true);
@@ -84,12 +92,14 @@ class Visibility : public ::testing::TestWithParam<Hiding> {
 protected:
     // A window manager on the private server, until the test ends.
     void startWindowManager() {
-        m_windowManager = std::make_unique<BackgroundProcess>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
-                                                              m_slot.path(), std::vector<std::string>{},
-                                                              m_slot.file("openbox.out"), m_slot.file("openbox.err"));
-        ASSERT_TRUE(waitUntil([] { return xtool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
-                                          std::string::npos; },
-                              60.0))
+        m_windowManager = std::make_unique<BackgroundProcess>(
+            std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"}, m_slot.path(), std::vector<std::string>{},
+            m_slot.file("openbox.out"), m_slot.file("openbox.err"));
+        ASSERT_TRUE(waitUntil(
+            [] {
+                return xtool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") != std::string::npos;
+            },
+            60.0))
             << readFile(m_slot.file("openbox.err"));
     }
     ScratchDir m_slot;
@@ -158,8 +168,8 @@ TEST(EmbeddedWindow, KeepsDrawingInsideAnotherWindow) {
     XReparentWindow(x.display, window, parent, 0, 0);
     XResizeWindow(x.display, window, 800, 600);
     XSync(x.display, False);
-    ASSERT_TRUE(waitUntil([&] { return program.log().find("Caelora::resize() : m_aspect = 800/600") != std::string::npos; },
-                          60.0))
+    ASSERT_TRUE(waitUntil(
+        [&] { return program.log().find("Caelora::resize() : m_aspect = 800/600") != std::string::npos; }, 60.0))
         << program.log();
     const unsigned long long embedded = program.frames();
     EXPECT_TRUE(program.waitForFrames(embedded + 5, 60.0)) << "an embedded window must keep drawing";

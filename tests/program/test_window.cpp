@@ -34,7 +34,8 @@ TEST_F(ProgramTest, SuccessfulStartLogsInOrderAndEscapeEndsIt) {
     ASSERT_NE(id, 0ul) << log();
     ASSERT_TRUE(waitForLog("Caelora::resize()")) << log();
     // Caption, class (BOINC's screensaver finds the window by it) and the embedded icon.
-    const std::string properties = xtool({"xprop", "-id", std::to_string(id), "WM_NAME", "WM_CLASS", "_NET_WM_ICON"}).out;
+    const std::string properties =
+        xtool({"xprop", "-id", std::to_string(id), "WM_NAME", "WM_CLASS", "_NET_WM_ICON"}).out;
     EXPECT_NE(properties.find("WM_NAME(STRING) = \"Orvanta\""), std::string::npos) << properties.substr(0, 300);
     EXPECT_NE(properties.find("WM_CLASS(STRING) = \"orvanta_graphics\", \"orvanta_graphics\""), std::string::npos)
         << properties.substr(0, 300);
@@ -75,7 +76,8 @@ TEST_F(ProgramTest, SuccessfulStartLogsInOrderAndEscapeEndsIt) {
     ASSERT_GT(lines.size(), start.size() + attributes.size() + 1);
     for(size_t i = 0; i < start.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], std::regex(start[i]))) << lines[i];
     // Only the loader's OpenGL error lines may stand between GL_VERSION and the GLEW line.
-    const size_t glew = find(lines, "INFO : WindowManager::initializeGLEW\\(\\) : Using GLEW version [0-9.]+", start.size());
+    const size_t glew =
+        find(lines, "INFO : WindowManager::initializeGLEW\\(\\) : Using GLEW version [0-9.]+", start.size());
     ASSERT_LT(glew, lines.size()) << log();
     for(size_t i = start.size(); i < glew; ++i)
         EXPECT_TRUE(lines[i].rfind("WARN : ErrorHandler::check_OpenGL_Error()", 0) == 0 ||
@@ -83,8 +85,7 @@ TEST_F(ProgramTest, SuccessfulStartLogsInOrderAndEscapeEndsIt) {
             << lines[i];
     ASSERT_LT(glew + attributes.size(), lines.size());
     for(size_t i = 0; i < attributes.size(); ++i) {
-        const std::string expected =
-            "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_" + attributes[i];
+        const std::string expected = "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_" + attributes[i];
         EXPECT_TRUE(std::regex_match(lines[glew + 1 + i], std::regex(expected))) << lines[glew + 1 + i];
     }
     // Then the scene builds itself for the window and the run ends on the user's request.

@@ -60,8 +60,8 @@ void BoincSlot::writeInitData(const BoincInitData& data) {
 
 void BoincSlot::removeInitData() { std::remove(file("init_data.xml").c_str()); }
 
-std::string BoincSlot::graphicsPreferences(const std::string& fps, const std::string& quality,
-                                           const std::string& width, const std::string& height) {
+std::string BoincSlot::graphicsPreferences(const std::string& fps, const std::string& quality, const std::string& width,
+                                           const std::string& height) {
     std::string element = "<graphics";
     const std::pair<const char*, const std::string*> attributes[] = {
         {"fps", &fps}, {"quality", &quality}, {"width", &width}, {"height", &height}};

@@ -12,10 +12,10 @@ namespace orvtest {
 
 struct FrameClock {
     std::uint64_t frames = 0;
-    std::uint64_t unpaced = 0;            // frames drawn not on a render timer event
-    std::uint64_t timerAddedNs = 0;       // CLOCK_MONOTONIC, 0 until the first timer is added
-    std::uint64_t firstFrameNs = 0;       // CLOCK_MONOTONIC, 0 until the first frame
-    std::uint64_t timerIntervalMs = 0;    // the first timer's interval
+    std::uint64_t unpaced = 0;         // frames drawn not on a render timer event
+    std::uint64_t timerAddedNs = 0;    // CLOCK_MONOTONIC, 0 until the first timer is added
+    std::uint64_t firstFrameNs = 0;    // CLOCK_MONOTONIC, 0 until the first frame
+    std::uint64_t timerIntervalMs = 0; // the first timer's interval
 };
 
 // The counter file of a RunningProgram in `slotDir`.

@@ -29,8 +29,10 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& changes
     for(const auto& entry : changes) {
         const std::string name = entry.substr(0, entry.find('='));
         for(auto it = environment.begin(); it != environment.end();) {
-            if(it->compare(0, name.size() + 1, name + "=") == 0) it = environment.erase(it);
-            else ++it;
+            if(it->compare(0, name.size() + 1, name + "=") == 0)
+                it = environment.erase(it);
+            else
+                ++it;
         }
         if(entry.size() > name.size() + 1) environment.push_back(entry);
     }
@@ -110,8 +112,10 @@ PrivateDisplay::~PrivateDisplay() {
         ::kill(m_pid, SIGTERM);
         ::waitpid(m_pid, nullptr, 0);
     }
-    if(m_hadDisplay) ::setenv("DISPLAY", m_previousDisplay.c_str(), 1);
-    else ::unsetenv("DISPLAY");
+    if(m_hadDisplay)
+        ::setenv("DISPLAY", m_previousDisplay.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
 }
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv, const std::string& cwd,

@@ -34,9 +34,8 @@ private:
 class BackgroundProcess {
 public:
     // `env` as in runProcess: "NAME=value" added, "NAME=" removed.
-    BackgroundProcess(const std::vector<std::string>& argv, const std::string& cwd,
-                      const std::vector<std::string>& env, const std::string& outFile,
-                      const std::string& errFile);
+    BackgroundProcess(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
+                      const std::string& outFile, const std::string& errFile);
     ~BackgroundProcess();
     BackgroundProcess(const BackgroundProcess&) = delete;
     BackgroundProcess& operator=(const BackgroundProcess&) = delete;
@@ -69,14 +68,12 @@ unsigned long waitForWindow(const std::string& wmClass, double seconds);
 bool windowSize(unsigned long window, int& width, int& height);
 
 // Polls `condition` every 20 ms for at most `seconds`.
-template <typename Condition>
-bool waitUntil(Condition condition, double seconds);
+template <typename Condition> bool waitUntil(Condition condition, double seconds);
 
 void sleepSeconds(double seconds);
 double monotonicSeconds();
 
-template <typename Condition>
-bool waitUntil(Condition condition, double seconds) {
+template <typename Condition> bool waitUntil(Condition condition, double seconds) {
     const double end = monotonicSeconds() + seconds;
     while(true) {
         if(condition()) return true;

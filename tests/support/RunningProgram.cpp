@@ -73,9 +73,7 @@ std::vector<std::string> RunningProgram::frameCounterEnvironment(const std::stri
     return environment;
 }
 
-unsigned long long RunningProgram::frames() const {
-    return countedFrames(m_counterFile);
-}
+unsigned long long RunningProgram::frames() const { return countedFrames(m_counterFile); }
 
 unsigned long long RunningProgram::countedFrames(const std::string& counterFile) {
     const int file = ::open(counterFile.c_str(), O_RDONLY | O_CLOEXEC);
@@ -166,8 +164,11 @@ RunningSimulator::RunningSimulator(const std::string& slotDir, const std::vector
     argv.insert(argv.end(), args.begin(), args.end());
     m_process = std::make_unique<BackgroundProcess>(argv, slotDir, std::vector<std::string>{}, m_outFile, m_errFile);
     m_ready = waitUntil(
-        [&] { return (fileExists(m_outFile) && readFile(m_outFile).find("ready") != std::string::npos) || !m_process->running(); },
-        readySeconds) &&
+                  [&] {
+                      return (fileExists(m_outFile) && readFile(m_outFile).find("ready") != std::string::npos) ||
+                             !m_process->running();
+                  },
+                  readySeconds) &&
               m_process->running();
 #else
     (void)slotDir;

@@ -15,8 +15,8 @@
 
 #include <sys/types.h>
 
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -82,8 +82,10 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     for(const auto& entry : env) {
         const std::string name = entry.substr(0, entry.find('='));
         for(auto it = environment.begin(); it != environment.end();) {
-            if(it->compare(0, name.size() + 1, name + "=") == 0) it = environment.erase(it);
-            else ++it;
+            if(it->compare(0, name.size() + 1, name + "=") == 0)
+                it = environment.erase(it);
+            else
+                ++it;
         }
         if(entry.size() > name.size() + 1) environment.push_back(entry);
     }
@@ -112,8 +114,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     ::close(outPipe[1]);
     ::close(errPipe[1]);
 
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
     bool outOpen = true, errOpen = true;
     char buffer[65536];
     while(outOpen || errOpen) {
@@ -121,8 +123,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
         int n = 0;
         if(outOpen) fds[n++] = {outPipe[0], POLLIN, 0};
         if(errOpen) fds[n++] = {errPipe[0], POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if(left <= 0) {
             result.timedOut = true;
             ::kill(-pid, SIGKILL);
@@ -134,17 +136,22 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
             if(!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
             std::string& target = fds[i].fd == outPipe[0] ? result.out : result.err;
-            if(got > 0) target.append(buffer, static_cast<size_t>(got));
-            else if(fds[i].fd == outPipe[0]) outOpen = false;
-            else errOpen = false;
+            if(got > 0)
+                target.append(buffer, static_cast<size_t>(got));
+            else if(fds[i].fd == outPipe[0])
+                outOpen = false;
+            else
+                errOpen = false;
         }
     }
     ::close(outPipe[0]);
     ::close(errPipe[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if(WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    else if(WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
+    if(WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    else if(WIFSIGNALED(status))
+        result.exitCode = 128 + WTERMSIG(status);
     return result;
 }
 

@@ -43,10 +43,10 @@ private:
 };
 
 struct ProcessResult {
-    int exitCode = -1;        // exit status, or 128 + signal number
-    bool timedOut = false;    // killed after the time limit
-    std::string out;          // everything written to standard output
-    std::string err;          // everything written to standard error (before any redirection)
+    int exitCode = -1;     // exit status, or 128 + signal number
+    bool timedOut = false; // killed after the time limit
+    std::string out;       // everything written to standard output
+    std::string err;       // everything written to standard error (before any redirection)
 };
 
 // Starts argv[0] with the arguments in `cwd`, with `env` added to the environment

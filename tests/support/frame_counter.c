@@ -36,15 +36,13 @@ static int registered = 0;
 /* True while the last event the program took was its render event. */
 static int paced = 0;
 
-static uint64_t monotonicNanoseconds(void)
-{
+static uint64_t monotonicNanoseconds(void) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (uint64_t)now.tv_sec * 1000000000u + (uint64_t)now.tv_nsec;
 }
 
-static int counter(void)
-{
+static int counter(void) {
     if(counterFile == -2) {
         const char* path = getenv("ORV_FRAME_COUNTER");
         counterFile = (path != NULL && *path != '\0') ? open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644) : -1;
@@ -52,16 +50,14 @@ static int counter(void)
     return counterFile;
 }
 
-static void put(const void* data, size_t size, off_t offset)
-{
+static void put(const void* data, size_t size, off_t offset) {
     if(counter() >= 0 && pwrite(counterFile, data, size, offset) != (ssize_t)size) {
         close(counterFile);
         counterFile = -1;
     }
 }
 
-void SDL_GL_SwapWindow(SDL_Window* window)
-{
+void SDL_GL_SwapWindow(SDL_Window* window) {
     static void (*real)(SDL_Window*) = NULL;
     if(real == NULL) *(void**)&real = dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
     real(window);
@@ -77,8 +73,7 @@ void SDL_GL_SwapWindow(SDL_Window* window)
 }
 
 /* The program registers its render event first. */
-uint32_t SDL_RegisterEvents(int numevents)
-{
+uint32_t SDL_RegisterEvents(int numevents) {
     static uint32_t (*real)(int) = NULL;
     if(real == NULL) *(void**)&real = dlsym(RTLD_NEXT, "SDL_RegisterEvents");
     const uint32_t code = real(numevents);
@@ -89,8 +84,7 @@ uint32_t SDL_RegisterEvents(int numevents)
     return code;
 }
 
-int SDL_WaitEvent(void* event)
-{
+int SDL_WaitEvent(void* event) {
     static int (*real)(void*) = NULL;
     if(real == NULL) *(void**)&real = dlsym(RTLD_NEXT, "SDL_WaitEvent");
     const int result = real(event);
@@ -102,8 +96,7 @@ int SDL_WaitEvent(void* event)
     return result;
 }
 
-int SDL_AddTimer(uint32_t interval, TimerCallback callback, void* param)
-{
+int SDL_AddTimer(uint32_t interval, TimerCallback callback, void* param) {
     static int (*real)(uint32_t, TimerCallback, void*) = NULL;
     static int added = 0;
     if(real == NULL) *(void**)&real = dlsym(RTLD_NEXT, "SDL_AddTimer");

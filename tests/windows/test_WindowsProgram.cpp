@@ -35,13 +35,15 @@ std::string environment(const char* name) {
 }
 
 // The simulator's names, as the HUD tests use them (bytes above 127 in both).
-const std::vector<std::string> kNames = {"--user", "Jürgen Müßig", "--team", "Équipe Ñandú", "--user-credit",
-                                         "48211.5", "--user-rac", "312.75"};
+const std::vector<std::string> kNames = {"--user",        "Jürgen Müßig", "--team",     "Équipe Ñandú",
+                                         "--user-credit", "48211.5",      "--user-rac", "312.75"};
 
-const std::string kGoodStatus = "<graphics_info>\n  <skypos_rac>1.25</skypos_rac>\n  <skypos_dec>0.5</skypos_dec>\n"
-                                "  <fraction_done>0.3</fraction_done>\n  <cpu_time>100</cpu_time>\n</graphics_info>\n";
-const std::string kIncompatibleStatus = "<graphics_info>\n  <skypos_dec>0.5</skypos_dec>\n  <skypos_rac>1.25</skypos_rac>\n"
-                                        "  <fraction_done>0.3</fraction_done>\n  <cpu_time>100</cpu_time>\n</graphics_info>\n";
+const std::string kGoodStatus =
+    "<graphics_info>\n  <skypos_rac>1.25</skypos_rac>\n  <skypos_dec>0.5</skypos_dec>\n"
+    "  <fraction_done>0.3</fraction_done>\n  <cpu_time>100</cpu_time>\n</graphics_info>\n";
+const std::string kIncompatibleStatus =
+    "<graphics_info>\n  <skypos_dec>0.5</skypos_dec>\n  <skypos_rac>1.25</skypos_rac>\n"
+    "  <fraction_done>0.3</fraction_done>\n  <cpu_time>100</cpu_time>\n</graphics_info>\n";
 
 std::vector<std::string> wineEnvironment() {
     return {"WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", "LIBGL_ALWAYS_SOFTWARE=1"};
@@ -54,8 +56,9 @@ public:
     void SetUp() override {
         ASSERT_FALSE(environment("ORV_WINDOWS_PROGRAM").empty()) << "run through tests/windows/run.sh";
         ASSERT_FALSE(environment("WINEPREFIX").empty());
-        m_server = std::make_unique<BackgroundProcess>(std::vector<std::string>{"/usr/bin/wineserver", "--foreground", "--persistent"},
-                                                       ".", std::vector<std::string>{}, "/dev/null", "/dev/null");
+        m_server = std::make_unique<BackgroundProcess>(
+            std::vector<std::string>{"/usr/bin/wineserver", "--foreground", "--persistent"}, ".",
+            std::vector<std::string>{}, "/dev/null", "/dev/null");
         // The prefix's own services start here, beside the server, not in a tested program's group.
         m_boot = std::make_unique<BackgroundProcess>(std::vector<std::string>{environment("ORV_WINE"), "wineboot"}, ".",
                                                      wineEnvironment(), "/dev/null", "/dev/null");
@@ -119,11 +122,12 @@ protected:
         ASSERT_NE(display, nullptr);
         XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
         XCloseDisplay(display);
-        ASSERT_EQ(xdotool({"mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)}).exitCode, 0);
+        ASSERT_EQ(xdotool({"mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)}).exitCode,
+                  0);
         std::vector<std::string> argv{environment("ORV_WINE"), environment("ORV_WINDOWS_PROGRAM")};
         argv.insert(argv.end(), args.begin(), args.end());
-        m_program = std::make_unique<BackgroundProcess>(argv, m_slot.path(), wineEnvironment(), m_slot.file("program.out"),
-                                                        m_slot.file("program.err"));
+        m_program = std::make_unique<BackgroundProcess>(argv, m_slot.path(), wineEnvironment(),
+                                                        m_slot.file("program.out"), m_slot.file("program.err"));
     }
     unsigned long windowsWindow(double seconds = 120.0) { return waitForWindow(kWindowsClass, seconds); }
     std::string log() const {
@@ -145,8 +149,9 @@ protected:
         if(frame.width != 0) return frame;
         ScratchDir linuxSlot;
         writeFile(linuxSlot.file("status.txt"), kGoodStatus);
-        std::vector<std::string> simulator{ORV_SIMULATOR_PATH, "--slot-dir", linuxSlot.path(), "--once", "--quiet",
-                                           "--status-file", linuxSlot.file("status.txt")};
+        std::vector<std::string> simulator{
+            ORV_SIMULATOR_PATH,          "--slot-dir", linuxSlot.path(), "--once", "--quiet", "--status-file",
+            linuxSlot.file("status.txt")};
         simulator.insert(simulator.end(), kNames.begin(), kNames.end());
         if(runProcess(simulator, linuxSlot.path(), {}, 30.0).exitCode != 0) return frame;
         xdotool({"mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)});
@@ -165,8 +170,7 @@ protected:
         waitUntil(
             [&] {
                 image = capture(id);
-                return image.width == 1024 && image.height == 768 &&
-                       image.count(472, 344, 552, 424, isOceanBlue) > 800;
+                return image.width == 1024 && image.height == 768 && image.count(472, 344, 552, 424, isOceanBlue) > 800;
             },
             120.0);
         return image;
@@ -188,19 +192,24 @@ TEST_F(WindowsProgramTest, OpensCoreContextDrawsTheLinuxFrameAndEscapeEndsIt) {
     WindowsSimulator simulator(m_slot.path(), options);
     ASSERT_TRUE(simulator.ready()) << simulator.err();
     // The init data as BOINC's writer puts it: one reference per byte above 127.
-    EXPECT_NE(readFile(m_slot.file("init_data.xml")).find("<user_name>J&#195;&#188;rgen M&#195;&#188;&#195;&#159;ig</user_name>"),
+    EXPECT_NE(readFile(m_slot.file("init_data.xml"))
+                  .find("<user_name>J&#195;&#188;rgen M&#195;&#188;&#195;&#159;ig</user_name>"),
               std::string::npos);
     startWindows();
     const unsigned long id = windowsWindow();
     ASSERT_NE(id, 0ul) << log() << readFile(m_slot.file("program.out"));
     ASSERT_TRUE(waitForLog("Caelora::resize()", 120.0)) << log();
     const std::string text = log();
-    for(const char* line : {"SDL_GL_CONTEXT_PROFILE_MASK granted = SDL_GL_CONTEXT_PROFILE_CORE ( SDL_GL_CONTEXT_PROFILE_CORE requested )",
-                                  "SDL_GL_CONTEXT_MAJOR_VERSION = 3 ( 3 requested )",
-                                  "SDL_GL_CONTEXT_MINOR_VERSION = 3 ( 3 requested )", "SDL_GL_DOUBLEBUFFER granted = 1 ( 1 requested )"}) {
-        EXPECT_NE(text.find(std::string("INFO : WindowManager::checkContextAttributes() : ") + line), std::string::npos) << line;
+    for(const char* line :
+        {"SDL_GL_CONTEXT_PROFILE_MASK granted = SDL_GL_CONTEXT_PROFILE_CORE ( SDL_GL_CONTEXT_PROFILE_CORE requested )",
+         "SDL_GL_CONTEXT_MAJOR_VERSION = 3 ( 3 requested )", "SDL_GL_CONTEXT_MINOR_VERSION = 3 ( 3 requested )",
+         "SDL_GL_DOUBLEBUFFER granted = 1 ( 1 requested )"}) {
+        EXPECT_NE(text.find(std::string("INFO : WindowManager::checkContextAttributes() : ") + line), std::string::npos)
+            << line;
     }
-    EXPECT_TRUE(std::regex_search(text, std::regex("GL_VERSION = [4-9]\\.[0-9]+ \\(Core Profile\\)|GL_VERSION = 3\\.3"))) << text.substr(0, 2000);
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex("GL_VERSION = [4-9]\\.[0-9]+ \\(Core Profile\\)|GL_VERSION = 3\\.3")))
+        << text.substr(0, 2000);
 
     const Image frame = sceneFrame(id);
     ASSERT_EQ(frame.width, 1024) << "no Earth in the Windows frame";
@@ -211,8 +220,9 @@ TEST_F(WindowsProgramTest, OpensCoreContextDrawsTheLinuxFrameAndEscapeEndsIt) {
     const double whole = differingShare(frame, linuxFrame, 0, 0, 1024, 768, 64);
     const double hud = differingShare(frame, linuxFrame, 700, 5, 1024, 58, 64);
     const double earth = differingShare(frame, linuxFrame, 452, 324, 572, 444, 64);
-    std::printf("windows frame vs linux frame: %.3f %% of all pixels, %.3f %% of the HUD, %.3f %% of the Earth differ by > 64\n",
-                100 * whole, 100 * hud, 100 * earth);
+    std::printf(
+        "windows frame vs linux frame: %.3f %% of all pixels, %.3f %% of the HUD, %.3f %% of the Earth differ by > 64\n",
+        100 * whole, 100 * hud, 100 * earth);
     EXPECT_LT(whole, 0.04);
     EXPECT_LT(hud, 0.02);
     EXPECT_LT(earth, 0.10);
@@ -235,10 +245,12 @@ TEST_F(WindowsProgramTest, OpensCoreContextDrawsTheLinuxFrameAndEscapeEndsIt) {
 TEST_F(WindowsProgramTest, ReadsTheInitDataOfBoincsOwnWriter) {
     const Image& linuxFrame = linuxReferenceFrame();
     ASSERT_EQ(linuxFrame.width, 1024) << "no Linux frame";
-    std::vector<std::string> writer{ORV_SIMULATOR_PATH, "--slot-dir", m_slot.path(), "--once", "--quiet", "--no-segment"};
+    std::vector<std::string> writer{ORV_SIMULATOR_PATH, "--slot-dir", m_slot.path(),
+                                    "--once",           "--quiet",    "--no-segment"};
     writer.insert(writer.end(), kNames.begin(), kNames.end());
     ASSERT_EQ(runProcess(writer, m_slot.path(), {}, 30.0).exitCode, 0);
-    ASSERT_NE(readFile(m_slot.file("init_data.xml")).find("&#195;&#137;quipe &#195;&#145;and&#195;&#186;"), std::string::npos);
+    ASSERT_NE(readFile(m_slot.file("init_data.xml")).find("&#195;&#137;quipe &#195;&#145;and&#195;&#186;"),
+              std::string::npos);
     writeFile(m_slot.file("status.txt"), kGoodStatus);
     WindowsSimulator simulator(m_slot.path(), {"--no-init-data", "--status-file", "status.txt"});
     ASSERT_TRUE(simulator.ready()) << simulator.err();
@@ -354,18 +366,24 @@ TEST_F(WindowsProgramTest, FullscreenEndsAtTheFirstKey) {
 // ends, with its line, once that has ended. The launcher is Wine's `start`, which leaves at once.
 // Wine gives the program a process group of its own, so its window's going is its end.
 TEST_F(WindowsProgramTest, EndsWhenItsLauncherHasEnded) {
-    const std::string kLauncherGone = "INFO : WindowManager::eventLoop() : normal exit: the process that started the program has ended";
+    const std::string kLauncherGone =
+        "INFO : WindowManager::eventLoop() : normal exit: the process that started the program has ended";
     WindowsSimulator simulator(m_slot.path(), {});
     ASSERT_TRUE(simulator.ready()) << simulator.err();
     std::string slot = "Z:" + m_slot.path();
     std::replace(slot.begin(), slot.end(), '/', '\\');
     ASSERT_EQ(xdotool({"mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)}).exitCode, 0);
-    const ProcessResult launcher = runProcess({environment("ORV_WINE"), "start", "/d", slot, "/unix", environment("ORV_WINDOWS_PROGRAM")},
-                                              m_slot.path(), wineEnvironment(), 120.0);
+    const ProcessResult launcher =
+        runProcess({environment("ORV_WINE"), "start", "/d", slot, "/unix", environment("ORV_WINDOWS_PROGRAM")},
+                   m_slot.path(), wineEnvironment(), 120.0);
     ASSERT_EQ(launcher.exitCode, 0) << launcher.out << launcher.err;
     ASSERT_TRUE(waitForLog(kLauncherGone, 120.0)) << log();
     EXPECT_EQ(logLines().back(), kLauncherGone);
-    EXPECT_TRUE(waitUntil([&] { return xdotool({"search", "--class", kWindowsClass}).exitCode != 0; }, 60.0))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return xdotool({"search", "--class", kWindowsClass}).exitCode != 0;
+        },
+        60.0))
         << "the program's window is still there";
 }
 
@@ -410,11 +428,13 @@ TEST_F(WindowsProgramTest, VersionPrintsTheReport) {
 // The executable's PE import table names Windows' own DLLs only; it is a GUI program with the
 // icon among its resources.
 TEST(WindowsExecutable, ImportsOnlyWindowsSystemDlls) {
-    const ProcessResult dump = runProcess({"/usr/bin/x86_64-w64-mingw32-objdump", "-p", environment("ORV_WINDOWS_PROGRAM")}, ".", {}, 60.0);
+    const ProcessResult dump =
+        runProcess({"/usr/bin/x86_64-w64-mingw32-objdump", "-p", environment("ORV_WINDOWS_PROGRAM")}, ".", {}, 60.0);
     ASSERT_EQ(dump.exitCode, 0) << dump.err;
-    const std::set<std::string> system = {"advapi32.dll", "gdi32.dll", "imm32.dll", "kernel32.dll", "msvcrt.dll",
-                                          "ole32.dll", "oleaut32.dll", "opengl32.dll", "setupapi.dll", "shell32.dll",
-                                          "user32.dll", "version.dll", "winmm.dll", "uuid.dll", "dinput8.dll"};
+    const std::set<std::string> system = {"advapi32.dll", "gdi32.dll",   "imm32.dll",    "kernel32.dll",
+                                          "msvcrt.dll",   "ole32.dll",   "oleaut32.dll", "opengl32.dll",
+                                          "setupapi.dll", "shell32.dll", "user32.dll",   "version.dll",
+                                          "winmm.dll",    "uuid.dll",    "dinput8.dll"};
     std::set<std::string> imported;
     std::istringstream lines(dump.out);
     std::string line;

@@ -35,17 +35,15 @@ static pid_t mainThread;
 static struct { unsigned long from, to; } driver[MAX_RANGES];
 static int driverRanges = 0;
 
-static int inDriver(unsigned long address)
-{
+static int inDriver(unsigned long address) {
     for(int i = 0; i < driverRanges; ++i)
         if(address >= driver[i].from && address < driver[i].to) return 1;
     return 0;
 }
 
-static void readDriverRanges(void)
-{
-    static const char* const names[] = {"swrast_dri", "libLLVM", "libGLX", "libGLdispatch", "libglapi",
-                                        "libX11", "libxcb", NULL};
+static void readDriverRanges(void) {
+    static const char* const names[] = {"swrast_dri", "libLLVM", "libGLX", "libGLdispatch",
+                                        "libglapi",   "libX11",  "libxcb", NULL};
     FILE* maps = fopen("/proc/self/maps", "r");
     if(maps == NULL) return;
     char line[512];
@@ -65,8 +63,7 @@ static void readDriverRanges(void)
     fclose(maps);
 }
 
-static void count(unsigned long caller)
-{
+static void count(unsigned long caller) {
     atomic_fetch_add_explicit(&allAllocations, 1, memory_order_relaxed);
     if(mainThread != 0 && (pid_t)syscall(SYS_gettid) == mainThread) {
         ++mainAllocations;
@@ -75,20 +72,33 @@ static void count(unsigned long caller)
 }
 
 #define CALLER ((unsigned long)__builtin_return_address(0))
-void* malloc(size_t size) { count(CALLER); return __libc_malloc(size); }
-void* calloc(size_t n, size_t size) { count(CALLER); return __libc_calloc(n, size); }
-void* realloc(void* p, size_t size) { count(CALLER); return __libc_realloc(p, size); }
-void* memalign(size_t alignment, size_t size) { count(CALLER); return __libc_memalign(alignment, size); }
-void* aligned_alloc(size_t alignment, size_t size) { count(CALLER); return __libc_memalign(alignment, size); }
-int posix_memalign(void** p, size_t alignment, size_t size)
-{
+void* malloc(size_t size) {
+    count(CALLER);
+    return __libc_malloc(size);
+}
+void* calloc(size_t n, size_t size) {
+    count(CALLER);
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t size) {
+    count(CALLER);
+    return __libc_realloc(p, size);
+}
+void* memalign(size_t alignment, size_t size) {
+    count(CALLER);
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(size_t alignment, size_t size) {
+    count(CALLER);
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** p, size_t alignment, size_t size) {
     count(CALLER);
     *p = __libc_memalign(alignment, size);
     return *p != NULL ? 0 : 12 /* ENOMEM */;
 }
 
-static double now(void)
-{
+static double now(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec + t.tv_nsec * 1e-9;
@@ -98,15 +108,13 @@ static unsigned long frames, warmUp = 60, cleanFrames, previousOutside;
 static unsigned long startAll, startMain, startOutside, lastAll, lastMain, lastOutside;
 static double startTime, lastTime;
 
-__attribute__((constructor)) static void start(void)
-{
+__attribute__((constructor)) static void start(void) {
     mainThread = getpid();
     const char* text = getenv("ORV_ALLOC_WARMUP_FRAMES");
     if(text != NULL) warmUp = strtoul(text, NULL, 10);
 }
 
-void SDL_GL_SwapWindow(SDL_Window* window)
-{
+void SDL_GL_SwapWindow(SDL_Window* window) {
     static void (*real)(SDL_Window*) = NULL;
     if(real == NULL) *(void**)&real = dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
     real(window);
@@ -128,8 +136,7 @@ void SDL_GL_SwapWindow(SDL_Window* window)
     lastTime = now();
 }
 
-__attribute__((destructor)) static void report(void)
-{
+__attribute__((destructor)) static void report(void) {
     const char* path = getenv("ORV_ALLOC_REPORT");
     if(path == NULL || frames <= warmUp) return;
     FILE* file = fopen(path, "w");

@@ -219,9 +219,12 @@ int main(int argc, char* argv[]) {
     int fps = 20;
     bool drawing = false;
     for(int i = 1; i < argc; ++i) {
-        if(std::strcmp(argv[i], "--fps") == 0 && i + 1 < argc) fps = std::atoi(argv[++i]);
-        else if(std::strcmp(argv[i], "draw") == 0) drawing = true;
-        else if(std::strcmp(argv[i], "clear") == 0) drawing = false;
+        if(std::strcmp(argv[i], "--fps") == 0 && i + 1 < argc)
+            fps = std::atoi(argv[++i]);
+        else if(std::strcmp(argv[i], "draw") == 0)
+            drawing = true;
+        else if(std::strcmp(argv[i], "clear") == 0)
+            drawing = false;
         else {
             std::fprintf(stderr, "usage: orv_bench_floor [--fps N] clear|draw\n");
             return 2;

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BOINCClientAdapter adapter("");
     adapter.initialize();
     const int quality = adapter.graphicsQualitySetting();
-    if(quality != BOINCClientAdapter::LowGraphicsQualitySetting && quality != BOINCClientAdapter::MediumGraphicsQualitySetting &&
+    if(quality != BOINCClientAdapter::LowGraphicsQualitySetting &&
+       quality != BOINCClientAdapter::MediumGraphicsQualitySetting &&
        quality != BOINCClientAdapter::HighGraphicsQualitySetting) {
         std::abort();
     }

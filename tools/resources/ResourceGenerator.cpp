@@ -40,69 +40,63 @@ struct Entry {
     int line = 0;
 };
 
-[[noreturn]] void fail(const std::string& text)
-{
-    throw std::runtime_error(text);
-}
+[[noreturn]] void fail(const std::string& text) { throw std::runtime_error(text); }
 
-std::vector<unsigned char> readBytes(const std::string& path)
-{
+std::vector<unsigned char> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if(!in) {
         fail("cannot open " + path);
     }
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    if(in.bad()) {
         fail("cannot read " + path);
     }
     return bytes;
 }
 
-bool validIdentifier(const std::string& name)
-{
-    if (name.empty()) {
+bool validIdentifier(const std::string& name) {
+    if(name.empty()) {
         return false;
     }
-    for (const char c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
+    for(const char c : name) {
+        if(!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
             return false;
         }
     }
     return true;
 }
 
-std::vector<Entry> readManifest(const std::string& path)
-{
+std::vector<Entry> readManifest(const std::string& path) {
     std::ifstream in(path);
-    if (!in) {
+    if(!in) {
         fail("cannot open manifest " + path);
     }
     std::vector<Entry> entries;
     std::set<std::string> names;
     std::string text;
     int number = 0;
-    while (std::getline(in, text)) {
+    while(std::getline(in, text)) {
         ++number;
         std::istringstream fields(text);
         Entry entry;
         entry.line = number;
-        if (!(fields >> entry.identifier) || entry.identifier[0] == '#') {
+        if(!(fields >> entry.identifier) || entry.identifier[0] == '#') {
             continue;
         }
         std::string extra;
-        if (!(fields >> entry.conversion >> entry.path) || (fields >> extra)) {
+        if(!(fields >> entry.conversion >> entry.path) || (fields >> extra)) {
             fail(path + ":" + std::to_string(number) + ": expected IDENTIFIER CONVERSION PATH");
         }
-        if (!validIdentifier(entry.identifier)) {
+        if(!validIdentifier(entry.identifier)) {
             fail(path + ":" + std::to_string(number) + ": identifier may hold only letters, digits and '_'");
         }
         // The lookup is by name: a second entry of the same name could never be reached.
-        if (!names.insert(entry.identifier).second) {
+        if(!names.insert(entry.identifier).second) {
             fail(path + ":" + std::to_string(number) + ": identifier " + entry.identifier + " listed twice");
         }
         entries.push_back(entry);
     }
-    if (entries.empty()) {
+    if(entries.empty()) {
         fail("manifest " + path + " lists no resource");
     }
     return entries;
@@ -115,12 +109,11 @@ struct ImageLayout {
     bool bottomUp = false;
 };
 
-ImageLayout parseConversion(const std::string& conversion)
-{
+ImageLayout parseConversion(const std::string& conversion) {
     ImageLayout layout;
     const auto slash1 = conversion.find('/');
     const auto slash2 = conversion.find('/', slash1 == std::string::npos ? slash1 : slash1 + 1);
-    if (slash1 == std::string::npos || slash2 == std::string::npos) {
+    if(slash1 == std::string::npos || slash2 == std::string::npos) {
         fail("unknown conversion " + conversion);
     }
     layout.format = conversion.substr(0, slash1);
@@ -130,29 +123,28 @@ ImageLayout parseConversion(const std::string& conversion)
     unsigned long height = 0;
     char x = 0;
     char tail = 0;
-    if (std::sscanf(size.c_str(), "%lu%c%lu%c", &width, &x, &height, &tail) != 3 || x != 'x' || width == 0 ||
-        height == 0) {
+    if(std::sscanf(size.c_str(), "%lu%c%lu%c", &width, &x, &height, &tail) != 3 || x != 'x' || width == 0 ||
+       height == 0) {
         fail("bad image size in conversion " + conversion);
     }
     layout.width = static_cast<png_uint_32>(width);
     layout.height = static_cast<png_uint_32>(height);
-    if (order == "bottom-up") {
+    if(order == "bottom-up") {
         layout.bottomUp = true;
-    } else if (order != "top-down") {
+    } else if(order != "top-down") {
         fail("bad row order in conversion " + conversion);
     }
-    if (layout.format != "gray" && layout.format != "rgb" && layout.format != "bgra") {
+    if(layout.format != "gray" && layout.format != "rgb" && layout.format != "bgra") {
         fail("bad pixel format in conversion " + conversion);
     }
     return layout;
 }
 
-std::vector<unsigned char> decodePng(const std::string& path, const ImageLayout& layout)
-{
+std::vector<unsigned char> decodePng(const std::string& path, const ImageLayout& layout) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    if(!png_image_begin_read_from_file(&image, path.c_str())) {
         fail(path + ": " + image.message);
     }
     const bool color = (image.format & PNG_FORMAT_FLAG_COLOR) != 0;
@@ -160,10 +152,10 @@ std::vector<unsigned char> decodePng(const std::string& path, const ImageLayout&
     const bool linear = (image.format & PNG_FORMAT_FLAG_LINEAR) != 0;
     png_uint_32 format = 0;
     bool matches = !linear;
-    if (layout.format == "gray") {
+    if(layout.format == "gray") {
         format = PNG_FORMAT_GRAY;
         matches = matches && !color && !alpha;
-    } else if (layout.format == "rgb") {
+    } else if(layout.format == "rgb") {
         format = PNG_FORMAT_RGB;
         matches = matches && color && !alpha;
     } else {
@@ -171,13 +163,13 @@ std::vector<unsigned char> decodePng(const std::string& path, const ImageLayout&
         matches = matches && color && alpha;
     }
     std::ostringstream problem;
-    if (!matches) {
+    if(!matches) {
         problem << path << ": the PNG does not hold 8-bit " << layout.format << " pixels";
-    } else if (image.width != layout.width || image.height != layout.height) {
+    } else if(image.width != layout.width || image.height != layout.height) {
         problem << path << ": " << image.width << "x" << image.height << " pixels, expected " << layout.width << "x"
                 << layout.height;
     }
-    if (!problem.str().empty()) {
+    if(!problem.str().empty()) {
         png_image_free(&image);
         fail(problem.str());
     }
@@ -185,7 +177,7 @@ std::vector<unsigned char> decodePng(const std::string& path, const ImageLayout&
     std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
     const png_int_32 stride = static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
     // A negative stride makes libpng store the last picture row first.
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), layout.bottomUp ? -stride : stride, nullptr)) {
+    if(!png_image_finish_read(&image, nullptr, pixels.data(), layout.bottomUp ? -stride : stride, nullptr)) {
         const std::string message = image.message;
         png_image_free(&image);
         fail(path + ": " + message);
@@ -193,10 +185,9 @@ std::vector<unsigned char> decodePng(const std::string& path, const ImageLayout&
     return pixels;
 }
 
-std::vector<unsigned char> load(const Entry& entry, const std::string& sourceDir)
-{
+std::vector<unsigned char> load(const Entry& entry, const std::string& sourceDir) {
     const std::string path = sourceDir + "/" + entry.path;
-    if (entry.conversion == "bytes") {
+    if(entry.conversion == "bytes") {
         return readBytes(path);
     }
     return decodePng(path, parseConversion(entry.conversion));
@@ -204,12 +195,11 @@ std::vector<unsigned char> load(const Entry& entry, const std::string& sourceDir
 
 // Appends the bytes as a C++ string literal body; every escape has three octal digits, so a
 // following digit can never extend it, and '?' is escaped so that no trigraph can form.
-void appendLiteral(std::string& out, const unsigned char* bytes, std::size_t count)
-{
+void appendLiteral(std::string& out, const unsigned char* bytes, std::size_t count) {
     static const char digits[] = "01234567";
-    for (std::size_t i = 0; i < count; ++i) {
+    for(std::size_t i = 0; i < count; ++i) {
         const unsigned char c = bytes[i];
-        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '?') {
+        if(c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '?') {
             out.push_back(static_cast<char>(c));
         } else {
             out.push_back('\\');
@@ -221,13 +211,12 @@ void appendLiteral(std::string& out, const unsigned char* bytes, std::size_t cou
 }
 
 void writeSource(const std::string& path, const std::vector<Entry>& entries,
-                 const std::vector<std::vector<unsigned char>>& contents)
-{
+                 const std::vector<std::vector<unsigned char>>& contents) {
     std::uint64_t total = 0;
-    for (const auto& bytes : contents) {
+    for(const auto& bytes : contents) {
         total += bytes.size();
     }
-    if (total >= UINT32_MAX) {
+    if(total >= UINT32_MAX) {
         fail("the resources do not fit 32-bit offsets");
     }
 
@@ -236,14 +225,14 @@ void writeSource(const std::string& path, const std::vector<Entry>& entries,
     out += "// Generated at build time from resources/manifest.txt; do not edit.\n";
     out += "#include \"ResourceTables.h\"\n\n";
     out += "const char* const c_ResourceIdentifiers[" + std::to_string(entries.size()) + "] = {\n";
-    for (const auto& entry : entries) {
+    for(const auto& entry : entries) {
         out += "    \"" + entry.identifier + "\",\n";
     }
     out += "};\n\n";
     out += "const std::uint32_t c_ResourceIndex[" + std::to_string(entries.size() + 1) + "][2] = {\n";
     out += "    {" + std::to_string(entries.size()) + "u, 0u},\n";
     std::uint64_t offset = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    for(std::size_t i = 0; i < entries.size(); ++i) {
         out += "    {" + std::to_string(offset) + "u, " + std::to_string(contents[i].size()) + "u}, // " +
                entries[i].identifier + "\n";
         offset += contents[i].size();
@@ -252,16 +241,16 @@ void writeSource(const std::string& path, const std::vector<Entry>& entries,
     out += "// " + std::to_string(total) + " bytes; the literal's closing zero byte belongs to no resource.\n";
     out += "const unsigned char c_ResourceStorage[" + std::to_string(total + 1) + "] =\n";
     const std::size_t chunk = 256;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    for(std::size_t i = 0; i < entries.size(); ++i) {
         out += "    // " + entries[i].identifier + "\n";
         const auto& bytes = contents[i];
-        for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+        for(std::size_t at = 0; at < bytes.size(); at += chunk) {
             out += "    \"";
             appendLiteral(out, bytes.data() + at, std::min(chunk, bytes.size() - at));
             out += "\"\n";
         }
     }
-    if (total == 0) {
+    if(total == 0) {
         out += "    \"\"\n";
     }
     out += "    ;\n";
@@ -270,12 +259,12 @@ void writeSource(const std::string& path, const std::vector<Entry>& entries,
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
         file.write(out.data(), static_cast<std::streamsize>(out.size()));
-        if (!file.flush()) {
+        if(!file.flush()) {
             fail("cannot write " + temporary);
         }
     }
     // Replace the output only once it is complete, so that a failed run leaves no half file.
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if(std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
         fail("cannot replace " + path);
     }
@@ -283,9 +272,8 @@ void writeSource(const std::string& path, const std::vector<Entry>& entries,
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc != 4) {
+int main(int argc, char** argv) {
+    if(argc != 4) {
         std::cerr << "usage: " << argv[0] << " MANIFEST SOURCE_DIR OUTPUT\n";
         return 2;
     }
@@ -293,16 +281,16 @@ int main(int argc, char** argv)
         const std::vector<Entry> entries = readManifest(argv[1]);
         std::vector<std::vector<unsigned char>> contents;
         contents.reserve(entries.size());
-        for (const auto& entry : entries) {
+        for(const auto& entry : entries) {
             try {
                 contents.push_back(load(entry, argv[2]));
-            } catch (const std::exception& error) {
+            } catch(const std::exception& error) {
                 fail(std::string(argv[1]) + ":" + std::to_string(entry.line) + ": " + entry.identifier + ": " +
                      error.what());
             }
         }
         writeSource(argv[3], entries, contents);
-    } catch (const std::exception& error) {
+    } catch(const std::exception& error) {
         std::cerr << "orv_resource_generator: " << error.what() << "\n";
         return 1;
     }

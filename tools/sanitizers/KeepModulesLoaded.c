@@ -5,8 +5,7 @@
 #include <stddef.h>
 
 /* Replaces the C library's dlclose for the whole process (exported from the executable). */
-int dlclose(void* handle)
-{
+int dlclose(void* handle) {
     (void)handle;
     return 0;
 }

@@ -54,9 +54,12 @@ int main(int argc, char** argv) {
     std::string stopFile = "orvanta_finish";
     for(int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
-        if(std::strcmp(argv[i], "--seconds") == 0 && hasValue) seconds = positive(argv[i], argv[i + 1]), ++i;
-        else if(std::strcmp(argv[i], "--sweep-seconds") == 0 && hasValue) sweepSeconds = positive(argv[i], argv[i + 1]), ++i;
-        else if(std::strcmp(argv[i], "--stop-file") == 0 && hasValue) stopFile = argv[++i];
+        if(std::strcmp(argv[i], "--seconds") == 0 && hasValue)
+            seconds = positive(argv[i], argv[i + 1]), ++i;
+        else if(std::strcmp(argv[i], "--sweep-seconds") == 0 && hasValue)
+            sweepSeconds = positive(argv[i], argv[i + 1]), ++i;
+        else if(std::strcmp(argv[i], "--stop-file") == 0 && hasValue)
+            stopFile = argv[++i];
         else {
             std::fprintf(stderr, "usage: orv_science_app [--seconds S] [--stop-file NAME] [--sweep-seconds X]\n");
             return 2;

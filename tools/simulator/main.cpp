@@ -193,7 +193,8 @@ std::string statusText(const Options& o, double elapsed) {
     const double cpuTime = elapsed * 0.98;
     char text[1024];
     if(!o.radio) {
-        if(o.fault != Fault::Incompatible) return orvstatus::gravityStatus(rightAscension, declination, fractionDone, cpuTime);
+        if(o.fault != Fault::Incompatible)
+            return orvstatus::gravityStatus(rightAscension, declination, fractionDone, cpuTime);
         std::snprintf(text, sizeof text,
                       "<graphics_info>\n  <skypos_dec>%.9f</skypos_dec>\n  <skypos_rac>%.9f</skypos_rac>\n"
                       "  <fraction_done>%.6f</fraction_done>\n  <cpu_time>%.3f</cpu_time>\n</graphics_info>\n",
@@ -210,7 +211,8 @@ std::string statusText(const Options& o, double elapsed) {
     const double peak = 20.0 + 15.0 * std::sin(elapsed * 0.7);
     for(int bin = 0; bin < 40; ++bin) {
         const double distance = (bin - peak) / 4.0;
-        const int value = static_cast<int>(255.0 * std::exp(-distance * distance) + 20.0 * (0.5 + 0.5 * std::sin(bin + elapsed)));
+        const int value =
+            static_cast<int>(255.0 * std::exp(-distance * distance) + 20.0 * (0.5 + 0.5 * std::sin(bin + elapsed)));
         std::snprintf(spectrum + 2 * bin, 3, "%02X", std::min(255, std::max(0, value)));
     }
     std::snprintf(text, sizeof text,
@@ -243,7 +245,8 @@ void writeStatus(char* segment, std::size_t size, const std::string& status, Fau
         return;
     }
     default: {
-        if(status.size() >= size) std::cerr << "orv_simulator: status of " << status.size() << " bytes cut to the segment\n";
+        if(status.size() >= size)
+            std::cerr << "orv_simulator: status of " << status.size() << " bytes cut to the segment\n";
         const std::size_t length = std::min(status.size(), size - 1);
         std::memcpy(segment, status.data(), length);
         segment[length] = '\0';
@@ -272,28 +275,73 @@ void sleepUntil(double until) {
 
 Options parseOptions(int argc, char** argv) {
     enum {
-        SlotDir = 1000, Slot, User, Team, UserCredit, UserRac, HostCredit, HostRac, CreditStep, WuName, WuCpuTime, Fps,
-        Quality, Width, Height, Preferences, NoPreferences, NoInitData, Search, Segment, SegmentSize, NoSegment, Rate,
-        Delay, Duration, Once, StatusFile, SweepSeconds, StartAt, FaultOption, Seed, Quiet
+        SlotDir = 1000,
+        Slot,
+        User,
+        Team,
+        UserCredit,
+        UserRac,
+        HostCredit,
+        HostRac,
+        CreditStep,
+        WuName,
+        WuCpuTime,
+        Fps,
+        Quality,
+        Width,
+        Height,
+        Preferences,
+        NoPreferences,
+        NoInitData,
+        Search,
+        Segment,
+        SegmentSize,
+        NoSegment,
+        Rate,
+        Delay,
+        Duration,
+        Once,
+        StatusFile,
+        SweepSeconds,
+        StartAt,
+        FaultOption,
+        Seed,
+        Quiet
     };
-    static const option longOptions[] = {
-        {"slot-dir", required_argument, nullptr, SlotDir}, {"slot", required_argument, nullptr, Slot},
-        {"user", required_argument, nullptr, User}, {"team", required_argument, nullptr, Team},
-        {"user-credit", required_argument, nullptr, UserCredit}, {"user-rac", required_argument, nullptr, UserRac},
-        {"host-credit", required_argument, nullptr, HostCredit}, {"host-rac", required_argument, nullptr, HostRac},
-        {"credit-step", required_argument, nullptr, CreditStep}, {"wu-name", required_argument, nullptr, WuName},
-        {"wu-cpu-time", required_argument, nullptr, WuCpuTime}, {"fps", required_argument, nullptr, Fps},
-        {"quality", required_argument, nullptr, Quality}, {"width", required_argument, nullptr, Width},
-        {"height", required_argument, nullptr, Height}, {"preferences", required_argument, nullptr, Preferences},
-        {"no-preferences", no_argument, nullptr, NoPreferences}, {"no-init-data", no_argument, nullptr, NoInitData},
-        {"search", required_argument, nullptr, Search}, {"segment", required_argument, nullptr, Segment},
-        {"segment-size", required_argument, nullptr, SegmentSize}, {"no-segment", no_argument, nullptr, NoSegment},
-        {"rate", required_argument, nullptr, Rate}, {"delay", required_argument, nullptr, Delay},
-        {"duration", required_argument, nullptr, Duration}, {"once", no_argument, nullptr, Once},
-        {"status-file", required_argument, nullptr, StatusFile}, {"sweep-seconds", required_argument, nullptr, SweepSeconds},
-        {"start-at", required_argument, nullptr, StartAt},
-        {"fault", required_argument, nullptr, FaultOption}, {"seed", required_argument, nullptr, Seed},
-        {"quiet", no_argument, nullptr, Quiet}, {"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+    static const option longOptions[] = {{"slot-dir", required_argument, nullptr, SlotDir},
+                                         {"slot", required_argument, nullptr, Slot},
+                                         {"user", required_argument, nullptr, User},
+                                         {"team", required_argument, nullptr, Team},
+                                         {"user-credit", required_argument, nullptr, UserCredit},
+                                         {"user-rac", required_argument, nullptr, UserRac},
+                                         {"host-credit", required_argument, nullptr, HostCredit},
+                                         {"host-rac", required_argument, nullptr, HostRac},
+                                         {"credit-step", required_argument, nullptr, CreditStep},
+                                         {"wu-name", required_argument, nullptr, WuName},
+                                         {"wu-cpu-time", required_argument, nullptr, WuCpuTime},
+                                         {"fps", required_argument, nullptr, Fps},
+                                         {"quality", required_argument, nullptr, Quality},
+                                         {"width", required_argument, nullptr, Width},
+                                         {"height", required_argument, nullptr, Height},
+                                         {"preferences", required_argument, nullptr, Preferences},
+                                         {"no-preferences", no_argument, nullptr, NoPreferences},
+                                         {"no-init-data", no_argument, nullptr, NoInitData},
+                                         {"search", required_argument, nullptr, Search},
+                                         {"segment", required_argument, nullptr, Segment},
+                                         {"segment-size", required_argument, nullptr, SegmentSize},
+                                         {"no-segment", no_argument, nullptr, NoSegment},
+                                         {"rate", required_argument, nullptr, Rate},
+                                         {"delay", required_argument, nullptr, Delay},
+                                         {"duration", required_argument, nullptr, Duration},
+                                         {"once", no_argument, nullptr, Once},
+                                         {"status-file", required_argument, nullptr, StatusFile},
+                                         {"sweep-seconds", required_argument, nullptr, SweepSeconds},
+                                         {"start-at", required_argument, nullptr, StartAt},
+                                         {"fault", required_argument, nullptr, FaultOption},
+                                         {"seed", required_argument, nullptr, Seed},
+                                         {"quiet", no_argument, nullptr, Quiet},
+                                         {"help", no_argument, nullptr, 'h'},
+                                         {nullptr, 0, nullptr, 0}};
     Options o;
     int c;
     while((c = getopt_long(argc, argv, "h", longOptions, nullptr)) != -1) {
@@ -319,9 +367,14 @@ Options parseOptions(int argc, char** argv) {
         case NoPreferences: o.noPreferences = true; break;
         case NoInitData: o.noInitData = true; break;
         case Search:
-            if(std::strcmp(optarg, "gravity") == 0) o.radio = false;
-            else if(std::strcmp(optarg, "radio") == 0) o.radio = true;
-            else { std::cerr << "orv_simulator: --search is gravity or radio\n" << USAGE; std::exit(2); }
+            if(std::strcmp(optarg, "gravity") == 0)
+                o.radio = false;
+            else if(std::strcmp(optarg, "radio") == 0)
+                o.radio = true;
+            else {
+                std::cerr << "orv_simulator: --search is gravity or radio\n" << USAGE;
+                std::exit(2);
+            }
             break;
         case Segment: o.segment = optarg; break;
         case SegmentSize: o.segmentSize = static_cast<long>(parseNumber(name, optarg)); break;
@@ -334,11 +387,18 @@ Options parseOptions(int argc, char** argv) {
         case SweepSeconds: o.sweepSeconds = parseNumber(name, optarg); break;
         case StartAt: o.startAt = parseNumber(name, optarg); break;
         case FaultOption:
-            if(std::strcmp(optarg, "unterminated") == 0) o.fault = Fault::Unterminated;
-            else if(std::strcmp(optarg, "truncated") == 0) o.fault = Fault::Truncated;
-            else if(std::strcmp(optarg, "random") == 0) o.fault = Fault::Random;
-            else if(std::strcmp(optarg, "incompatible") == 0) o.fault = Fault::Incompatible;
-            else { std::cerr << "orv_simulator: unknown fault \"" << optarg << "\"\n" << USAGE; std::exit(2); }
+            if(std::strcmp(optarg, "unterminated") == 0)
+                o.fault = Fault::Unterminated;
+            else if(std::strcmp(optarg, "truncated") == 0)
+                o.fault = Fault::Truncated;
+            else if(std::strcmp(optarg, "random") == 0)
+                o.fault = Fault::Random;
+            else if(std::strcmp(optarg, "incompatible") == 0)
+                o.fault = Fault::Incompatible;
+            else {
+                std::cerr << "orv_simulator: unknown fault \"" << optarg << "\"\n" << USAGE;
+                std::exit(2);
+            }
             break;
         case Seed: o.seed = static_cast<unsigned>(parseNumber(name, optarg)); break;
         case Quiet: o.quiet = true; break;
@@ -349,7 +409,8 @@ Options parseOptions(int argc, char** argv) {
         std::cerr << "orv_simulator: unexpected argument \"" << argv[optind] << "\"\n" << USAGE;
         std::exit(2);
     }
-    if(o.rate <= 0 || o.sweepSeconds <= 0 || o.segmentSize < 2 || o.segmentSize > (1L << 30) || o.delay < 0 || o.startAt < 0) {
+    if(o.rate <= 0 || o.sweepSeconds <= 0 || o.segmentSize < 2 || o.segmentSize > (1L << 30) || o.delay < 0 ||
+       o.startAt < 0) {
         std::cerr << "orv_simulator: --rate and --sweep-seconds must be positive, --segment-size 2 to 2^30 bytes, "
                      "--delay and --start-at not negative\n";
         std::exit(2);
@@ -459,7 +520,8 @@ int main(int argc, char** argv) {
         if(update > 0 && o.creditStep != 0 && !o.noInitData) {
             userCredit += o.creditStep;
             userRac += o.creditStep;
-            if(!writeInitData(o, userCredit, userRac, preferences)) std::cerr << "orv_simulator: cannot rewrite init data\n";
+            if(!writeInitData(o, userCredit, userRac, preferences))
+                std::cerr << "orv_simulator: cannot rewrite init data\n";
         }
         if(!announced) {
             if(!o.quiet) std::cout << "ready" << std::endl;

@@ -25,9 +25,7 @@ APP_INIT_DATA g_initData;
 bool g_stderrRedirected = false;
 const long long STDERR_FILE_LIMIT = 2048LL * 1024;
 
-void copyText(char* field, std::size_t capacity, const char* text) {
-    std::snprintf(field, capacity, "%s", text);
-}
+void copyText(char* field, std::size_t capacity, const char* text) { std::snprintf(field, capacity, "%s", text); }
 
 // The time stamp BOINC puts before a message: "HH:MM:SS (pid): ".
 void logLine(const char* message) {
@@ -70,7 +68,8 @@ bool decodeReference(const char*& p, const char* end, std::string& out) {
         const char* digits = p + 1;
         const char* q = digits;
         unsigned value = 0;
-        while(q < end && q - digits < 4 && *q >= '0' && *q <= '9') value = value * 10 + static_cast<unsigned>(*q++ - '0');
+        while(q < end && q - digits < 4 && *q >= '0' && *q <= '9')
+            value = value * 10 + static_cast<unsigned>(*q++ - '0');
         // One byte per reference below 256: the client wrote each byte of a UTF-8 text on its own.
         if(q > digits && q < end && *q == ';' && value > 0 && value < 256) {
             out += static_cast<char>(value);
@@ -148,7 +147,8 @@ const char* parseInitData(const std::string& text, APP_INIT_DATA& data) {
         if(text.compare(position, sizeof endTag - 1, endTag) == 0) return nullptr;
         const std::size_t nameStart = position + 1;
         std::size_t nameEnd = nameStart;
-        while(nameEnd < text.size() && text[nameEnd] != '>' && text[nameEnd] != '/' && !isSpace(text[nameEnd])) ++nameEnd;
+        while(nameEnd < text.size() && text[nameEnd] != '>' && text[nameEnd] != '/' && !isSpace(text[nameEnd]))
+            ++nameEnd;
         const std::size_t tagEnd = text.find('>', nameEnd);
         if(tagEnd == std::string::npos || nameEnd == nameStart) return "parse_init_data_file: no end tag";
         const std::string name = text.substr(nameStart, nameEnd - nameStart);
@@ -167,30 +167,49 @@ const char* parseInitData(const std::string& text, APP_INIT_DATA& data) {
         const char* end = text.data() + close;
         if(name == "project_preferences") {
             // The preferences keep their markup, wrapped in their element as BOINC hands them on.
-            const std::string preferences = "<project_preferences>\n" + std::string(begin, end) + "</project_preferences>";
+            const std::string preferences =
+                "<project_preferences>\n" + std::string(begin, end) + "</project_preferences>";
             std::free(data.project_preferences);
             data.project_preferences = _strdup(preferences.c_str());
             continue;
         }
         const std::string value = unescape(begin, end);
-        if(name == "major_version") data.major_version = parseInt(value);
-        else if(name == "minor_version") data.minor_version = parseInt(value);
-        else if(name == "release") data.release = parseInt(value);
-        else if(name == "app_version") data.app_version = parseInt(value);
-        else if(name == "app_name") copyText(data.app_name, sizeof data.app_name, value.c_str());
-        else if(name == "user_name") copyText(data.user_name, sizeof data.user_name, value.c_str());
-        else if(name == "team_name") copyText(data.team_name, sizeof data.team_name, value.c_str());
-        else if(name == "wu_name") copyText(data.wu_name, sizeof data.wu_name, value.c_str());
-        else if(name == "slot") data.slot = parseInt(value);
-        else if(name == "wu_cpu_time") data.wu_cpu_time = parseDouble(value);
-        else if(name == "user_total_credit") data.user_total_credit = parseDouble(value);
-        else if(name == "user_expavg_credit") data.user_expavg_credit = parseDouble(value);
-        else if(name == "host_total_credit") data.host_total_credit = parseDouble(value);
-        else if(name == "host_expavg_credit") data.host_expavg_credit = parseDouble(value);
-        else if(name == "rsc_fpops_est") data.rsc_fpops_est = parseDouble(value);
-        else if(name == "rsc_fpops_bound") data.rsc_fpops_bound = parseDouble(value);
-        else if(name == "rsc_memory_bound") data.rsc_memory_bound = parseDouble(value);
-        else if(name == "rsc_disk_bound") data.rsc_disk_bound = parseDouble(value);
+        if(name == "major_version")
+            data.major_version = parseInt(value);
+        else if(name == "minor_version")
+            data.minor_version = parseInt(value);
+        else if(name == "release")
+            data.release = parseInt(value);
+        else if(name == "app_version")
+            data.app_version = parseInt(value);
+        else if(name == "app_name")
+            copyText(data.app_name, sizeof data.app_name, value.c_str());
+        else if(name == "user_name")
+            copyText(data.user_name, sizeof data.user_name, value.c_str());
+        else if(name == "team_name")
+            copyText(data.team_name, sizeof data.team_name, value.c_str());
+        else if(name == "wu_name")
+            copyText(data.wu_name, sizeof data.wu_name, value.c_str());
+        else if(name == "slot")
+            data.slot = parseInt(value);
+        else if(name == "wu_cpu_time")
+            data.wu_cpu_time = parseDouble(value);
+        else if(name == "user_total_credit")
+            data.user_total_credit = parseDouble(value);
+        else if(name == "user_expavg_credit")
+            data.user_expavg_credit = parseDouble(value);
+        else if(name == "host_total_credit")
+            data.host_total_credit = parseDouble(value);
+        else if(name == "host_expavg_credit")
+            data.host_expavg_credit = parseDouble(value);
+        else if(name == "rsc_fpops_est")
+            data.rsc_fpops_est = parseDouble(value);
+        else if(name == "rsc_fpops_bound")
+            data.rsc_fpops_bound = parseDouble(value);
+        else if(name == "rsc_memory_bound")
+            data.rsc_memory_bound = parseDouble(value);
+        else if(name == "rsc_disk_bound")
+            data.rsc_disk_bound = parseDouble(value);
     }
 }
 
@@ -198,10 +217,14 @@ const char* parseInitData(const std::string& text, APP_INIT_DATA& data) {
 // control byte) as its own numeric reference.
 void writeEscaped(FILE* file, const char* text) {
     for(const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-        if(*p == '<') std::fputs("&lt;", file);
-        else if(*p == '&') std::fputs("&amp;", file);
-        else if(*p > 127 || *p < 32) std::fprintf(file, "&#%d;", *p);
-        else std::fputc(*p, file);
+        if(*p == '<')
+            std::fputs("&lt;", file);
+        else if(*p == '&')
+            std::fputs("&amp;", file);
+        else if(*p > 127 || *p < 32)
+            std::fprintf(file, "&#%d;", *p);
+        else
+            std::fputc(*p, file);
     }
 }
 
@@ -292,8 +315,8 @@ int write_init_data_file(FILE* file, APP_INIT_DATA& data) {
 void* boinc_graphics_make_shmem(const char* prefix, int size) {
     if(size <= 0) return nullptr;
     const std::string name = segmentName(prefix);
-    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                        static_cast<DWORD>(size), ("Global\\" + name).c_str());
+    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size),
+                                        ("Global\\" + name).c_str());
     if(mapping == nullptr) {
         mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size),
                                      name.c_str());
@@ -320,7 +343,8 @@ std::size_t boinc_mapped_view_size(const void* address) {
     MEMORY_BASIC_INFORMATION region;
     if(address == nullptr || VirtualQuery(address, &region, sizeof region) != sizeof region) return 0;
     if(region.State != MEM_COMMIT || region.Type != MEM_MAPPED) return 0;
-    const auto offset = static_cast<std::size_t>(static_cast<const char*>(address) - static_cast<const char*>(region.BaseAddress));
+    const auto offset =
+        static_cast<std::size_t>(static_cast<const char*>(address) - static_cast<const char*>(region.BaseAddress));
     return region.RegionSize > offset ? region.RegionSize - offset : 0;
 }
 
