@@ -15,6 +15,8 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # Many test programs share the machine: keep each software renderer to a few threads.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 status=0
+# The tree stays formatted as .clang-format says (scripts/check_format.sh lists what is not).
+bash scripts/check_format.sh || status=$?
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" || status=$?
 
