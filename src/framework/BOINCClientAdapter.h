@@ -72,7 +72,10 @@ private:
 
     bool m_Initialized;
     std::string m_SharedMemoryAreaIdentifier;
-    char* m_SharedMemoryArea;
+#ifdef _WIN32
+    // The view of the named mapping (Windows has no segment file to read).
+    char* m_SharedMemoryArea = nullptr;
+#endif
     std::string m_SharedMemoryAreaContents;
     bool m_SharedMemoryAreaAvailable;
     int m_GraphicsFrameRate;
@@ -81,7 +84,7 @@ private:
     int m_GraphicsWindowHeight;
     APP_INIT_DATA m_UserData;
     XMLProcessorInterface* m_xmlIFace;
-    // Bytes mapped at m_SharedMemoryArea: no copy reads past them, zero byte or not.
+    // Bytes of the segment last read (on Windows: of the view), within the read limit.
     std::size_t m_SharedMemoryAreaSize;
     // The init data file as last parsed (identity and time stamps): an unchanged file is not
     // parsed again, so a large or broken one costs one parse and one message, not one a second.
