@@ -1,6 +1,7 @@
 // The gravitational-wave search scene's per-frame path: no heap allocation of our code once the
 // first frames have uploaded everything, and the cost of a frame and of a BOINC update (printed
 // as figures, not asserted). Global allocation is counted in this program.
+#include "AllocationCounter.h"
 #include "BoincSlot.h"
 #include "CaeloraGravity.h"
 #include "Resource.h"
@@ -16,26 +17,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-} // namespace
-
-namespace {
-void* countedAllocate(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if(block == nullptr) throw std::bad_alloc();
-    ++g_allocations;
-    return block;
-}
-} // namespace
-
-void* operator new(std::size_t size) { return countedAllocate(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void* operator new[](std::size_t size) { return countedAllocate(size); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 

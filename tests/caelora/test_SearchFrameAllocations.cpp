@@ -1,6 +1,7 @@
 // The frames of both search scenes with their search information on: no heap allocation of
 // our code, also in the frame that uploads texts and a chart changed by a new status, and the
 // cost of such frames (printed as figures, not asserted). Global allocation is counted here.
+#include "AllocationCounter.h"
 #include "BoincSlot.h"
 #include "CaeloraGravity.h"
 #include "CaeloraRadio.h"
@@ -20,24 +21,6 @@
 #include <new>
 #include <ostream>
 #include <string>
-
-namespace {
-std::atomic<long> g_allocations{0};
-
-void* countedAllocate(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if(block == nullptr) throw std::bad_alloc();
-    ++g_allocations;
-    return block;
-}
-} // namespace
-
-void* operator new(std::size_t size) { return countedAllocate(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void* operator new[](std::size_t size) { return countedAllocate(size); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
