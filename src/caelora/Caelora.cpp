@@ -252,10 +252,11 @@ void Caelora::render(double timeOfDay) {
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    m_view = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -m_viewpt_radius));
+    m_view_camera.advance(timeOfDay);
+    m_view = m_view_camera.view();
     m_view_earth = m_view;
 
-    if(m_viewpt_radius >= AUTO_ROTATE_TRIGGER_RADIUS) {
+    if(m_view_camera.distance() >= AUTO_ROTATE_TRIGGER_RADIUS) {
         if(m_framecount % AUTO_ROTATE_FRAME_COUNT == 0) {
             // Components in [-1, 1] from draws in 0 ... 32767, x first.
             const GLfloat x = 2.0f * static_cast<GLfloat>(std::rand() % 32768) / 32767.0f - 1.0f;
@@ -335,24 +336,13 @@ void Caelora::mouseMoveEvent(int deltaX, int deltaY, MouseButton buttonPressed) 
     }
 }
 
-void Caelora::mouseWheelEvent(int pos) { (void)pos; }
+void Caelora::mouseWheelEvent(int pos) { m_view_camera.wheel(static_cast<float>(pos)); }
 
 void Caelora::rotateSphere(int relativeRotation, int relativeElevation) {
-    const GLfloat ROTATION_RATE = 10.0f;
-    const GLfloat ELEVATION_LIMIT = 89.0f;
-    m_viewpt_elev += static_cast<GLfloat>(relativeElevation) / ROTATION_RATE;
-    if(m_viewpt_elev > ELEVATION_LIMIT) m_viewpt_elev = ELEVATION_LIMIT;
-    if(m_viewpt_elev < -ELEVATION_LIMIT) m_viewpt_elev = -ELEVATION_LIMIT;
-    m_rotation_offset -= static_cast<GLfloat>(relativeRotation) / ROTATION_RATE;
+    m_view_camera.drag(relativeRotation, relativeElevation, m_CurrentWidth);
 }
 
-void Caelora::zoomSphere(int relativeZoom) {
-    const GLfloat ZOOM_RATE = 10.0f;
-    const GLfloat CLOSEST_APPROACH_RATIO = 0.95f;
-    m_viewpt_radius -= static_cast<GLfloat>(relativeZoom) / ZOOM_RATE;
-    if(m_viewpt_radius > FARTHEST_VIEWPOINT) m_viewpt_radius = FARTHEST_VIEWPOINT;
-    if(m_viewpt_radius < CLOSEST_APPROACH_RATIO) m_viewpt_radius = CLOSEST_APPROACH_RATIO;
-}
+void Caelora::zoomSphere(int relativeZoom) { m_view_camera.dragZoom(relativeZoom); }
 
 void Caelora::keyboardPressEvent(KeyBoardKey keyPressed) {
     Features feature;

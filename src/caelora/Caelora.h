@@ -7,6 +7,7 @@
 #include "AbstractGraphicsEngine.h"
 #include "AttributeInputAdapter.h"
 #include "RenderTask.h"
+#include "ViewCamera.h"
 
 #include <GL/glew.h>
 #include <SDL_ttf.h>
@@ -56,12 +57,16 @@ public:
     static constexpr GLuint PIXEL_UNPACK_BOUNDARY = 1;
     static constexpr GLfloat SPHERE_RADIUS = 5.0f;
     static constexpr GLfloat EARTH_RADIUS = 1.0f;
+    // The camera's distance from the centre: at start, and its limits; the closest approach keeps
+    // half an Earth radius between the camera and the globe.
+    static constexpr GLfloat START_VIEWPOINT = 10.5f;
+    static constexpr GLfloat CLOSEST_VIEWPOINT = 1.5f * EARTH_RADIUS;
+    static constexpr GLfloat FARTHEST_VIEWPOINT = 20.0f;
     static constexpr GLboolean TTF_FREE_SOURCE = 0;
     static constexpr GLuint TTF_FONT_LOAD_HEADER_POINT_SIZE = 13;
     static constexpr GLuint TTF_FONT_LOAD_TEXT_POINT_SIZE = 11;
     static constexpr GLfloat PERSPECTIVE_NEAR_FRUSTUM_DISTANCE = 0.1f;
     static constexpr GLfloat PERSPECTIVE_FAR_FRUSTUM_DISTANCE = 100.0f;
-    static constexpr GLfloat FARTHEST_VIEWPOINT = 20.0f;
     static constexpr GLfloat PERSPECTIVE_FOV_DEFAULT = 45.0f;
     static constexpr GLuint GLOBE_LATITUDE_LAYERS = 145;
     static constexpr GLuint GLOBE_LONGITUDE_SLICES = 288;
@@ -294,17 +299,15 @@ protected:
     int featureFlags = 0;
     GLfloat m_viewpt_fov = PERSPECTIVE_FOV_DEFAULT;
     GLfloat m_aspect = 0;
-    // Of the view's fields below only m_viewpt_radius reaches the drawing: the others (start values,
-    // and the elevation and rotation that the right-button drag moves) are kept as the scene's
+    // Where the sky is seen from: turned by the left-button drag, zoomed by the wheel and the
+    // right-button drag; the start is the view the project's users know (no turn).
+    ViewCamera m_view_camera{START_VIEWPOINT, CLOSEST_VIEWPOINT, FARTHEST_VIEWPOINT};
+    // The parameters of an automatic wobble and zoom that no drawing uses: kept as the scene's
     // state for a view that will use them; they are not dead code to remove.
-    GLfloat m_viewpt_azimuth = 30;
-    GLfloat m_viewpt_elev = 23.6f;
-    GLfloat m_viewpt_radius = 10.5f;
     GLfloat wobble_amp = 37;
     GLfloat wobble_period = 17;
     GLfloat zoom_amp = 0;
     GLfloat zoom_period = 29;
-    GLfloat m_rotation_offset = 0;
     GLfloat rotation_speed = 180;
 
 private:

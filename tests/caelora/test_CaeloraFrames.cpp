@@ -240,7 +240,7 @@ TEST_F(CaeloraFrames, ReinitialisationRestoresTheDefaults) {
     EXPECT_EQ(m_scene.m_FontResource, nullptr);
     EXPECT_NE(log().find("WARN : Caelora::initialize() - no fontResource supplied!\n"), std::string::npos);
     // What the user did with the camera survives.
-    EXPECT_FLOAT_EQ(m_scene.m_viewpt_radius, 7.5f);
+    EXPECT_FLOAT_EQ(m_scene.m_view_camera.distance(), 7.5f);
     EXPECT_EQ(m_scene.m_framecount, frames);
     EXPECT_FLOAT_EQ(m_scene.m_aspect, 800.0f / 600.0f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
