@@ -2,6 +2,7 @@
 #include "CaeloraRadio.h"
 
 #include "RenderTask.h"
+#include "TexturedHUDParallelogram.h"
 #include "TransformGlobals.h"
 
 #include <algorithm>
@@ -19,6 +20,9 @@ const GLfloat BIN_FULL_SCALE = 255.0f;
 const char* const POWER_SPECTRUM_LABEL = "Power Spectrum";
 const glm::vec3 AXES_COLOR(0.8f, 0.8f, 0.8f);
 const glm::vec3 BAR_COLOR(1.0f, 0.7f, 0.1f);
+// The chart's panel: 2 x 2 texels (the smallest texture) of a dark blue-grey at three quarters
+// opacity (RGBA).
+const unsigned char CHART_PANEL_TEXELS[16] = {20, 24, 40, 192, 20, 24, 40, 192, 20, 24, 40, 192, 20, 24, 40, 192};
 // A DM beyond any pulsar's, orbits beyond any template's: such a status is not believed.
 const double DISPERSION_LIMIT = 1e6;
 const double ORBIT_LIMIT = 1e9;
@@ -40,7 +44,10 @@ CaeloraRadio::CaeloraRadio()
       m_PowerSpectrumVertices((AXES_RECTANGLES + OrvantaRadioAdapter::POWER_SPECTRUM_BINS) * VERTICES_PER_RECTANGLE *
                               FLOATS_PER_VERTEX) {}
 
-CaeloraRadio::~CaeloraRadio() { delete m_PowerSpectrum; }
+CaeloraRadio::~CaeloraRadio() {
+    delete m_PowerSpectrum;
+    delete m_PowerSpectrumPanel;
+}
 
 void CaeloraRadio::initialize(int width, int height, const Resource* font) {
     Caelora::initialize(width, height, font);
@@ -57,6 +64,10 @@ void CaeloraRadio::initialize(int width, int height, const Resource* font) {
     acquireLayer(*m_PowerSpectrum, {{0, "position", 3, GL_FLOAT, GL_FALSE}, {1, "color", 3, GL_FLOAT, GL_FALSE}},
                  TransformGlobals::getOrthographicTransformMatrix(), &m_PowerSpectrumPointSize);
     m_PowerSpectrumChanged = false;
+    delete m_PowerSpectrumPanel;
+    m_PowerSpectrumPanel = new TexturedHUDParallelogram(glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f),
+                                                        hudTexture(CHART_PANEL_TEXELS, 16, 2, 2, GL_RGBA));
+    placePowerSpectrumPanel();
     m_PowerSpectrumLabel.setLine(0, POWER_SPECTRUM_LABEL, m_FontText);
     updatePanelTexts();
 }
@@ -72,6 +83,17 @@ void CaeloraRadio::resize(int width, int height) {
 
     generatePowerSpectrumCoordSystem(static_cast<int>(m_PowerSpectrumXPos), static_cast<int>(m_PowerSpectrumYPos));
     generatePowerSpectrumBins(static_cast<int>(m_PowerSpectrumXPos), static_cast<int>(m_PowerSpectrumYPos));
+    placePowerSpectrumPanel();
+}
+
+void CaeloraRadio::placePowerSpectrumPanel() {
+    if(m_PowerSpectrumPanel == nullptr) return;
+    // From the label's descenders to the chart's top, from the vertical axis to the last bar.
+    const GLfloat left = m_PowerSpectrumXPos - CHART_PANEL_MARGIN;
+    const GLfloat bottom = m_PowerSpectrumLabelYPos - LABEL_DESCENT - CHART_PANEL_MARGIN;
+    const GLfloat width = m_PowerSpectrumWidth + 2.0f * CHART_PANEL_MARGIN;
+    const GLfloat height = m_PowerSpectrumYPos + m_PowerSpectrumHeight + CHART_PANEL_MARGIN - bottom;
+    m_PowerSpectrumPanel->reshape(glm::vec2(left, bottom), glm::vec2(width, 0.0f), glm::vec2(0.0f, height));
 }
 
 void CaeloraRadio::render(double timeOfDay) {
@@ -83,6 +105,7 @@ void CaeloraRadio::renderLogo() {}
 
 void CaeloraRadio::renderSearchInformation() {
     const bool current = m_StatusState == STATUS_CURRENT;
+    if(m_PowerSpectrumPanel) m_PowerSpectrumPanel->utilise();
     if(m_PowerSpectrum) {
         if(m_PowerSpectrumChanged) m_PowerSpectrum->reloadVertices();
         m_PowerSpectrumChanged = false;
@@ -92,7 +115,7 @@ void CaeloraRadio::renderSearchInformation() {
         m_PowerSpectrum->render(GL_TRIANGLES, static_cast<GLsizei>(rectangles * VERTICES_PER_RECTANGLE));
     }
     // The label's panel reaches below its baseline for the descenders.
-    m_PowerSpectrumLabel.place(m_PowerSpectrumLabelXPos, m_PowerSpectrumLabelYPos - 5.0f);
+    m_PowerSpectrumLabel.place(m_PowerSpectrumLabelXPos, m_PowerSpectrumLabelYPos - LABEL_DESCENT);
     m_PowerSpectrumLabel.placeLine(0, m_PowerSpectrumLabelXPos, m_PowerSpectrumLabelYPos);
     m_PowerSpectrumLabel.draw();
 
