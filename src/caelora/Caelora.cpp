@@ -94,6 +94,7 @@ Caelora::~Caelora() {
     delete m_vertex_shader_resource;
     delete m_fragment_shader_resource;
     if(m_FontHeader) TTF_CloseFont(m_FontHeader);
+    m_TextRenderer.close();
     if(m_FontText) TTF_CloseFont(m_FontText);
     // The fonts do not close their streams (TTF_FREE_SOURCE is false).
     if(m_FontHeaderStream) SDL_RWclose(m_FontHeaderStream);
@@ -148,6 +149,7 @@ void Caelora::initialize(int width, int height, const Resource* font) {
                 openFont(TTF_FONT_LOAD_TEXT_POINT_SIZE, "Could not construct text font face from in memory resource!",
                          m_FontTextStream, "Caelora");
         }
+        if(m_TextRenderer.mainFont() != m_FontText) m_TextRenderer.open(m_FontText, TTF_FONT_LOAD_TEXT_POINT_SIZE);
     }
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, PIXEL_UNPACK_BOUNDARY);
@@ -901,8 +903,8 @@ void Caelora::make_user_info() {
         delete *elements[line];
         *elements[line] = nullptr;
 
-        // Names are UTF-8 in BOINC's data.
-        SDL_Surface* surface = m_FontText ? TTF_RenderUTF8_Blended(m_FontText, texts[line]->c_str(), white) : nullptr;
+        // Names are UTF-8 in BOINC's data, in any script.
+        SDL_Surface* surface = m_FontText ? m_TextRenderer.render(*texts[line], white) : nullptr;
         if(surface == nullptr) {
             record("make_user", std::string("can't make SDL_Surface for ") + lineNames[line] + "!",
                    ErrorHandler::FATAL);

@@ -7,6 +7,7 @@
 #include "AbstractGraphicsEngine.h"
 #include "AttributeInputAdapter.h"
 #include "RenderTask.h"
+#include "TextRenderer.h"
 #include "ViewCamera.h"
 
 #include <GL/glew.h>
@@ -221,6 +222,8 @@ protected:
     TTF_Font* m_FontLogo2 = nullptr;
     TTF_Font* m_FontHeader = nullptr;
     TTF_Font* m_FontText = nullptr;
+    // The user texts in any script: m_FontText with the fallback fonts.
+    TextRenderer m_TextRenderer;
     int m_CurrentWidth = 0;
     int m_CurrentHeight = 0;
     GLfloat m_XStartPosLeft = 0;
