@@ -3,7 +3,6 @@
 
 #include "RenderTask.h"
 #include "TexturedHUDParallelogram.h"
-#include "TransformGlobals.h"
 
 #include <algorithm>
 
@@ -62,7 +61,7 @@ void CaeloraRadio::initialize(int width, int height, const Resource* font) {
     delete m_PowerSpectrum;
     m_PowerSpectrum = new RenderTask(shaderPair("initialize", "VertexShader_Geode_Axes"), data);
     acquireLayer(*m_PowerSpectrum, {{0, "position", 3, GL_FLOAT, GL_FALSE}, {1, "color", 3, GL_FLOAT, GL_FALSE}},
-                 TransformGlobals::getOrthographicTransformMatrix(), &m_PowerSpectrumPointSize);
+                 &m_orthographic_projection);
     m_PowerSpectrumChanged = false;
     delete m_PowerSpectrumPanel;
     m_PowerSpectrumPanel = new TexturedHUDParallelogram(glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f),
