@@ -157,6 +157,7 @@ void Caelora::initialize(int width, int height, const Resource* font) {
     ResourceFactory factory;
     m_resources = &factory;
     make_logo();
+    refreshLocalBOINCInformation();
     make_user_info();
     for(const SkyLayer& layer : layerTable()) makeLayer(static_cast<Features>(layer.key));
     make_search_marker(static_cast<GLfloat>(m_CurrentRightAscension), static_cast<GLfloat>(m_CurrentDeclination),
@@ -223,6 +224,11 @@ void Caelora::resize(int width, int height) {
 
     glViewport(0, 0, width, height);
     configTransformMatrices();
+    // A resize after the start: the head-up parts move to the new edges; everything else stays.
+    if(m_user_info != nullptr) {
+        make_logo();
+        make_user_info();
+    }
 }
 
 void Caelora::configTransformMatrices() {
@@ -687,16 +693,23 @@ void Caelora::observatoryVertices(std::vector<GLfloat>& vertices) {
 void Caelora::refreshLocalBOINCInformation() {
     AbstractGraphicsEngine::refreshLocalBOINCInformation();
 
-    m_UserName = "User: " + m_BoincAdapter.userName();
-    m_TeamName = "Team: " + m_BoincAdapter.teamName();
-
     std::ostringstream buffer;
     buffer << std::fixed << std::setprecision(2) << std::setfill('0') << std::right;
     buffer << m_BoincAdapter.userCredit();
-    m_UserCredit = "Project Credit: " + buffer.str();
+    const std::string credit = "Project Credit: " + buffer.str();
     buffer.str("");
     buffer << m_BoincAdapter.userRACredit();
-    m_UserRACredit = "Project RAC: " + buffer.str();
+    const std::string texts[] = {"User: " + m_BoincAdapter.userName(), "Team: " + m_BoincAdapter.teamName(), credit,
+                                 "Project RAC: " + buffer.str()};
+    std::string* lines[] = {&m_UserName, &m_TeamName, &m_UserCredit, &m_UserRACredit};
+    bool changed = false;
+    for(int line = 0; line < 4; ++line) {
+        if(*lines[line] == texts[line]) continue;
+        *lines[line] = texts[line];
+        changed = true;
+    }
+    // The user lines follow the init data; their textures are made again only for a changed text.
+    if(changed && m_user_info != nullptr) make_user_info();
 }
 
 void Caelora::make_logo() {
@@ -718,8 +731,6 @@ void Caelora::make_logo() {
 }
 
 void Caelora::make_user_info() {
-    refreshLocalBOINCInformation();
-
     const SDL_Color white = {255, 255, 255, 255};
     // Consecutive lines overlap by a tenth of their height.
     const GLfloat LINE_DROP = 1.8f;
