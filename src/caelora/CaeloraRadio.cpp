@@ -43,10 +43,7 @@ CaeloraRadio::CaeloraRadio()
       m_PowerSpectrumVertices((AXES_RECTANGLES + OrvantaRadioAdapter::POWER_SPECTRUM_BINS) * VERTICES_PER_RECTANGLE *
                               FLOATS_PER_VERTEX) {}
 
-CaeloraRadio::~CaeloraRadio() {
-    delete m_PowerSpectrum;
-    delete m_PowerSpectrumPanel;
-}
+CaeloraRadio::~CaeloraRadio() = default;
 
 void CaeloraRadio::initialize(int width, int height, const Resource* font) {
     Caelora::initialize(width, height, font);
@@ -58,14 +55,14 @@ void CaeloraRadio::initialize(int width, int height, const Resource* font) {
     const RenderTask::vertex_buffer_group data = {m_PowerSpectrumVertices.data(),
                                                   static_cast<GLuint>(m_PowerSpectrumVertices.size() * sizeof(GLfloat)),
                                                   vertices, GL_DYNAMIC_DRAW, VertexBuffer::BY_VERTEX};
-    delete m_PowerSpectrum;
-    m_PowerSpectrum = new RenderTask(shaderPair("initialize", "VertexShader_Geode_Axes"), data);
+    m_PowerSpectrum = std::make_unique<RenderTask>(shaderPair("initialize", "VertexShader_Geode_Axes"), data);
     acquireLayer(*m_PowerSpectrum, {{0, "position", 3, GL_FLOAT, GL_FALSE}, {1, "color", 3, GL_FLOAT, GL_FALSE}},
                  &m_orthographic_projection);
     m_PowerSpectrumChanged = false;
-    delete m_PowerSpectrumPanel;
-    m_PowerSpectrumPanel = new TexturedHUDParallelogram(glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f),
-                                                        hudTexture(CHART_PANEL_TEXELS, 16, 2, 2, GL_RGBA));
+    m_PowerSpectrumPanel = std::make_unique<TexturedHUDParallelogram>(glm::vec2(0.0f), glm::vec2(1.0f, 0.0f),
+                                                                      glm::vec2(0.0f, 1.0f),
+                                                                      hudTexture(CHART_PANEL_TEXELS, 16, 2, 2, GL_RGBA),
+                                                                      &m_orthographic_projection);
     placePowerSpectrumPanel();
     m_PowerSpectrumLabel.setLine(0, POWER_SPECTRUM_LABEL, m_FontText);
     updatePanelTexts();

@@ -28,8 +28,6 @@ public:
     // What `initialize` does before it builds any layer, so that one builder can run alone.
     void prepareCamera(int width, int height) {
         TransformGlobals::setClientScreenDimensions(height, width);
-        TransformGlobals::setCameraTransformMatrix(&m_camera);
-        TransformGlobals::setOrthographicTransformMatrix(&m_orthographic_projection);
         resize(width, height);
     }
     void onlyFeatures(int flags) { featureFlags = flags; }
@@ -72,6 +70,7 @@ public:
     using Caelora::m_TeamName;
     using Caelora::m_total_info;
     using Caelora::m_user_info;
+    using Caelora::m_user_info_builds;
     using Caelora::m_UserCredit;
     using Caelora::m_UserName;
     using Caelora::m_UserRACredit;

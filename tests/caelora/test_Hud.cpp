@@ -106,8 +106,8 @@ protected:
     void expectLines(double right, double top) {
         const std::string texts[] = {m_scene.m_UserName, m_scene.m_TeamName, m_scene.m_UserCredit,
                                      m_scene.m_UserRACredit};
-        TexturedHUDParallelogram* elements[] = {m_scene.m_user_info, m_scene.m_team_info, m_scene.m_total_info,
-                                                m_scene.m_RAC_info};
+        TexturedHUDParallelogram* elements[] = {m_scene.m_user_info.get(), m_scene.m_team_info.get(),
+                                                m_scene.m_total_info.get(), m_scene.m_RAC_info.get()};
         double drop = 0;
         for(int line = 0; line < 4; ++line) {
             const TextImage image = renderText(m_scene.m_FontText, texts[line]);
@@ -261,13 +261,10 @@ TEST_F(Hud, AChangedCreditReachesThePixelsWithinTwoUpdatesAndAnUnchangedOneMakes
     expectLines(1014, 758);
     EXPECT_EQ(m_scene.m_UserCredit, "Project Credit: 12345.67");
 
-    // Updates with nothing changed: the same quads, so no texture made and no GL call for them.
-    const TexturedHUDParallelogram* quads[] = {m_scene.m_user_info, m_scene.m_team_info, m_scene.m_total_info,
-                                               m_scene.m_RAC_info};
+    // Updates with nothing changed make no line again, so no texture and no GL call for them.
+    const unsigned builds = m_scene.m_user_info_builds;
     for(int update = 0; update < 3; ++update) m_scene.refreshBOINCInformation();
-    EXPECT_EQ(m_scene.m_user_info, quads[0]);
-    EXPECT_EQ(m_scene.m_total_info, quads[2]);
-    EXPECT_EQ(m_scene.m_RAC_info, quads[3]);
+    EXPECT_EQ(m_scene.m_user_info_builds, builds);
 
     data.userTotalCredit = 21345.67;
     m_slot->writeInitData(data);
@@ -277,7 +274,7 @@ TEST_F(Hud, AChangedCreditReachesThePixelsWithinTwoUpdatesAndAnUnchangedOneMakes
         ++updates;
     }
     EXPECT_EQ(m_scene.m_UserCredit, "Project Credit: 21345.67") << "after " << updates << " updates";
-    EXPECT_NE(m_scene.m_total_info, quads[2]);
+    EXPECT_EQ(m_scene.m_user_info_builds, builds + 1);
     renderHudOnly();
     // The frame shows the new credit where the old one stood, the other lines as they were.
     expectLines(1014, 758);
