@@ -59,10 +59,9 @@ void CaeloraRadio::initialize(int width, int height, const Resource* font) {
     acquireLayer(*m_PowerSpectrum, {{0, "position", 3, GL_FLOAT, GL_FALSE}, {1, "color", 3, GL_FLOAT, GL_FALSE}},
                  &m_orthographic_projection);
     m_PowerSpectrumChanged = false;
-    m_PowerSpectrumPanel = std::make_unique<TexturedHUDParallelogram>(glm::vec2(0.0f), glm::vec2(1.0f, 0.0f),
-                                                                      glm::vec2(0.0f, 1.0f),
-                                                                      hudTexture(CHART_PANEL_TEXELS, 16, 2, 2, GL_RGBA),
-                                                                      &m_orthographic_projection);
+    m_PowerSpectrumPanel = std::make_unique<TexturedHUDParallelogram>(
+        glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f),
+        hudTexture(CHART_PANEL_TEXELS, 16, 2, 2, GL_RGBA), &m_orthographic_projection);
     placePowerSpectrumPanel();
     m_PowerSpectrumLabel.setLine(0, POWER_SPECTRUM_LABEL, m_FontText);
     updatePanelTexts();
