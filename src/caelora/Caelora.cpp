@@ -134,6 +134,8 @@ void Caelora::initialize(int width, int height, const Resource* font) {
                          m_FontTextStream, "Caelora");
         }
         if(m_TextRenderer.mainFont() != m_FontText) m_TextRenderer.open(m_FontText, TTF_FONT_LOAD_TEXT_POINT_SIZE);
+        m_help.setFont(m_FontText);
+        m_help.place(width, height);
     }
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, PIXEL_UNPACK_BOUNDARY);
@@ -209,6 +211,7 @@ void Caelora::resize(int width, int height) {
 
     glViewport(0, 0, width, height);
     configTransformMatrices();
+    m_help.place(width, height);
     // A resize after the start: the head-up parts move to the new edges; everything else stays.
     if(m_user_info != nullptr) {
         make_logo();
@@ -323,10 +326,22 @@ void Caelora::rotateSphere(int relativeRotation, int relativeElevation) {
 void Caelora::zoomSphere(int relativeZoom) { m_view_camera.dragZoom(relativeZoom); }
 
 void Caelora::keyboardPressEvent(KeyBoardKey keyPressed) {
+    if(HelpOverlay::isHelpKey(keyPressed)) {
+        m_help.toggle();
+        return;
+    }
     const SkyLayer* layer = layerOf(keyPressed);
     if(layer == nullptr) return;
     const Features feature = static_cast<Features>(layer->key);
     setFeature(feature, !isFeature(feature));
+}
+
+void Caelora::setHelpHint(bool shown) { m_help.setHint(shown); }
+
+RenderTask::texture_buffer_group Caelora::darkPanelTexture() {
+    // A dark blue-grey at three quarters opacity (RGBA).
+    static const unsigned char TEXELS[16] = {20, 24, 40, 192, 20, 24, 40, 192, 20, 24, 40, 192, 20, 24, 40, 192};
+    return hudTexture(TEXELS, sizeof TEXELS, 2, 2, GL_RGBA);
 }
 
 void Caelora::setFeature(Features feature, bool enable) {

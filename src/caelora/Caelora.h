@@ -6,6 +6,7 @@
 
 #include "AbstractGraphicsEngine.h"
 #include "AttributeInputAdapter.h"
+#include "HelpOverlay.h"
 #include "RenderTask.h"
 #include "TextRenderer.h"
 #include "ViewCamera.h"
@@ -163,6 +164,10 @@ public:
     void mouseMoveEvent(int deltaX, int deltaY, MouseButton buttonPressed) override;
     void mouseWheelEvent(int pos) override;
     void keyboardPressEvent(KeyBoardKey keyPressed) override;
+    void setHelpHint(bool shown) override;
+    // The texture of the dark, slightly transparent panels behind head-up parts (the help, the
+    // radio chart): 2 x 2 texels, the smallest texture, of one colour.
+    static RenderTask::texture_buffer_group darkPanelTexture();
     // Back faces of the closed meshes (the Earth) are culled, which changes no pixel; off only
     // to compare frames with and without.
     void setFaceCulling(bool on);
@@ -272,6 +277,8 @@ protected:
     TTF_Font* m_FontText = nullptr;
     // The user texts in any script: m_FontText with the fallback fonts.
     TextRenderer m_TextRenderer;
+    // The keys and the mouse, shown and hidden by F1 (or ?); the search scenes draw it last.
+    HelpOverlay m_help{&m_orthographic_projection};
     int m_CurrentWidth = 0;
     int m_CurrentHeight = 0;
     GLfloat m_XStartPosLeft = 0;

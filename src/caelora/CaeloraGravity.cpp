@@ -66,6 +66,7 @@ void CaeloraGravity::render(double timeOfDay) {
     Caelora::render(timeOfDay);
     if(isFeature(SEARCHINFO)) renderSearchInformation();
     if(isFeature(LOGO) && m_logo) m_logo->utilise();
+    m_help.draw(timeOfDay);
 }
 
 void CaeloraGravity::renderLogo() {

@@ -19,9 +19,6 @@ const GLfloat BIN_FULL_SCALE = 255.0f;
 const char* const POWER_SPECTRUM_LABEL = "Power Spectrum";
 const glm::vec3 AXES_COLOR(0.8f, 0.8f, 0.8f);
 const glm::vec3 BAR_COLOR(1.0f, 0.7f, 0.1f);
-// The chart's panel: 2 x 2 texels (the smallest texture) of a dark blue-grey at three quarters
-// opacity (RGBA).
-const unsigned char CHART_PANEL_TEXELS[16] = {20, 24, 40, 192, 20, 24, 40, 192, 20, 24, 40, 192, 20, 24, 40, 192};
 // A DM beyond any pulsar's, orbits beyond any template's: such a status is not believed.
 const double DISPERSION_LIMIT = 1e6;
 const double ORBIT_LIMIT = 1e9;
@@ -60,8 +57,7 @@ void CaeloraRadio::initialize(int width, int height, const Resource* font) {
                  &m_orthographic_projection);
     m_PowerSpectrumChanged = false;
     m_PowerSpectrumPanel = std::make_unique<TexturedHUDParallelogram>(
-        glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f),
-        hudTexture(CHART_PANEL_TEXELS, 16, 2, 2, GL_RGBA), &m_orthographic_projection);
+        glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f), darkPanelTexture(), &m_orthographic_projection);
     placePowerSpectrumPanel();
     m_PowerSpectrumLabel.setLine(0, POWER_SPECTRUM_LABEL, m_FontText);
     updatePanelTexts();
@@ -94,6 +90,7 @@ void CaeloraRadio::placePowerSpectrumPanel() {
 void CaeloraRadio::render(double timeOfDay) {
     Caelora::render(timeOfDay);
     if(isFeature(SEARCHINFO)) renderSearchInformation();
+    m_help.draw(timeOfDay);
 }
 
 void CaeloraRadio::renderLogo() {}
