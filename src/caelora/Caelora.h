@@ -6,6 +6,7 @@
 
 #include "AbstractGraphicsEngine.h"
 #include "AttributeInputAdapter.h"
+#include "HUDText.h"
 #include "RenderTask.h"
 
 #include <GL/glew.h>
@@ -226,6 +227,8 @@ protected:
     std::string m_TeamName;
     std::string m_UserCredit;
     std::string m_UserRACredit;
+    // Checks and fits the head-up texts; remembers which implausible values it has reported.
+    HUDText m_HUDText;
     // No position yet: the first status counts as a change.
     double m_CurrentRightAscension = -1.0;
     double m_CurrentDeclination = -1.0;

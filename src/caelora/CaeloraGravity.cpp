@@ -119,7 +119,7 @@ void CaeloraGravity::refreshBOINCInformation() {
         m_WUPercentDone = percentLine("Completed: ", m_OrvantaAdapter.wuFractionDone());
         // The earlier episodes' time comes from the init data, checked here as well.
         const double cpuTime = m_BoincAdapter.wuCPUTimeSpent() + m_OrvantaAdapter.wuCPUTime();
-        if(inRange(cpuTime, 0.0, CPU_SECONDS_LIMIT)) m_WUCPUTime = cpuTimeLine("CPU Time: ", cpuTime);
+        m_WUCPUTime = m_HUDText.cpuTimeLine("CPU Time: ", cpuTime);
     }
 
     const std::time_t now = std::time(nullptr);

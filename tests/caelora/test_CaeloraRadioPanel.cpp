@@ -179,5 +179,8 @@ TEST_F(RadioPanel, ImplausibleNumbersLeaveTheLastGoodLines) {
         EXPECT_EQ(m_scene->m_WUDispersionMeasure, "DM: 48.70 pc/cm3");
         m_scene->render(T);
         expectLine("DM: 48.70 pc/cm3", m_scene->m_XStartPosRight, m_scene->m_Y1StartPosBottom);
+        // A good status between the cases: a decoder's line that came just before would
+        // otherwise be counted as a repeat, not written again.
+        EXPECT_EQ(update(document(bins)), "");
     }
 }
