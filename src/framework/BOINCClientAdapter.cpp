@@ -175,6 +175,15 @@ bool BOINCClientAdapter::nestedDeeperThan(const std::string& xml, std::size_t le
     return false;
 }
 
+bool BOINCClientAdapter::initDataFileBlocks() {
+#ifdef _WIN32
+    return false;
+#else
+    struct stat status;
+    return ::stat(INIT_DATA_FILE, &status) == 0 && !S_ISREG(status.st_mode);
+#endif
+}
+
 void BOINCClientAdapter::readUserInfo() {
     // An unchanged file (or one still missing) says nothing new: the library would parse it
     // again and repeat its complaint at every update.

@@ -63,6 +63,9 @@ public:
     // More frames a second than this cost the science application its processor for nothing.
     static const int FRAME_RATE_LIMIT = 60;
 
+    // True when the slot's init data file is there but is no regular file (a named pipe, a
+    // device): whatever opens it with a blocking open, as BOINC's diagnostics do, would hang.
+    static bool initDataFileBlocks();
     // True when `xml` opens elements deeper than `levels` (counting as BOINC's parser would
     // recurse: comments, declarations, character data and quoted attribute values skipped).
     static bool nestedDeeperThan(const std::string& xml, std::size_t levels);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <new>
 #include <string>
 
@@ -346,7 +347,10 @@ void WindowManager::eventLoop() {
     // The first frame as soon as the scene is built; the timers' rhythm starts after it.
     if(visibility.visible()) drawFrame(engine, *this);
 
-    const Uint32 renderInterval = std::max(static_cast<Uint32>(m_RenderEventInterval), SHORTEST_TIMER_INTERVAL);
+    // Rounded up: a timer of whole milliseconds must not exceed the rate asked (60 a second is
+    // 16.7 ms, and 16 would give 62.5).
+    const Uint32 renderInterval =
+        std::max(static_cast<Uint32>(std::ceil(m_RenderEventInterval)), SHORTEST_TIMER_INTERVAL);
     g_renderEventPending = false;
     g_updateEventPending = false;
     SessionWatch session(m_Window);
