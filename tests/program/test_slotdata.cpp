@@ -101,8 +101,7 @@ TEST_P(HeldStatus, TheLogsGrowByAFewLinesOnly) {
     ASSERT_TRUE(orvtest::waitUntil([&] { return diagnostics().find(c.line) != std::string::npos; }, 120.0))
         << diagnostics() << log();
     // Past the start-up lines, the last of which the first frames write.
-    ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0 || !running(); }, 120.0) && waitForMoreFrames(2))
-        << log();
+    ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0 || !running(); }, 120.0) && waitForMoreFrames(2)) << log();
 
     const std::size_t diagnosticsBefore = diagnostics().size(), logBefore = log().size();
     const double since = orvtest::monotonicSeconds();
