@@ -531,6 +531,10 @@ void Caelora::drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat colum
     panel.draw();
 }
 
+std::string Caelora::fitToRightMargin(const std::string& text, GLfloat column) const {
+    return fittedLine(text, static_cast<GLfloat>(m_CurrentWidth) - HUD_MARGIN - column, m_FontText);
+}
+
 bool Caelora::inRange(double value, double low, double high) {
     return std::isfinite(value) && value >= low && value <= high;
 }

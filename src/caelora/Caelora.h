@@ -209,6 +209,8 @@ protected:
     // first baseline, ending at the margin where it is wider than the column.
     void drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat column, const GLfloat* baselines,
                          std::size_t count, std::size_t stateLine);
+    // `text` cut with an ellipsis to what fits from `column` to the right margin in the text font.
+    std::string fitToRightMargin(const std::string& text, GLfloat column) const;
     // True when `value` is a finite number within [low, high].
     static bool inRange(double value, double low, double high);
     // The pairs of marker vertices in marker units, rings of radius 1 with a cross-hair outside.

@@ -93,7 +93,9 @@ void CaeloraGravity::renderSearchInformation() {
 
 void CaeloraGravity::updatePanelTexts() {
     const std::string* texts[] = {&m_WUSkyPosRightAscension, &m_WUSkyPosDeclination, &m_WUPercentDone, &m_WUCPUTime};
-    for(std::size_t line = 0; line < 4; ++line) m_Panel.setLine(line, *texts[line], m_FontText);
+    for(std::size_t line = 0; line < 4; ++line) {
+        m_Panel.setLine(line, fitToRightMargin(*texts[line], m_XStartPosRight), m_FontText);
+    }
     m_Panel.setLine(PANEL_STATE, m_StatusLine, m_FontText);
     m_Panel.setLine(PANEL_CLOCK, m_CurrentTime, m_FontHeader);
 }

@@ -142,7 +142,9 @@ void CaeloraRadio::updatePanelTexts() {
     const std::string* texts[] = {
         &m_WUSkyPosRightAscension,  &m_WUSkyPosDeclination,    &m_WUDispersionMeasure, &m_WUTemplateOrbitalRadius,
         &m_WUTemplateOrbitalPeriod, &m_WUTemplateOrbitalPhase, &m_WUPercentDone,       &m_WUCPUTime};
-    for(std::size_t line = 0; line < 8; ++line) m_Panel.setLine(line, *texts[line], m_FontText);
+    for(std::size_t line = 0; line < 8; ++line) {
+        m_Panel.setLine(line, fitToRightMargin(*texts[line], m_XStartPosRight), m_FontText);
+    }
     m_Panel.setLine(PANEL_STATE, m_StatusLine, m_FontText);
 }
 
