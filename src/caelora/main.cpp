@@ -6,6 +6,7 @@
 #include "Resource.h"
 #include "ResourceFactory.h"
 #include "Revision.h"
+#include "SessionWatch.h"
 #include "WindowManager.h"
 
 #include <SDL.h>
@@ -132,6 +133,8 @@ void run(Mode mode, WindowManager& window, AbstractGraphicsEngine* graphics, con
 int main(int argc, char* argv[]) {
     const Mode mode = parseCommandLine(argc, argv);
     if(mode == Mode::Version) reportVersion();
+    // From the start: a launcher that ends during the start-up must be told from a late end.
+    SessionWatch::watchLauncher();
 
     startLibraries();
 

@@ -13,10 +13,13 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #ifdef ORV_WITH_X11
 #include <X11/Xlib.h>
@@ -83,6 +86,41 @@ const ParentProcess g_parentAtStart = findParent();
 const pid_t g_parentAtStart = ::getppid();
 #endif
 
+// The program's start, as near as a static object comes to it.
+const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
+
+double secondsSinceStart() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_programStart).count();
+}
+
+// True once the process that started the program has ended.
+bool parentEnded() {
+#ifdef _WIN32
+    return g_parentAtStart.endedAtStart ||
+           (g_parentAtStart.process != nullptr && WaitForSingleObject(g_parentAtStart.process, 0) == WAIT_OBJECT_0);
+#else
+    // Whoever started us has ended when we have been handed to another parent. A start by init
+    // itself (parent 1) tells nothing.
+    return g_parentAtStart > 1 && ::getppid() != g_parentAtStart;
+#endif
+}
+
+// Set by the launcher watch when the parent ended within the grace time.
+std::atomic<bool> g_launcherEndedEarly(false);
+
+// Polls the parent for the grace time, so that an early end is told from a late one however long
+// the start-up takes before the event loop can look.
+void watchLauncherGrace() {
+    const auto poll = std::chrono::milliseconds(50);
+    do {
+        if(parentEnded()) {
+            g_launcherEndedEarly = true;
+            return;
+        }
+        std::this_thread::sleep_for(poll);
+    } while(secondsSinceStart() < SessionWatch::LAUNCHER_GRACE_SECONDS);
+}
+
 // The last end signal received; 0 for none. Written only by the handler.
 volatile std::sig_atomic_t g_endSignal = 0;
 
@@ -144,13 +182,7 @@ unsigned long xWindowOf(SDL_Window* window) {
 } // namespace
 
 SessionWatch::SessionWatch(SDL_Window* window)
-    : m_XWindow(xWindowOf(window)),
-#ifdef _WIN32
-      m_Parent(0),
-#else
-      m_Parent(g_parentAtStart),
-#endif
-      m_WindowDestroyed(false) {
+    : m_XWindow(xWindowOf(window)), m_WindowDestroyed(false), m_ParentIgnored(false) {
     installEndSignals();
     // The raw X events tell when our window is destroyed, which SDL does not report.
     if(m_XWindow != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -191,17 +223,20 @@ void SessionWatch::leaveWithoutCleanup() {
     std::_Exit(0);
 }
 
-const char* SessionWatch::periodicEndReason() const {
-#ifdef _WIN32
-    if(g_parentAtStart.endedAtStart ||
-       (g_parentAtStart.process != nullptr && WaitForSingleObject(g_parentAtStart.process, 0) == WAIT_OBJECT_0)) {
+void SessionWatch::watchLauncher() {
+    std::thread(watchLauncherGrace).detach();
+}
+
+const char* SessionWatch::periodicEndReason() {
+    if(m_ParentIgnored || !parentEnded()) return nullptr;
+    if(!g_launcherEndedEarly && secondsSinceStart() >= LAUNCHER_GRACE_SECONDS) {
         return "normal exit: the process that started the program has ended";
     }
+    m_ParentIgnored = true;
+    ErrorHandler::record("SessionWatch::periodicEndReason() : the process that started the program ended within its "
+                         "first " +
+                             std::to_string(static_cast<int>(LAUNCHER_GRACE_SECONDS)) +
+                             " s (a launcher): the program goes on",
+                         ErrorHandler::INFORM);
     return nullptr;
-#else
-    // Whoever started us has ended when we have been handed to another parent. A start by init
-    // itself (parent 1) tells nothing.
-    if(m_Parent > 1 && ::getppid() != m_Parent) return "normal exit: the process that started the program has ended";
-    return nullptr;
-#endif
 }
