@@ -223,9 +223,7 @@ void SessionWatch::leaveWithoutCleanup() {
     std::_Exit(0);
 }
 
-void SessionWatch::watchLauncher() {
-    std::thread(watchLauncherGrace).detach();
-}
+void SessionWatch::watchLauncher() { std::thread(watchLauncherGrace).detach(); }
 
 const char* SessionWatch::periodicEndReason() {
     if(m_ParentIgnored || !parentEnded()) return nullptr;
@@ -233,10 +231,10 @@ const char* SessionWatch::periodicEndReason() {
         return "normal exit: the process that started the program has ended";
     }
     m_ParentIgnored = true;
-    ErrorHandler::record("SessionWatch::periodicEndReason() : the process that started the program ended within its "
-                         "first " +
-                             std::to_string(static_cast<int>(LAUNCHER_GRACE_SECONDS)) +
-                             " s (a launcher): the program goes on",
-                         ErrorHandler::INFORM);
+    ErrorHandler::record(
+        "SessionWatch::periodicEndReason() : the process that started the program ended within its "
+        "first " +
+            std::to_string(static_cast<int>(LAUNCHER_GRACE_SECONDS)) + " s (a launcher): the program goes on",
+        ErrorHandler::INFORM);
     return nullptr;
 }

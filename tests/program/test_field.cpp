@@ -8,8 +8,8 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -96,9 +96,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndSignal,
 
 struct LauncherCase {
     const char* name;
-    const char* script;    // starts the program ($1) in the background, writes its pid to $2
-    bool killAfterGrace;   // the test kills the launcher once the program is past its grace time
-    bool endsTheProgram;   // the launcher's end ends the program
+    const char* script;  // starts the program ($1) in the background, writes its pid to $2
+    bool killAfterGrace; // the test kills the launcher once the program is past its grace time
+    bool endsTheProgram; // the launcher's end ends the program
 };
 
 // Seconds since the process started (0 when it is gone).
