@@ -133,10 +133,9 @@ void run(Mode mode, WindowManager& window, AbstractGraphicsEngine* graphics, con
 int main(int argc, char* argv[]) {
     const Mode mode = parseCommandLine(argc, argv);
     if(mode == Mode::Version) reportVersion();
+    startLibraries();
     // From the start: a launcher that ends during the start-up must be told from a late end.
     SessionWatch::watchLauncher();
-
-    startLibraries();
 
     // The search this build serves (ORV_SEARCH in the build settings).
     const GraphicsEngineFactory::Applications scienceApplication =

@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
-#include <thread>
 
 #ifdef ORV_WITH_X11
 #include <X11/Xlib.h>
@@ -108,17 +107,15 @@ bool parentEnded() {
 // Set by the launcher watch when the parent ended within the grace time.
 std::atomic<bool> g_launcherEndedEarly(false);
 
-// Polls the parent for the grace time, so that an early end is told from a late one however long
-// the start-up takes before the event loop can look.
-void watchLauncherGrace() {
-    const auto poll = std::chrono::milliseconds(50);
-    do {
-        if(parentEnded()) {
-            g_launcherEndedEarly = true;
-            return;
-        }
-        std::this_thread::sleep_for(poll);
-    } while(secondsSinceStart() < SessionWatch::LAUNCHER_GRACE_SECONDS);
+// Polls the parent on SDL's timer thread for the grace time, so that an early end is told from a
+// late one however long the start-up takes before the event loop can look. A timer rather than a
+// thread of our own: SDL_Quit joins it, so nothing outlives the program's end.
+Uint32 watchLauncherGrace(Uint32 interval, void*) {
+    if(parentEnded()) {
+        g_launcherEndedEarly = true;
+        return 0;
+    }
+    return secondsSinceStart() < SessionWatch::LAUNCHER_GRACE_SECONDS ? interval : 0;
 }
 
 // The last end signal received; 0 for none. Written only by the handler.
@@ -223,7 +220,10 @@ void SessionWatch::leaveWithoutCleanup() {
     std::_Exit(0);
 }
 
-void SessionWatch::watchLauncher() { std::thread(watchLauncherGrace).detach(); }
+void SessionWatch::watchLauncher() {
+    const Uint32 pollMilliseconds = 50;
+    if(watchLauncherGrace(pollMilliseconds, nullptr) != 0) SDL_AddTimer(pollMilliseconds, watchLauncherGrace, nullptr);
+}
 
 const char* SessionWatch::periodicEndReason() {
     if(m_ParentIgnored || !parentEnded()) return nullptr;

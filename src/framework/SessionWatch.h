@@ -11,7 +11,7 @@ public:
     // setsid, cmd /c start): its end does not end the program.
     static constexpr double LAUNCHER_GRACE_SECONDS = 5.0;
 
-    // Called first thing at start: watches the parent for the grace time on a thread of its own.
+    // Called at start, once SDL's timer subsystem runs: watches the parent for the grace time.
     static void watchLauncher();
 
     // Takes note of the parent process and installs the signal handlers and, on X11, the
