@@ -59,6 +59,7 @@ void atexitSDLQuit() { SDL_Quit(); }
 // SDL, SDL_ttf and BOINC's diagnostics; a failure ends the program.
 void startLibraries() {
     SDL_SetMainReady();
+    WindowManager::requireX11Display();
     if(SDL_Init(SDL_SUBSYSTEMS) != 0) {
         ErrorHandler::record("\nUnable to initialize SDL:  " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) +
                                  "\n",

@@ -143,20 +143,6 @@ int onDisplayLost(Display* display) {
     return 0;
 }
 
-// Our window, and the handler that was in place before ours.
-unsigned long g_ourWindow = 0;
-XErrorHandler g_previousErrorHandler = nullptr;
-
-// Once the window has been destroyed from outside, drawing into it and destroying it fail until
-// the loop sees the destruction and ends: those errors are expected. Any other goes on to the
-// handler before ours (Xlib's own ends the program, as before).
-int onXError(Display* display, XErrorEvent* error) {
-    if(error != nullptr && error->resourceid == g_ourWindow &&
-       (error->error_code == BadWindow || error->error_code == BadDrawable)) {
-        return 0;
-    }
-    return g_previousErrorHandler != nullptr ? g_previousErrorHandler(display, error) : 0;
-}
 #endif
 
 // The X window id of `window`, 0 when it is not an X11 window.
@@ -166,9 +152,7 @@ unsigned long xWindowOf(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if(window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
         XSetIOErrorHandler(onDisplayLost);
-        g_ourWindow = static_cast<unsigned long>(info.info.x11.window);
-        g_previousErrorHandler = XSetErrorHandler(onXError);
-        return g_ourWindow;
+        return static_cast<unsigned long>(info.info.x11.window);
     }
 #else
     (void)window;
@@ -179,7 +163,7 @@ unsigned long xWindowOf(SDL_Window* window) {
 } // namespace
 
 SessionWatch::SessionWatch(SDL_Window* window)
-    : m_XWindow(xWindowOf(window)), m_WindowDestroyed(false), m_ParentIgnored(false) {
+    : m_XWindow(xWindowOf(window)), m_Embedding(window), m_WindowDestroyed(false), m_ParentIgnored(false) {
     installEndSignals();
     // The raw X events tell when our window is destroyed, which SDL does not report.
     if(m_XWindow != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -196,6 +180,11 @@ const char* SessionWatch::endReason(const SDL_Event& event) {
     case SIGHUP: return "normal exit on SIGHUP (the terminal or session has ended)";
 #endif
     default: break;
+    }
+    if(m_Embedding.update(event)) {
+        m_WindowDestroyed = true;
+        return "normal exit: the window it was embedded in has been destroyed (the program that embedded it has "
+               "ended)";
     }
 #ifdef ORV_WITH_X11
     // A screensaver that embeds our window in its own and ends takes our window with it.

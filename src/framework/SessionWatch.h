@@ -3,6 +3,8 @@
 // was embedded in being destroyed (with ours inside it), and the X connection breaking.
 #pragma once
 
+#include "WindowEmbedding.h"
+
 #include <SDL.h>
 
 class SessionWatch {
@@ -37,6 +39,7 @@ public:
 
 private:
     unsigned long m_XWindow;
+    WindowEmbedding m_Embedding;
     bool m_WindowDestroyed;
     bool m_ParentIgnored;
 };

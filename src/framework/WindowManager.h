@@ -4,11 +4,13 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class AbstractGraphicsEngine;
 class BOINCClientAdapter;
+class WindowVisibility;
 
 class WindowManager {
 public:
@@ -50,6 +52,11 @@ public:
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
+    // On Linux the program draws through X11 only (SDL would fall back to a driver without any
+    // window): ends the program (FATAL "no X display: ...") when there is no X display to open. A
+    // user's own SDL_VIDEODRIVER is kept as it is. Called before SDL's video subsystem starts.
+    static void requireX11Display();
+
     // Opens the window and its context; BOINC's preferred size and frame rate win where not 0.
     // Needs SDL's video and timer subsystems started.
     bool initialize(int width, int height, int frameRate);
@@ -84,8 +91,21 @@ public:
     void swap() const;
 
 private:
+    void registerEvents();
+    bool readDesktopMode();
+    // BOINC's preferences (where given) or the arguments: the window's size and frame rate.
+    void applyPreferences(int width, int height, int frameRate);
+    // As asked, then without multisampling (one WARN line); a FATAL line says what is required
+    // and what the driver offers when neither gives a context. The window is left hidden.
+    void createWindowAndContext();
+    // A hidden window and its context with the attributes of this attempt; false when either fails
+    // (SDL's error says why; a window that was made stays in m_Window).
+    bool tryWindowAndContext();
+    // GL_VERSION and GL_RENDERER of a context of any kind, or why there is none; no context is
+    // current afterwards.
+    static std::string offeredContext();
     bool initializeGLEW();
-    void setContextAttributes();
+    void setContextAttributes() const;
     void checkContextAttributes();
     // Destroys the window and shuts SDL down; the context goes with SDL's display connection.
     void closeDown();
@@ -104,6 +124,8 @@ private:
     int m_WindowedWidth;
     int m_WindowedHeight;
     bool m_ScreensaverMode;
+    bool m_Multisampling;
+    std::unique_ptr<WindowVisibility> m_Visibility;
     screen_mode m_CurrentScreenMode;
     std::vector<AbstractGraphicsEngine*> eventObservers;
 };

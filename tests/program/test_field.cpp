@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -407,20 +408,26 @@ TEST(Slot, TwentyMegabyteInitDataLeavesEscapeResponsive) {
     EXPECT_EQ(program.exitCode(), 0);
 }
 
-TEST(Slot, TaskEndedEmptiesTheSlotAndTheProgramEnds) {
+// The client empties the slot: every file goes, BOINC's redirected standard error too (the
+// program keeps writing to the open, unlinked file, which the test holds open to read it).
+TEST(Slot, TaskEndedEmptiesTheSlotAndTheProgramEndsWithoutMakingALogThere) {
     ScratchDir slot;
     simulateOnce(slot);
     RunningProgram program(slot.path());
     ASSERT_TRUE(program.waitForFrames(1, 60.0)) << program.err();
+    std::ifstream redirected(slot.file("stderrgfx.txt"));
+    ASSERT_TRUE(redirected.is_open());
     const double emptied = orvtest::monotonicSeconds();
-    std::remove(slot.file("init_data.xml").c_str());
-    std::remove(slot.file(kSegment).c_str());
+    for(const char* name : {"init_data.xml", kSegment, "orvss_stderr.txt", "orvss_stderr.old", "stderrgfx.txt"})
+        std::remove(slot.file(name).c_str());
     ASSERT_TRUE(program.waitForExit(60.0)) << program.log();
     std::printf("[ figure ] program ended %.1f s after the slot was emptied\n", orvtest::monotonicSeconds() - emptied);
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_NE(program.log().find("INFO : WindowManager::eventLoop() : normal exit: the task has ended"),
-              std::string::npos)
-        << program.log();
+    EXPECT_FALSE(orvtest::fileExists(slot.file("orvss_stderr.txt"))) << program.log();
+    EXPECT_FALSE(orvtest::fileExists(slot.file("stderrgfx.txt")));
+    const std::string err((std::istreambuf_iterator<char>(redirected)), std::istreambuf_iterator<char>());
+    EXPECT_NE(err.find("INFO : WindowManager::eventLoop() : normal exit: the task has ended"), std::string::npos)
+        << err;
 }
 
 } // namespace
