@@ -3,10 +3,12 @@
 #pragma once
 
 #include "AttributeInputAdapter.h"
+#include "UniformLoadPoint.h"
 #include "VertexBuffer.h"
 
 #include <GL/glew.h>
 
+#include <memory>
 #include <string>
 
 class FragmentShader;
@@ -69,8 +71,9 @@ public:
 
     // Before acquire().
     void addSpecification(AttributeInputAdapter::attribute_spec attribute);
-    // Before acquire(); the variable at `load_point` must outlive the task and is read at every draw.
-    void setUniform(const std::string& name, GLvoid* load_point);
+    // Before acquire(); the variable at `load_point` must outlive the task and is read at every
+    // draw; its C++ type must be the uniform's GLSL type (checked when the program links).
+    void setUniform(const std::string& name, UniformLoadPoint load_point);
 
     // Uploads, compiles, links and records the attribute layout; once, after the attribute descriptions
     // and uniforms.
@@ -88,13 +91,14 @@ public:
 private:
     void setBaseCase(const shader_group& s_group);
 
-    AttributeInputAdapter* m_attrib_adapt = nullptr;
-    FragmentShader* m_frag_shader = nullptr;
-    IndexBuffer* m_index_buffer = nullptr;
-    Pipeline* m_pipeline = nullptr;
-    Program* m_program = nullptr;
-    TextureBuffer* m_texture_buffer = nullptr;
-    VertexBuffer* m_vertex_buffer = nullptr;
-    VertexFetch* m_vertex_fetch = nullptr;
-    VertexShader* m_vertex_shader = nullptr;
+    // Declared in the order of need, so that each part goes before what it was built from.
+    std::unique_ptr<AttributeInputAdapter> m_attrib_adapt;
+    std::unique_ptr<VertexShader> m_vertex_shader;
+    std::unique_ptr<FragmentShader> m_frag_shader;
+    std::unique_ptr<Program> m_program;
+    std::unique_ptr<VertexBuffer> m_vertex_buffer;
+    std::unique_ptr<IndexBuffer> m_index_buffer;
+    std::unique_ptr<TextureBuffer> m_texture_buffer;
+    std::unique_ptr<VertexFetch> m_vertex_fetch;
+    std::unique_ptr<Pipeline> m_pipeline;
 };
