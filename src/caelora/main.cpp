@@ -1,11 +1,13 @@
 // The program's entry point: command line, version report, library start-up,
 // then the scene engine, the window and the event loop until the user ends the program.
 #include "AbstractGraphicsEngine.h"
+#include "BOINCClientAdapter.h"
 #include "ErrorHandler.h"
 #include "GraphicsEngineFactory.h"
 #include "Resource.h"
 #include "ResourceFactory.h"
 #include "Revision.h"
+#include "SessionWatch.h"
 #include "WindowManager.h"
 
 #include <SDL.h>
@@ -58,6 +60,7 @@ void atexitSDLQuit() { SDL_Quit(); }
 // SDL, SDL_ttf and BOINC's diagnostics; a failure ends the program.
 void startLibraries() {
     SDL_SetMainReady();
+    WindowManager::requireX11Display();
     if(SDL_Init(SDL_SUBSYSTEMS) != 0) {
         ErrorHandler::record("\nUnable to initialize SDL:  " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) +
                                  "\n",
@@ -76,6 +79,15 @@ void startLibraries() {
     ErrorHandler::record("SDL_TTF compiled version : " + versionText(compiled), ErrorHandler::INFORM);
     ErrorHandler::record("SDL_TTF linked version : " + versionText(*TTF_Linked_Version()), ErrorHandler::INFORM);
 
+    // BOINC's diagnostics read the init data file with a blocking open: a named pipe in its place
+    // would stop the program before its first frame. Standard error then stays where it was.
+    if(BOINCClientAdapter::initDataFileBlocks()) {
+        ErrorHandler::record(
+            "Caelora::main() : the init data file is not a regular file; BOINC's diagnostics are "
+            "not started",
+            ErrorHandler::WARN);
+        return;
+    }
     boinc_init_graphics_diagnostics(GRAPHICS_DIAGNOSTICS_FLAGS);
 }
 
@@ -133,8 +145,9 @@ void run(Mode mode, WindowManager& window, AbstractGraphicsEngine* graphics, con
 int main(int argc, char* argv[]) {
     const Mode mode = parseCommandLine(argc, argv);
     if(mode == Mode::Version) reportVersion();
-
     startLibraries();
+    // From the start: a launcher that ends during the start-up must be told from a late end.
+    SessionWatch::watchLauncher();
 
     // The search this build serves (ORV_SEARCH in the build settings).
     const GraphicsEngineFactory::Applications scienceApplication =
