@@ -69,6 +69,16 @@ std::string fittedLine(const std::string& text, GLfloat width, TTF_Font* font) {
     return fitted.empty() ? text : fitted;
 }
 
+// The display's scale where the window's pixels do not carry it already: on Windows, whose
+// DPI-aware windows get physical pixels, the display's DPI over 96; 1 elsewhere.
+GLfloat displayScale() {
+#ifdef _WIN32
+    float dpi = 0.0f;
+    if(SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) == 0 && dpi > 96.0f) return dpi / 96.0f;
+#endif
+    return 1.0f;
+}
+
 // One line of this scene's log: "Caelora::<operation>() : <text>".
 void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
     ErrorHandler::record("Caelora::" + operation + "() : " + text, type);
@@ -147,7 +157,7 @@ void Caelora::initialize(int width, int height, const Resource* font) {
         }
         if(m_TextRenderer.mainFont() != m_FontText) m_TextRenderer.open(m_FontText, TTF_FONT_LOAD_TEXT_POINT_SIZE);
         m_help.setFont(m_FontText);
-        m_help.place(width, height);
+        m_help.place(m_HudWidth, m_HudHeight);
     }
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, PIXEL_UNPACK_BOUNDARY);
@@ -217,18 +227,29 @@ void Caelora::resize(int width, int height) {
     }
 
     TransformGlobals::setClientScreenDimensions(height, width);
-    m_YStartPosTop = static_cast<GLfloat>(height) - HUD_MARGIN;
-    m_XStartPosRight = static_cast<GLfloat>(width) - HUD_MARGIN;
+    m_HudScale = hudScale(width, height, displayScale());
+    m_HudWidth = static_cast<GLfloat>(width) / m_HudScale;
+    m_HudHeight = static_cast<GLfloat>(height) / m_HudScale;
+    m_YStartPosTop = m_HudHeight - HUD_MARGIN;
+    m_XStartPosRight = m_HudWidth - HUD_MARGIN;
     m_RefreshSearchMarker = true;
 
     glViewport(0, 0, width, height);
     configTransformMatrices();
-    m_help.place(width, height);
+    m_help.place(m_HudWidth, m_HudHeight);
     // A resize after the start: the head-up parts move to the new edges; everything else stays.
     if(m_user_info != nullptr) {
         make_logo();
         make_user_info();
     }
+}
+
+GLfloat Caelora::hudScale(int width, int height, GLfloat displayScale) {
+    GLfloat scale = std::max(1.0f, static_cast<GLfloat>(height) / HUD_REFERENCE_HEIGHT) * std::max(1.0f, displayScale);
+    // Too narrow for the head-up parts at that scale: as large as they fit, down to half.
+    const GLfloat fitting = static_cast<GLfloat>(width) / HUD_MIN_WIDTH;
+    if(scale > fitting) scale = std::max(0.5f, fitting);
+    return scale;
 }
 
 void Caelora::configTransformMatrices() {
@@ -237,8 +258,12 @@ void Caelora::configTransformMatrices() {
     m_perspective_projection =
         glm::perspective(m_viewpt_fov, m_aspect, PERSPECTIVE_NEAR_FRUSTUM_DISTANCE, PERSPECTIVE_FAR_FRUSTUM_DISTANCE);
     m_perspective_projection[3][3] = 1.0f;
-    m_orthographic_projection = glm::ortho(0.0f, static_cast<float>(TransformGlobals::getClientScreenWidth()), 0.0f,
-                                           static_cast<float>(TransformGlobals::getClientScreenHeight()), -1.0f, 1.0f);
+    // The head-up display in its own units over the whole window (the client size before the first
+    // resize has set them).
+    const GLfloat width = m_HudWidth > 0 ? m_HudWidth : static_cast<GLfloat>(TransformGlobals::getClientScreenWidth());
+    const GLfloat height =
+        m_HudHeight > 0 ? m_HudHeight : static_cast<GLfloat>(TransformGlobals::getClientScreenHeight());
+    m_orthographic_projection = glm::ortho(0.0f, width, 0.0f, height, -1.0f, 1.0f);
 }
 
 void Caelora::render(double timeOfDay) {
@@ -536,7 +561,7 @@ void Caelora::make_search_marker(GLfloat RAdeg, GLfloat DEdeg, GLfloat size) {
 void Caelora::drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat column, const GLfloat* baselines,
                               std::size_t count, std::size_t stateLine) {
     // Placing costs nothing when nothing moved; the panel uploads only what changed.
-    const GLfloat width = static_cast<GLfloat>(m_CurrentWidth);
+    const GLfloat width = m_HudWidth;
     panel.place(width - static_cast<GLfloat>(panelWidth), 0.0f);
     const bool current = m_StatusState == STATUS_CURRENT;
     for(std::size_t line = 0; line < count; ++line) {
@@ -550,7 +575,7 @@ void Caelora::drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat colum
 }
 
 std::string Caelora::fitToRightMargin(const std::string& text, GLfloat column) const {
-    return fittedLine(text, static_cast<GLfloat>(m_CurrentWidth) - HUD_MARGIN - column, m_FontText);
+    return fittedLine(text, m_HudWidth - HUD_MARGIN - column, m_FontText);
 }
 
 bool Caelora::inRange(double value, double low, double high) {

@@ -145,8 +145,17 @@ public:
     static constexpr double DECLINATION_LIMIT = 90.001;
     static constexpr double FRACTION_LIMIT = 1.001;
     static constexpr double CPU_SECONDS_LIMIT = 1e9;
-    // Distance of the head-up elements from the window's edges, in pixels.
+    // Distance of the head-up elements from the window's edges, in head-up units (pixels at the
+    // reference height).
     static constexpr GLfloat HUD_MARGIN = 10.0f;
+    // The head-up display is laid out for this window height and drawn bigger in a taller one; it
+    // needs at least this width (its logos and columns side by side).
+    static constexpr GLfloat HUD_REFERENCE_HEIGHT = 768.0f;
+    static constexpr GLfloat HUD_MIN_WIDTH = 640.0f;
+    // The head-up display's scale in a window of that size on a display of `displayScale` (its
+    // DPI over 96): the window's height over the reference height, never below 1 unless the
+    // head-up parts would not fit the window's width, times the display's scale.
+    static GLfloat hudScale(int width, int height, GLfloat displayScale);
     // The fragment shader of the layers that pass their colour through.
     static constexpr const char* SHADER_PASS_COLOR3 = "FragmentShader_Pass_Color3";
 
@@ -286,6 +295,11 @@ protected:
     HelpOverlay m_help{&m_orthographic_projection};
     int m_CurrentWidth = 0;
     int m_CurrentHeight = 0;
+    // The head-up display's coordinates: the window's pixels over its scale (the window's size at
+    // the reference height); the orthographic matrix maps them onto the whole window.
+    GLfloat m_HudScale = 1.0f;
+    GLfloat m_HudWidth = 0;
+    GLfloat m_HudHeight = 0;
     GLfloat m_XStartPosLeft = 0;
     GLfloat m_XStartPosRight = 0;
     GLfloat m_YStartPosTop = 0;

@@ -66,9 +66,10 @@ void CaeloraRadio::initialize(int width, int height, const Resource* font) {
 void CaeloraRadio::resize(int width, int height) {
     Caelora::resize(width, height);
 
-    m_XStartPosRight = static_cast<GLfloat>(width) - m_XStartPosRightWidthOffset;
-    m_PowerSpectrumXPos = static_cast<GLfloat>(width) - m_PowerSpectrumOriginWidthOffset;
-    m_PowerSpectrumYPos = static_cast<GLfloat>(height) - m_PowerSpectrumOriginHeightOffset;
+    // In head-up units: the chart and the column grow with the window's height.
+    m_XStartPosRight = m_HudWidth - m_XStartPosRightWidthOffset;
+    m_PowerSpectrumXPos = m_HudWidth - m_PowerSpectrumOriginWidthOffset;
+    m_PowerSpectrumYPos = m_HudHeight - m_PowerSpectrumOriginHeightOffset;
     m_PowerSpectrumLabelXPos = m_PowerSpectrumXPos + m_PowerSpectrumLabelXOffset;
     m_PowerSpectrumLabelYPos = m_PowerSpectrumYPos - m_PowerSpectrumLabelYOffset;
 

@@ -65,9 +65,9 @@ void HelpOverlay::setFont(TTF_Font* font) {
     m_hint.setLine(0, HINT_TEXT, font);
 }
 
-void HelpOverlay::place(int width, int height) {
-    const GLfloat left = std::floor(static_cast<GLfloat>(width - WIDTH) / 2.0f);
-    const GLfloat bottom = std::floor(static_cast<GLfloat>(height - HEIGHT) / 2.0f);
+void HelpOverlay::place(GLfloat width, GLfloat height) {
+    const GLfloat left = std::floor((width - static_cast<GLfloat>(WIDTH)) / 2.0f);
+    const GLfloat bottom = std::floor((height - static_cast<GLfloat>(HEIGHT)) / 2.0f);
     const GLfloat top = bottom + static_cast<GLfloat>(HEIGHT) - PADDING;
     if(m_text) {
         m_text->place(left, bottom);
@@ -88,7 +88,7 @@ void HelpOverlay::place(int width, int height) {
             std::make_unique<TexturedHUDParallelogram>(corner, across, up, Caelora::darkPanelTexture(), m_camera);
     }
     // The hint at the bottom edge's middle, clear of the logos and the search panel's lines.
-    const GLfloat hintLeft = std::floor(static_cast<GLfloat>(width - m_hint.width(0)) / 2.0f);
+    const GLfloat hintLeft = std::floor((width - static_cast<GLfloat>(m_hint.width(0))) / 2.0f);
     m_hint.place(hintLeft, Caelora::HUD_MARGIN);
     m_hint.placeLine(0, hintLeft, Caelora::HUD_MARGIN + 5.0f);
 }

@@ -54,8 +54,8 @@ public:
 
     // Writes every row in `font`; no GL call.
     void setFont(TTF_Font* font);
-    // Centres the help in a window of that size and puts the hint at its bottom; no GL call.
-    void place(int width, int height);
+    // Centres the help in a head-up area of that size and puts the hint at its bottom; no GL call.
+    void place(GLfloat width, GLfloat height);
     // Whether the hint is shown at start (not in screensaver mode).
     void setHint(bool shown) { m_hintWanted = shown; }
     void toggle() { m_shown = !m_shown; }
