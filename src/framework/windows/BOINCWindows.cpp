@@ -373,8 +373,17 @@ int diagnostics_cycle_logs() {
 }
 
 double dtime() {
+    // The precise clock where Windows has it (8 and later), looked up rather than imported so that
+    // the program starts on Windows 7; there, the system time (in steps of the timer resolution,
+    // which SDL sets to 1 ms).
+    using SystemTimeFunction = VOID(WINAPI*)(LPFILETIME);
+    static const SystemTimeFunction systemTime = [] {
+        const FARPROC precise = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime");
+        return precise != nullptr ? reinterpret_cast<SystemTimeFunction>(reinterpret_cast<void*>(precise))
+                                  : &GetSystemTimeAsFileTime;
+    }();
     FILETIME now;
-    GetSystemTimePreciseAsFileTime(&now);
+    systemTime(&now);
     ULARGE_INTEGER ticks;
     ticks.LowPart = now.dwLowDateTime;
     ticks.HighPart = now.dwHighDateTime;
