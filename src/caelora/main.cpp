@@ -1,6 +1,7 @@
 // The program's entry point: command line, version report, library start-up,
 // then the scene engine, the window and the event loop until the user ends the program.
 #include "AbstractGraphicsEngine.h"
+#include "DesktopPresence.h"
 #include "ErrorHandler.h"
 #include "GraphicsEngineFactory.h"
 #include "Resource.h"
@@ -133,6 +134,9 @@ int main(int argc, char* argv[]) {
     const Mode mode = parseCommandLine(argc, argv);
     if(mode == Mode::Version) reportVersion();
 
+    // A screensaver's stand-in has nobody to read a message box.
+    if(mode != Mode::Screensaver) ErrorHandler::setFatalNotifier(DesktopPresence::showFatalMessage);
+    DesktopPresence::registerWindowClass();
     startLibraries();
 
     // The search this build serves (ORV_SEARCH in the build settings).

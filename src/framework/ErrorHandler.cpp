@@ -13,6 +13,7 @@ const std::string ErrorHandler::LOG_FILE_NAME("orvss_stderr.txt");
 const std::string ErrorHandler::OLD_LOG_FILE_NAME("orvss_stderr.old");
 std::string ErrorHandler::last_SDL2_error;
 std::string ErrorHandler::last_SDL2_TTF_error;
+ErrorHandler::FatalNotifier ErrorHandler::s_fatalNotifier = nullptr;
 
 namespace {
 
@@ -50,6 +51,8 @@ ErrorHandler::ErrorHandler() {}
 
 ErrorHandler::~ErrorHandler() {}
 
+void ErrorHandler::setFatalNotifier(FatalNotifier notifier) { s_fatalNotifier = notifier; }
+
 void ErrorHandler::initialise() {
     std::ofstream log(LOG_FILE_NAME.c_str(), std::ios::out | std::ios::trunc);
     closeLog(log);
@@ -85,6 +88,8 @@ void ErrorHandler::record(std::string message, message_type type) {
         // Pending OpenGL errors follow the fatal line in the log, as WARN lines.
         check_OpenGL_Error();
         closeLog(log);
+        // After the log is complete: the notifier may wait for the user.
+        if(s_fatalNotifier != nullptr) s_fatalNotifier(message);
         std::exit(EH_ERROR);
     }
     case NORMAL_EXIT: {
