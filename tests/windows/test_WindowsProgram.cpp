@@ -559,7 +559,7 @@ TEST_F(WindowsProgramTest, EndsWithALauncherThatEndsLater) {
         runProbe({"launch", "10", windowsPath(environment("ORV_WINDOWS_PROGRAM"))}, m_slot.path(), 240.0);
     const double launcherEndedAt = monotonicSeconds();
     ASSERT_EQ(launcher.exitCode, 0) << launcher.out << launcher.err << log();
-    EXPECT_EQ(log().find(kLauncherGone), std::string::npos) << "ended before its launcher: " << log();
+    EXPECT_EQ(probeValues(launcher.out)["window_at_end"], "1") << "ended before its launcher: " << log();
     ASSERT_TRUE(waitForLog(kLauncherGone, 60.0)) << log();
     std::printf("the program ended %.2f s after its launcher\n", monotonicSeconds() - launcherEndedAt);
     EXPECT_EQ(logLines().back(), kLauncherGone);

@@ -7,8 +7,9 @@
 //                    presses its OK button. Exit code 0, or 2 when none is found.
 //   launch SECONDS PROGRAM [ARGUMENTS...]
 //                    starts PROGRAM in the current folder, prints its process id, waits for its
-//                    window and ends SECONDS after it appeared: the launcher whose end the
-//                    program watches. Exit code 0, or 2 when no window appears within 120 s.
+//                    window and ends SECONDS after it appeared, printing whether the window is
+//                    still there: the launcher whose end the program watches. Exit code 0, or 2
+//                    when no window appears within 120 s.
 #include <windows.h>
 
 #include <cstdio>
@@ -87,6 +88,8 @@ int launch(double seconds, int argc, wchar_t** argv) {
     // launcher's life is what the program is tested against.
     if(!waitFor(120.0, [] { return FindWindowW(L"BOINC_app", nullptr) != nullptr; })) return 2;
     Sleep(static_cast<DWORD>(seconds * 1000));
+    // The program is still there as the launcher ends.
+    std::printf("window_at_end=%d\n", FindWindowW(L"BOINC_app", nullptr) != nullptr);
     return 0;
 }
 
