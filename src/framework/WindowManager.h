@@ -2,13 +2,18 @@
 // rendering and the BOINC data refresh, and the event loop that hands input to the engine.
 #pragma once
 
+#include "EventRules.h"
+
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class AbstractGraphicsEngine;
 class BOINCClientAdapter;
+class SessionWatch;
+class WindowVisibility;
 
 class WindowManager {
 public:
@@ -69,6 +74,18 @@ public:
     void registerEventObserver(AbstractGraphicsEngine* engine);
     void unregisterEventObserver(AbstractGraphicsEngine* engine);
 
+    // What the event loop does after one event: wait for the next, draw a frame (when the window
+    // can be seen), or end with `reason` as its log line.
+    struct LoopStep {
+        enum Action { CONTINUE, DRAW, QUIT };
+        Action action;
+        const char* reason;
+
+        static LoopStep next() { return {CONTINUE, nullptr}; }
+        static LoopStep draw() { return {DRAW, nullptr}; }
+        static LoopStep quit(const char* why) { return {QUIT, why}; }
+    };
+
     // Runs until the user ends the program; on return the window is gone and SDL is shut down.
     void eventLoop();
 
@@ -90,6 +107,25 @@ private:
     // Destroys the window and shuts SDL down; the context goes with SDL's display connection.
     void closeDown();
 
+    // The event loop's parts. `handleEvent` holds the order in which every event meets the
+    // rules; it returns the reason to end, nullptr to go on.
+    const char* handleEvent(const SDL_Event& event);
+    LoopStep dispatch(const SDL_Event& event);
+    const char* perform(LoopStep step);
+    void drawFrame();
+    void startTimers();
+    // One handler per kind of event (EventRules), each saying what the loop does next.
+    LoopStep onSessionEvent(const SDL_Event& event);
+    LoopStep onVisibilityEvent(const SDL_Event& event);
+    LoopStep onRender(const SDL_Event& event);
+    LoopStep onBOINCUpdate(const SDL_Event& event);
+    LoopStep onScreensaverInput(const SDL_Event& event);
+    LoopStep onMouseMotion(const SDL_Event& event);
+    LoopStep onMouseWheel(const SDL_Event& event);
+    LoopStep onWindowResized(const SDL_Event& event);
+    LoopStep onQuitRequest(const SDL_Event& event);
+    LoopStep onKeyPress(const SDL_Event& event);
+
     SDL_DisplayMode* m_Mode;
     SDL_Window* m_Window;
     Uint32 m_WindowID;
@@ -106,4 +142,9 @@ private:
     bool m_ScreensaverMode;
     screen_mode m_CurrentScreenMode;
     std::vector<AbstractGraphicsEngine*> eventObservers;
+    // What one run of the event loop works with, made when it starts.
+    AbstractGraphicsEngine* m_Engine;
+    EventRules m_Rules;
+    std::unique_ptr<WindowVisibility> m_Visibility;
+    std::unique_ptr<SessionWatch> m_Session;
 };

@@ -251,8 +251,8 @@ TEST_F(EarthFrames, MeshDiagnosticsGoToStandardOutput) {
     EXPECT_NE(m_stdout.find("NUM_VERTICES = 41905\nm_earth_triangles = 82944\nsizeof(globe_vertex_data) = 838100\n"),
               std::string::npos)
         << m_stdout;
-    EXPECT_EQ(m_scene.m_earth_triangles, 82944u);
-    EXPECT_EQ(m_scene.m_geode_lines, 20u);
+    EXPECT_EQ(m_scene.layerDrawing(Caelora::EARTH).count, 3 * 82944);
+    EXPECT_EQ(m_scene.layerDrawing(Caelora::OBSERVATORIES).count, 2 * 20);
 }
 
 TEST_F(EarthFrames, ContinentsFaceTheCameraTheRightWayRound) {
