@@ -1,8 +1,9 @@
 // Does to the graphics program what BOINC's Windows screensaver and a launcher do, under Wine,
 // for tests/windows/test_WindowsProgram.cpp; prints what it saw as "name=value" lines.
 //   window SECONDS   finds the window of class BOINC_app, waits (at most SECONDS) until it is
-//                    the foreground and topmost window with the cursor hidden, prints those three
-//                    and closes it with WM_CLOSE. Exit code 0, or 2 when no window is found.
+//                    the foreground window with the cursor hidden, prints those two and whether
+//                    it is topmost, and closes it with WM_CLOSE. Exit code 0, or 2 when no window
+//                    is found.
 //   dialog SECONDS   finds the program's message box (title "Orvanta"), prints its text and
 //                    presses its OK button. Exit code 0, or 2 when none is found.
 //   launch SECONDS PROGRAM [ARGUMENTS...]
@@ -45,7 +46,8 @@ int closeWindow(double seconds) {
     }
     const auto foreground = [&] { return GetForegroundWindow() == window; };
     const auto topmost = [&] { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
-    waitFor(seconds, [&] { return foreground() && topmost() && cursorHidden(); });
+    // Topmost comes with the switch to full screen, before the window takes the foreground.
+    waitFor(seconds, [&] { return foreground() && cursorHidden(); });
     std::printf("window=found\nforeground=%d\ntopmost=%d\ncursor_hidden=%d\n", foreground(), topmost(), cursorHidden());
     std::fflush(stdout);
     // As the screensaver ends a graphics application: a WM_CLOSE to the window.
