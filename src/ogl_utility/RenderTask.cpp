@@ -14,17 +14,20 @@ namespace {
 
 const std::string MINUS_LINE(54, '-');
 
-TextureBuffer* makeTexture(const RenderTask::texture_buffer_group& t_group) {
-    return new TextureBuffer(t_group.texture_data, t_group.bytes, t_group.width, t_group.height, t_group.format,
-                             t_group.data_type, t_group.wrap_type_s, t_group.wrap_type_t, t_group.mipmaps);
+std::unique_ptr<TextureBuffer> makeTexture(const RenderTask::texture_buffer_group& t_group) {
+    return std::make_unique<TextureBuffer>(t_group.texture_data, t_group.bytes, t_group.width, t_group.height,
+                                           t_group.format, t_group.data_type, t_group.wrap_type_s, t_group.wrap_type_t,
+                                           t_group.mipmaps);
 }
 
-VertexBuffer* makeVertices(const RenderTask::vertex_buffer_group& v_group) {
-    return new VertexBuffer(v_group.buffer_data, v_group.bytes, v_group.vertices, v_group.usage, v_group.mix);
+std::unique_ptr<VertexBuffer> makeVertices(const RenderTask::vertex_buffer_group& v_group) {
+    return std::make_unique<VertexBuffer>(v_group.buffer_data, v_group.bytes, v_group.vertices, v_group.usage,
+                                          v_group.mix);
 }
 
-IndexBuffer* makeIndices(const RenderTask::index_buffer_group& i_group) {
-    return new IndexBuffer(i_group.buffer_data, i_group.bytes, i_group.indices, i_group.usage, i_group.index_type);
+std::unique_ptr<IndexBuffer> makeIndices(const RenderTask::index_buffer_group& i_group) {
+    return std::make_unique<IndexBuffer>(i_group.buffer_data, i_group.bytes, i_group.indices, i_group.usage,
+                                         i_group.index_type);
 }
 
 } // namespace
@@ -32,10 +35,10 @@ IndexBuffer* makeIndices(const RenderTask::index_buffer_group& i_group) {
 // Each constructor logs its kind as "MINUMUM ..." (spelling included): the lines are part of the log format.
 RenderTask::RenderTask(shader_group s_group) {
     ErrorHandler::record("RenderTask::RenderTask(): MINUMUM", ErrorHandler::INFORM);
-    m_attrib_adapt = new AttributeInputAdapter();
-    m_vertex_fetch = new VertexFetch();
+    m_attrib_adapt = std::make_unique<AttributeInputAdapter>();
+    m_vertex_fetch = std::make_unique<VertexFetch>();
     setBaseCase(s_group);
-    m_pipeline = new Pipeline(m_program, m_vertex_fetch, nullptr);
+    m_pipeline = std::make_unique<Pipeline>(m_program.get(), m_vertex_fetch.get(), nullptr);
 }
 
 RenderTask::RenderTask(shader_group s_group, texture_buffer_group t_group) {
@@ -44,11 +47,11 @@ RenderTask::RenderTask(shader_group s_group, texture_buffer_group t_group) {
     if(t_group.texture_data == nullptr) {
         ErrorHandler::record("RenderTask::RenderTask(): Texture not provided!", ErrorHandler::FATAL);
     }
-    m_attrib_adapt = new AttributeInputAdapter();
-    m_vertex_fetch = new VertexFetch();
+    m_attrib_adapt = std::make_unique<AttributeInputAdapter>();
+    m_vertex_fetch = std::make_unique<VertexFetch>();
     setBaseCase(s_group);
     m_texture_buffer = makeTexture(t_group);
-    m_pipeline = new Pipeline(m_program, m_vertex_fetch, m_texture_buffer);
+    m_pipeline = std::make_unique<Pipeline>(m_program.get(), m_vertex_fetch.get(), m_texture_buffer.get());
 }
 
 RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group) {
@@ -57,10 +60,10 @@ RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group) {
         ErrorHandler::record("RenderTask::RenderTask(): Vertex data not provided!", ErrorHandler::FATAL);
     }
     m_vertex_buffer = makeVertices(v_group);
-    m_attrib_adapt = new AttributeInputAdapter();
-    m_vertex_fetch = new VertexFetch(m_attrib_adapt, m_vertex_buffer);
+    m_attrib_adapt = std::make_unique<AttributeInputAdapter>();
+    m_vertex_fetch = std::make_unique<VertexFetch>(m_attrib_adapt.get(), m_vertex_buffer.get());
     setBaseCase(s_group);
-    m_pipeline = new Pipeline(m_program, m_vertex_fetch, nullptr);
+    m_pipeline = std::make_unique<Pipeline>(m_program.get(), m_vertex_fetch.get(), nullptr);
 }
 
 RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, texture_buffer_group t_group) {
@@ -73,32 +76,32 @@ RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, textur
         ErrorHandler::record("RenderTask::RenderTask: Texture not provided!", ErrorHandler::FATAL);
     }
     m_vertex_buffer = makeVertices(v_group);
-    m_attrib_adapt = new AttributeInputAdapter();
-    m_vertex_fetch = new VertexFetch(m_attrib_adapt, m_vertex_buffer);
+    m_attrib_adapt = std::make_unique<AttributeInputAdapter>();
+    m_vertex_fetch = std::make_unique<VertexFetch>(m_attrib_adapt.get(), m_vertex_buffer.get());
     setBaseCase(s_group);
     m_texture_buffer = makeTexture(t_group);
     m_texture_buffer->acquire();
-    m_pipeline = new Pipeline(m_program, m_vertex_fetch, m_texture_buffer);
+    m_pipeline = std::make_unique<Pipeline>(m_program.get(), m_vertex_fetch.get(), m_texture_buffer.get());
 }
 
 RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, index_buffer_group i_group) {
     ErrorHandler::record("RenderTask::RenderTask(): MINUMUM + VERTICES + INDICES", ErrorHandler::INFORM);
     m_vertex_buffer = makeVertices(v_group);
     m_index_buffer = makeIndices(i_group);
-    m_attrib_adapt = new AttributeInputAdapter();
-    m_vertex_fetch = new VertexFetch(m_attrib_adapt, m_vertex_buffer, m_index_buffer);
+    m_attrib_adapt = std::make_unique<AttributeInputAdapter>();
+    m_vertex_fetch = std::make_unique<VertexFetch>(m_attrib_adapt.get(), m_vertex_buffer.get(), m_index_buffer.get());
     setBaseCase(s_group);
-    m_pipeline = new Pipeline(m_program, m_vertex_fetch, nullptr);
+    m_pipeline = std::make_unique<Pipeline>(m_program.get(), m_vertex_fetch.get(), nullptr);
 }
 
 RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, index_buffer_group i_group,
                        texture_buffer_group t_group) {
     ErrorHandler::record("RenderTask::RenderTask(): MINUMUM + VERTICES + INDICES + TEXTURE", ErrorHandler::INFORM);
     m_texture_buffer = makeTexture(t_group);
-    m_vertex_shader = new VertexShader(s_group.vert_shader_source);
-    m_frag_shader = new FragmentShader(s_group.frag_shader_source);
-    m_attrib_adapt = new AttributeInputAdapter();
-    m_program = new Program(m_vertex_shader, m_frag_shader, m_attrib_adapt);
+    m_vertex_shader = std::make_unique<VertexShader>(s_group.vert_shader_source);
+    m_frag_shader = std::make_unique<FragmentShader>(s_group.frag_shader_source);
+    m_attrib_adapt = std::make_unique<AttributeInputAdapter>();
+    m_program = std::make_unique<Program>(m_vertex_shader.get(), m_frag_shader.get(), m_attrib_adapt.get());
     if(v_group.buffer_data != nullptr) {
         m_vertex_buffer = makeVertices(v_group);
         m_vertex_buffer->acquire();
@@ -108,26 +111,17 @@ RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, index_
         m_index_buffer->acquire();
     }
     if(m_vertex_buffer == nullptr) {
-        m_vertex_fetch = new VertexFetch();
+        m_vertex_fetch = std::make_unique<VertexFetch>();
     } else if(m_index_buffer == nullptr) {
-        m_vertex_fetch = new VertexFetch(m_attrib_adapt, m_vertex_buffer);
+        m_vertex_fetch = std::make_unique<VertexFetch>(m_attrib_adapt.get(), m_vertex_buffer.get());
     } else {
-        m_vertex_fetch = new VertexFetch(m_attrib_adapt, m_vertex_buffer, m_index_buffer);
+        m_vertex_fetch =
+            std::make_unique<VertexFetch>(m_attrib_adapt.get(), m_vertex_buffer.get(), m_index_buffer.get());
     }
-    m_pipeline = new Pipeline(m_program, m_vertex_fetch, m_texture_buffer);
+    m_pipeline = std::make_unique<Pipeline>(m_program.get(), m_vertex_fetch.get(), m_texture_buffer.get());
 }
 
-RenderTask::~RenderTask() {
-    delete m_attrib_adapt;
-    delete m_frag_shader;
-    delete m_index_buffer;
-    delete m_pipeline;
-    delete m_program;
-    delete m_texture_buffer;
-    delete m_vertex_buffer;
-    delete m_vertex_fetch;
-    delete m_vertex_shader;
-}
+RenderTask::~RenderTask() = default;
 
 void RenderTask::addSpecification(AttributeInputAdapter::attribute_spec attribute) {
     m_attrib_adapt->addSpecification(attribute);
@@ -174,7 +168,7 @@ void RenderTask::reloadTexture() {
 }
 
 void RenderTask::setBaseCase(const shader_group& s_group) {
-    m_vertex_shader = new VertexShader(s_group.vert_shader_source);
-    m_frag_shader = new FragmentShader(s_group.frag_shader_source);
-    m_program = new Program(m_vertex_shader, m_frag_shader, m_attrib_adapt);
+    m_vertex_shader = std::make_unique<VertexShader>(s_group.vert_shader_source);
+    m_frag_shader = std::make_unique<FragmentShader>(s_group.frag_shader_source);
+    m_program = std::make_unique<Program>(m_vertex_shader.get(), m_frag_shader.get(), m_attrib_adapt.get());
 }
