@@ -149,7 +149,7 @@ int main(int argc, char* argv[]) {
                              ErrorHandler::FATAL);
     }
 
-    WindowManager window;
+    WindowManager window(graphics->boincAdapter());
     if(!window.initialize(WindowManager::PREFERRED_SCREEN_WIDTH, WindowManager::PREFERRED_SCREEN_HEIGHT,
                           WindowManager::PREFERRED_SCREEN_FRAME_RATE)) {
         delete graphics;

@@ -92,6 +92,8 @@ public:
     virtual void refreshBOINCInformation() = 0;
     // True once the task has ended and the client has emptied the slot (see BOINCClientAdapter).
     bool taskEnded() const { return m_BoincAdapter.taskEnded(); }
+    // The one BOINC adapter of the program: the window reads BOINC's graphics preferences from it.
+    BOINCClientAdapter& boincAdapter() { return m_BoincAdapter; }
 
 protected:
     explicit AbstractGraphicsEngine(std::string sharedMemoryIdentifier);

@@ -118,8 +118,8 @@ void applyIcon(SDL_Window* window, SDL_Surface* icon) {
 
 } // namespace
 
-WindowManager::WindowManager()
-    : m_Mode(nullptr), m_Window(nullptr), m_WindowID(0), m_Context(nullptr), m_BoincAdapter(new BOINCClientAdapter("")),
+WindowManager::WindowManager(BOINCClientAdapter& boinc)
+    : m_Mode(nullptr), m_Window(nullptr), m_WindowID(0), m_Context(nullptr), m_BoincAdapter(boinc),
       m_RenderEventInterval(0.0f), m_DesktopWidth(0), m_DesktopHeight(0), m_DesktopBitsPerPixel(0), m_CurrentWidth(0),
       m_CurrentHeight(0), m_WindowedWidth(0), m_WindowedHeight(0), m_ScreensaverMode(true),
       m_CurrentScreenMode(WINDOWED), m_Engine(nullptr), m_Rules(0, 0, 0) {}
@@ -128,7 +128,6 @@ WindowManager::~WindowManager() {
     if(m_Window != nullptr) SDL_DestroyWindow(m_Window);
     if(m_Context != nullptr) SDL_GL_DeleteContext(m_Context);
     delete m_Mode;
-    delete m_BoincAdapter;
 }
 
 bool WindowManager::initialize(int width, int height, int frameRate) {
@@ -159,10 +158,10 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     record("initialize", "current desktop bits per pixel = " + std::to_string(m_DesktopBitsPerPixel),
            ErrorHandler::INFORM);
 
-    m_BoincAdapter->initialize();
-    const int boincWidth = m_BoincAdapter->graphicsWindowWidth();
-    const int boincHeight = m_BoincAdapter->graphicsWindowHeight();
-    const int boincFrameRate = m_BoincAdapter->graphicsFrameRate();
+    m_BoincAdapter.initialize();
+    const int boincWidth = m_BoincAdapter.graphicsWindowWidth();
+    const int boincHeight = m_BoincAdapter.graphicsWindowHeight();
+    const int boincFrameRate = m_BoincAdapter.graphicsFrameRate();
     record("initialize", "BOINC preferred width = " + std::to_string(boincWidth), ErrorHandler::INFORM);
     record("initialize", "BOINC preferred height = " + std::to_string(boincHeight), ErrorHandler::INFORM);
     record("initialize", "BOINC preferred frame rate = " + std::to_string(boincFrameRate), ErrorHandler::INFORM);

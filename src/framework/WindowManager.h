@@ -49,8 +49,9 @@ public:
     static Uint32 RenderEvent;
     static Uint32 BOINCUpdateEvent;
 
-    // No window yet; the BOINC adapter (empty segment identifier) is made here.
-    WindowManager();
+    // No window yet; `boinc` (the engine's adapter, which outlives the window) gives BOINC's
+    // preferred size and frame rate at `initialize`.
+    explicit WindowManager(BOINCClientAdapter& boinc);
     virtual ~WindowManager();
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
@@ -130,7 +131,7 @@ private:
     SDL_Window* m_Window;
     Uint32 m_WindowID;
     SDL_GLContext m_Context;
-    BOINCClientAdapter* m_BoincAdapter;
+    BOINCClientAdapter& m_BoincAdapter;
     float m_RenderEventInterval;
     int m_DesktopWidth;
     int m_DesktopHeight;

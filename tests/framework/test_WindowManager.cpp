@@ -194,7 +194,8 @@ protected:
     void SetUp() override {
         m_slot = std::make_unique<BoincSlot>(true);
         ASSERT_EQ(SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-        m_window = std::make_unique<WindowManager>();
+        // The window reads BOINC's preferences through the engine's adapter, as in the program.
+        m_window = std::make_unique<WindowManager>(m_engine.boincAdapter());
     }
 
     void TearDown() override {
