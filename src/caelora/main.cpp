@@ -7,6 +7,7 @@
 #include "Resource.h"
 #include "ResourceFactory.h"
 #include "Revision.h"
+#include "SessionWatch.h"
 #include "WindowManager.h"
 
 #include <SDL.h>
@@ -59,6 +60,7 @@ void atexitSDLQuit() { SDL_Quit(); }
 // SDL, SDL_ttf and BOINC's diagnostics; a failure ends the program.
 void startLibraries() {
     SDL_SetMainReady();
+    WindowManager::requireX11Display();
     if(SDL_Init(SDL_SUBSYSTEMS) != 0) {
         ErrorHandler::record("\nUnable to initialize SDL:  " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) +
                                  "\n",
@@ -138,6 +140,8 @@ int main(int argc, char* argv[]) {
     if(mode != Mode::Screensaver) ErrorHandler::setFatalNotifier(DesktopPresence::showFatalMessage);
     DesktopPresence::registerWindowClass();
     startLibraries();
+    // From the start: a launcher that ends during the start-up must be told from a late end.
+    SessionWatch::watchLauncher();
 
     // The search this build serves (ORV_SEARCH in the build settings).
     const GraphicsEngineFactory::Applications scienceApplication =

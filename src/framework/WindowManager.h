@@ -56,6 +56,11 @@ public:
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
+    // On Linux the program draws through X11 only (SDL would fall back to a driver without any
+    // window): ends the program (FATAL "no X display: ...") when there is no X display to open. A
+    // user's own SDL_VIDEODRIVER is kept as it is. Called before SDL's video subsystem starts.
+    static void requireX11Display();
+
     // Opens the window and its context; BOINC's preferred size and frame rate win where not 0.
     // Needs SDL's video and timer subsystems started.
     bool initialize(int width, int height, int frameRate);
@@ -102,8 +107,21 @@ public:
     void swap() const;
 
 private:
+    void registerEvents();
+    bool readDesktopMode();
+    // BOINC's preferences (where given) or the arguments: the window's size and frame rate.
+    void applyPreferences(int width, int height, int frameRate);
+    // As asked, then without multisampling (one WARN line); a FATAL line says what is required
+    // and what the driver offers when neither gives a context. The window is left hidden.
+    void createWindowAndContext();
+    // A hidden window and its context with the attributes of this attempt; false when either fails
+    // (SDL's error says why; a window that was made stays in m_Window).
+    bool tryWindowAndContext();
+    // GL_VERSION and GL_RENDERER of a context of any kind, or why there is none; no context is
+    // current afterwards.
+    static std::string offeredContext();
     bool initializeGLEW();
-    void setContextAttributes();
+    void setContextAttributes() const;
     void checkContextAttributes();
     // Destroys the window and shuts SDL down; the context goes with SDL's display connection.
     void closeDown();
@@ -141,11 +159,13 @@ private:
     int m_WindowedWidth;
     int m_WindowedHeight;
     bool m_ScreensaverMode;
+    bool m_Multisampling;
     screen_mode m_CurrentScreenMode;
     std::vector<AbstractGraphicsEngine*> eventObservers;
     // What one run of the event loop works with, made when it starts.
     AbstractGraphicsEngine* m_Engine;
     EventRules m_Rules;
+    // Made with the window, before it is first shown.
     std::unique_ptr<WindowVisibility> m_Visibility;
     std::unique_ptr<SessionWatch> m_Session;
 };

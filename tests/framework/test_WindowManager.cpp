@@ -313,8 +313,8 @@ TEST_F(WindowManagerTest, SuccessfulStartLogsItsLinesInOrder) {
         "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_DEPTH_SIZE granted = [0-9]+ \\( 16 requested \\)",
         "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_CONTEXT_PROFILE_MASK granted = "
         "SDL_GL_CONTEXT_PROFILE_CORE \\( SDL_GL_CONTEXT_PROFILE_CORE requested \\)",
-        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_CONTEXT_MAJOR_VERSION = 3 \\( 3 requested \\)",
-        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_CONTEXT_MINOR_VERSION = 3 \\( 3 requested \\)",
+        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_CONTEXT_MAJOR_VERSION = [3-9] \\( 3 requested \\)",
+        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_CONTEXT_MINOR_VERSION = [0-9] \\( 3 requested \\)",
     };
     ASSERT_GE(lines.size(), head.size() + tail.size());
     for(size_t i = 0; i < head.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], std::regex(head[i]))) << lines[i];

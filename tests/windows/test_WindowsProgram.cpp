@@ -428,6 +428,58 @@ INSTANTIATE_TEST_SUITE_P(Modes, Presentation,
                              return std::string(info.param.name);
                          });
 
+// OpenGL below 3.3 (virtual machines, remote sessions, Windows' own 1.1 renderer): one FATAL
+// line that names what is needed and what the driver has, exit code 1, the logs small. As the
+// screensaver's stand-in the program ends by itself; where a user is looking (a window) the
+// message box shows the same text first, and the program ends once it is dismissed.
+struct OldOpenGLCase {
+    const char* name;
+    const char* version; // MESA_GL_VERSION_OVERRIDE
+    bool window;         // started without an option (a user is looking)
+};
+
+class OldOpenGL : public WindowsProgramTest, public ::testing::WithParamInterface<OldOpenGLCase> {};
+
+TEST_P(OldOpenGL, EndsWithOneFatalLineNamingBothVersions) {
+    const OldOpenGLCase& c = GetParam();
+    WindowsSimulator simulator(m_slot.path(), {});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    std::vector<std::string> argv{environment("ORV_WINE"), environment("ORV_WINDOWS_PROGRAM")};
+    if(!c.window) argv.push_back("--fullscreen");
+    std::vector<std::string> env = wineEnvironment();
+    env.push_back(std::string("MESA_GL_VERSION_OVERRIDE=") + c.version);
+    m_program = std::make_unique<BackgroundProcess>(argv, m_slot.path(), env, m_slot.file("program.out"),
+                                                    m_slot.file("program.err"));
+    if(c.window) {
+        const ProcessResult probe = runProbe({"dialog", "120"}, m_slot.path());
+        ASSERT_EQ(probe.exitCode, 0) << probe.out << probe.err << log();
+        const std::string text = probeValues(probe.out)["text"];
+        EXPECT_NE(text.find("3.3"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.version), std::string::npos) << text;
+    }
+    ASSERT_TRUE(waitUntil([&] { return log().find("FATAL EXIT: ") != std::string::npos; }, 120.0)) << log();
+    const double fatalAt = monotonicSeconds();
+    EXPECT_EQ(waitForExit(60.0), 1) << log();
+    std::printf("%s: ended %.2f s after its FATAL line was seen\n", c.name, monotonicSeconds() - fatalAt);
+    const std::vector<std::string> lines = logLines();
+    ASSERT_EQ(countLines(log(), "FATAL EXIT: "), 1u) << log();
+    const std::string fatal = *std::find_if(lines.begin(), lines.end(),
+                                            [](const std::string& line) { return line.rfind("FATAL EXIT: ", 0) == 0; });
+    EXPECT_NE(fatal.find("3.3"), std::string::npos) << fatal;
+    EXPECT_NE(fatal.find(c.version), std::string::npos) << fatal;
+    const std::size_t logs = log().size() + diagnostics().size();
+    std::printf("%s: the two logs hold %zu bytes\n", c.name, logs);
+    EXPECT_LT(logs, 10u * 1024) << diagnostics().substr(0, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OldOpenGL,
+                         ::testing::Values(OldOpenGLCase{"Screensaver21", "2.1", false},
+                                           OldOpenGLCase{"Screensaver30", "3.0", false},
+                                           OldOpenGLCase{"Window21", "2.1", true}),
+                         [](const ::testing::TestParamInfo<OldOpenGLCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A science application that ends and starts again in the same slot (a task resumed) makes a new
 // mapping of the same name: the program follows it within seconds. The new status here is one of
 // the wrong layout, so that its complaint shows that it is read. The second simulator also
@@ -472,19 +524,44 @@ TEST_F(WindowsProgramTest, SimulatorReplacesItsInitData) {
 }
 
 // Windows gives an orphan no new parent: the program holds its launcher's process at start and
-// ends, with its line, once that has ended. The launcher is Wine's `start`, which leaves at once.
-// Wine gives the program a process group of its own, so its window's going is its end.
-TEST_F(WindowsProgramTest, EndsWhenItsLauncherHasEnded) {
-    const std::string kLauncherGone =
-        "INFO : WindowManager::eventLoop() : normal exit: the process that started the program has ended";
+// ends, with its line, once that has ended, except for a launcher that ends within the program's
+// first seconds (a batch file's or a shortcut's `start`), which is no sign of anything.
+const std::string kLauncherGone =
+    "INFO : WindowManager::eventLoop() : normal exit: the process that started the program has ended";
+
+TEST_F(WindowsProgramTest, OutlivesALauncherThatEndsAtOnce) {
     WindowsSimulator simulator(m_slot.path(), {});
     ASSERT_TRUE(simulator.ready()) << simulator.err();
     ASSERT_EQ(xdotool({"mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)}).exitCode, 0);
-    const ProcessResult launcher = runProcess({environment("ORV_WINE"), "start", "/d", windowsPath(m_slot.path()),
-                                               "/unix", environment("ORV_WINDOWS_PROGRAM")},
-                                              m_slot.path(), wineEnvironment(), 120.0);
+    const double launchedAt = monotonicSeconds();
+    const ProcessResult launcher =
+        runProcess({environment("ORV_WINE"), "cmd", "/c", "start", "", "/d", windowsPath(m_slot.path()),
+                    windowsPath(environment("ORV_WINDOWS_PROGRAM"))},
+                   m_slot.path(), wineEnvironment(), 120.0);
     ASSERT_EQ(launcher.exitCode, 0) << launcher.out << launcher.err;
-    ASSERT_TRUE(waitForLog(kLauncherGone, 120.0)) << log();
+    ASSERT_TRUE(waitForLog("Caelora::resize()", 120.0)) << log();
+    // Ten seconds after the launch: well past the grace of the program's first seconds.
+    waitUntil([&] { return monotonicSeconds() - launchedAt >= 10.0 || log().find(kLauncherGone) != std::string::npos; },
+              60.0);
+    EXPECT_EQ(log().find(kLauncherGone), std::string::npos) << log();
+    EXPECT_EQ(xdotool({"search", "--class", kWindowsClass}).exitCode, 0) << "the program's window is gone";
+    const ProcessResult probe = runProbe({"window", "10"}, m_slot.path());
+    EXPECT_EQ(probe.exitCode, 0) << probe.out << probe.err;
+    ASSERT_TRUE(waitForLog(kNormalExit, 60.0)) << log();
+}
+
+TEST_F(WindowsProgramTest, EndsWithALauncherThatEndsLater) {
+    WindowsSimulator simulator(m_slot.path(), {});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    ASSERT_EQ(xdotool({"mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)}).exitCode, 0);
+    // The probe starts the program and ends ten seconds after its window appeared.
+    const ProcessResult launcher =
+        runProbe({"launch", "10", windowsPath(environment("ORV_WINDOWS_PROGRAM"))}, m_slot.path(), 240.0);
+    const double launcherEndedAt = monotonicSeconds();
+    ASSERT_EQ(launcher.exitCode, 0) << launcher.out << launcher.err << log();
+    EXPECT_EQ(probeValues(launcher.out)["window_at_end"], "1") << "ended before its launcher: " << log();
+    ASSERT_TRUE(waitForLog(kLauncherGone, 60.0)) << log();
+    std::printf("the program ended %.2f s after its launcher\n", monotonicSeconds() - launcherEndedAt);
     EXPECT_EQ(logLines().back(), kLauncherGone);
     EXPECT_TRUE(waitUntil(
         [&] {
