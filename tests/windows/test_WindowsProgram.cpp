@@ -157,6 +157,13 @@ protected:
         m_program = std::make_unique<BackgroundProcess>(argv, m_slot.path(), wineEnvironment(),
                                                         m_slot.file("program.out"), m_slot.file("program.err"));
     }
+    // Runs a launcher of the program in the slot until it ends (its output in launcher.out);
+    // its exit code. Not through a pipe: the program would inherit it and hold the wait.
+    int runLauncher(const std::vector<std::string>& argv) {
+        BackgroundProcess launcher(argv, m_slot.path(), wineEnvironment(), m_slot.file("launcher.out"),
+                                   m_slot.file("launcher.err"));
+        return launcher.waitForExit(240.0) ? launcher.exitCode() : -1;
+    }
     unsigned long windowsWindow(double seconds = 120.0) { return waitForWindow(kWindowsClass, seconds); }
     std::string log() const {
         const std::string file = m_slot.file(ErrorHandler::LOG_FILE_NAME);
@@ -228,11 +235,14 @@ TEST_F(WindowsProgramTest, OpensCoreContextDrawsTheLinuxFrameAndEscapeEndsIt) {
     ASSERT_NE(id, 0ul) << log() << readFile(m_slot.file("program.out"));
     ASSERT_TRUE(waitForLog("Caelora::resize()", 120.0)) << log();
     const std::string text = log();
+    // The version lines give what the context has (3.3 or later), not what was asked for.
     for(const char* line :
-        {"SDL_GL_CONTEXT_PROFILE_MASK granted = SDL_GL_CONTEXT_PROFILE_CORE ( SDL_GL_CONTEXT_PROFILE_CORE requested )",
-         "SDL_GL_CONTEXT_MAJOR_VERSION = 3 ( 3 requested )", "SDL_GL_CONTEXT_MINOR_VERSION = 3 ( 3 requested )",
-         "SDL_GL_DOUBLEBUFFER granted = 1 ( 1 requested )"}) {
-        EXPECT_NE(text.find(std::string("INFO : WindowManager::checkContextAttributes() : ") + line), std::string::npos)
+        {"SDL_GL_CONTEXT_PROFILE_MASK granted = SDL_GL_CONTEXT_PROFILE_CORE \\( SDL_GL_CONTEXT_PROFILE_CORE requested \\)",
+         "SDL_GL_CONTEXT_MAJOR_VERSION = [3-9] \\( 3 requested \\)",
+         "SDL_GL_CONTEXT_MINOR_VERSION = [0-9] \\( 3 requested \\)",
+         "SDL_GL_DOUBLEBUFFER granted = 1 \\( 1 requested \\)"}) {
+        EXPECT_TRUE(std::regex_search(
+            text, std::regex(std::string("INFO : WindowManager::checkContextAttributes\\(\\) : ") + line)))
             << line;
     }
     EXPECT_TRUE(
@@ -534,11 +544,10 @@ TEST_F(WindowsProgramTest, OutlivesALauncherThatEndsAtOnce) {
     ASSERT_TRUE(simulator.ready()) << simulator.err();
     ASSERT_EQ(xdotool({"mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)}).exitCode, 0);
     const double launchedAt = monotonicSeconds();
-    const ProcessResult launcher =
-        runProcess({environment("ORV_WINE"), "cmd", "/c", "start", "", "/d", windowsPath(m_slot.path()),
-                    windowsPath(environment("ORV_WINDOWS_PROGRAM"))},
-                   m_slot.path(), wineEnvironment(), 120.0);
-    ASSERT_EQ(launcher.exitCode, 0) << launcher.out << launcher.err;
+    ASSERT_EQ(runLauncher({environment("ORV_WINE"), "cmd", "/c", "start", "", "/d", windowsPath(m_slot.path()),
+                           windowsPath(environment("ORV_WINDOWS_PROGRAM"))}),
+              0)
+        << readFile(m_slot.file("launcher.out"));
     ASSERT_TRUE(waitForLog("Caelora::resize()", 120.0)) << log();
     // Ten seconds after the launch: well past the grace of the program's first seconds.
     waitUntil([&] { return monotonicSeconds() - launchedAt >= 10.0 || log().find(kLauncherGone) != std::string::npos; },
@@ -555,13 +564,15 @@ TEST_F(WindowsProgramTest, EndsWithALauncherThatEndsLater) {
     ASSERT_TRUE(simulator.ready()) << simulator.err();
     ASSERT_EQ(xdotool({"mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)}).exitCode, 0);
     // The probe starts the program and ends ten seconds after its window appeared.
-    const ProcessResult launcher =
-        runProbe({"launch", "10", windowsPath(environment("ORV_WINDOWS_PROGRAM"))}, m_slot.path(), 240.0);
+    const int launcher = runLauncher({environment("ORV_WINE"), environment("ORV_WINDOWS_PROBE"), "launch", "10",
+                                      windowsPath(environment("ORV_WINDOWS_PROGRAM"))});
     const double launcherEndedAt = monotonicSeconds();
-    ASSERT_EQ(launcher.exitCode, 0) << launcher.out << launcher.err << log();
-    EXPECT_EQ(probeValues(launcher.out)["window_at_end"], "1") << "ended before its launcher: " << log();
+    const std::string said = readFile(m_slot.file("launcher.out"));
+    ASSERT_EQ(launcher, 0) << said << log();
+    EXPECT_EQ(probeValues(said)["window_at_end"], "1") << "ended before its launcher: " << log();
     ASSERT_TRUE(waitForLog(kLauncherGone, 60.0)) << log();
-    std::printf("the program ended %.2f s after its launcher\n", monotonicSeconds() - launcherEndedAt);
+    std::printf("the program's end line was there %.2f s after its launcher ended\n",
+                monotonicSeconds() - launcherEndedAt);
     EXPECT_EQ(logLines().back(), kLauncherGone);
     EXPECT_TRUE(waitUntil(
         [&] {
