@@ -100,11 +100,16 @@ Caelora::Caelora(std::string sharedMemoryAreaIdentifier)
     : AbstractGraphicsEngine(std::move(sharedMemoryAreaIdentifier)) {}
 
 Caelora::~Caelora() {
-    if(m_FontHeader) TTF_CloseFont(m_FontHeader);
-    if(m_FontText) TTF_CloseFont(m_FontText);
-    // The fonts do not close their streams (TTF_FREE_SOURCE is false).
-    if(m_FontHeaderStream) SDL_RWclose(m_FontHeaderStream);
-    if(m_FontTextStream) SDL_RWclose(m_FontTextStream);
+    closeFont(m_FontHeader, m_FontHeaderStream);
+    closeFont(m_FontText, m_FontTextStream);
+}
+
+void Caelora::closeFont(TTF_Font*& font, SDL_RWops*& stream) {
+    if(font) TTF_CloseFont(font);
+    // TTF_FREE_SOURCE is false: the stream stays open after its font.
+    if(stream) SDL_RWclose(stream);
+    font = nullptr;
+    stream = nullptr;
 }
 
 void Caelora::initialize(int width, int height, const Resource* font) {

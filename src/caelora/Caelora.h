@@ -256,6 +256,8 @@ protected:
     // Opens the font resource at that size over a new memory stream (the font does not close
     // it); a failure ends the process with a line of `logSource`'s initialisation.
     TTF_Font* openFont(GLuint pointSize, const char* failure, SDL_RWops*& stream, const char* logSource);
+    // Closes a font made by openFont, then its stream (the font does not close it); both become null.
+    static void closeFont(TTF_Font*& font, SDL_RWops*& stream);
 
     // Set at start, read by no drawing: kept as part of the scene's state, not dead code to remove.
     double m_ObservatoryDrawTimeLocal = 0;

@@ -19,10 +19,8 @@ CaeloraGravity::CaeloraGravity()
 }
 
 CaeloraGravity::~CaeloraGravity() {
-    if(m_FontLogo1) TTF_CloseFont(m_FontLogo1);
-    if(m_FontLogo2) TTF_CloseFont(m_FontLogo2);
-    if(m_FontLogo1Stream) SDL_RWclose(m_FontLogo1Stream);
-    if(m_FontLogo2Stream) SDL_RWclose(m_FontLogo2Stream);
+    closeFont(m_FontLogo1, m_FontLogo1Stream);
+    closeFont(m_FontLogo2, m_FontLogo2Stream);
 }
 
 void CaeloraGravity::initialize(int width, int height, const Resource* font) {
