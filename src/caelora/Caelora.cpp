@@ -738,14 +738,13 @@ void Caelora::refreshLocalBOINCInformation() {
                                  m_HUDText.creditLine("Project Credit: ", m_BoincAdapter.userCredit()),
                                  m_HUDText.creditLine("Project RAC: ", m_BoincAdapter.userRACredit())};
     std::string* lines[] = {&m_UserName, &m_TeamName, &m_UserCredit, &m_UserRACredit};
-    bool changed = false;
     for(int line = 0; line < 4; ++line) {
         if(*lines[line] == texts[line]) continue;
         *lines[line] = texts[line];
-        changed = true;
+        // The user lines follow the init data: a line's texture is made again only when its text
+        // changed (none before the first make_user_info).
+        if(m_user_info != nullptr) makeUserLine(line);
     }
-    // The user lines follow the init data; their textures are made again only for a changed text.
-    if(changed && m_user_info != nullptr) make_user_info();
 }
 
 void Caelora::make_logo() {
@@ -767,52 +766,63 @@ void Caelora::make_logo() {
 }
 
 void Caelora::make_user_info() {
+    for(int line = 0; line < 4; ++line) makeUserLine(line);
+}
+
+void Caelora::makeUserLine(int line) {
     ++m_user_info_builds;
     const SDL_Color white = {255, 255, 255, 255};
-    // Consecutive lines overlap by a tenth of their height.
-    const GLfloat LINE_DROP = 1.8f;
+    // The lines are drawn twice their rendered size (placeUserLines).
     const GLfloat SCALE = 2.0f;
     const std::string* texts[] = {&m_UserName, &m_TeamName, &m_UserCredit, &m_UserRACredit};
     std::unique_ptr<TexturedHUDParallelogram>* elements[] = {&m_user_info, &m_team_info, &m_total_info, &m_RAC_info};
     const char* lineNames[] = {"user", "team", "total", "RAC"};
+    elements[line]->reset();
 
-    // The lines' column: from the logo's right (and a margin) to the right margin.
+    // The lines' column: from the logo's right (and a margin) to the right margin. Names are
+    // UTF-8 in BOINC's data, in any script.
     const GLfloat column = m_XStartPosRight - static_cast<GLfloat>(LOGO_WIDTH) - 2.0f * HUD_MARGIN;
+    const std::string shown = fittedLine(*texts[line], column / SCALE, m_FontText);
+    SDL_Surface* surface = m_FontText ? m_TextRenderer.render(shown, white) : nullptr;
+    if(surface == nullptr) {
+        record("make_user", std::string("can't make SDL_Surface for ") + lineNames[line] + "!", ErrorHandler::FATAL);
+    }
+
+    // The surface's rows are padded: pack them tightly, as the texture upload reads them.
+    const int w = surface->w;
+    const int h = surface->h;
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    std::vector<unsigned char>& pixels = m_text_pixels[line];
+    pixels.assign(rowBytes * static_cast<size_t>(h), 0);
+    SDL_LockSurface(surface);
+    for(int y = 0; y < h; ++y) {
+        std::memcpy(pixels.data() + rowBytes * static_cast<size_t>(y),
+                    static_cast<const unsigned char*>(surface->pixels) + static_cast<size_t>(surface->pitch) * y,
+                    rowBytes);
+    }
+    SDL_UnlockSurface(surface);
+    SDL_FreeSurface(surface);
+
+    m_user_line_sizes[line] = glm::vec2(static_cast<GLfloat>(w), static_cast<GLfloat>(h));
+    *elements[line] = std::make_unique<TexturedHUDParallelogram>(
+        glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f),
+        hudTexture(pixels.data(), static_cast<GLuint>(pixels.size()), w, h, GL_RGBA), &m_orthographic_projection);
+    placeUserLines();
+}
+
+void Caelora::placeUserLines() {
+    // Twice their rendered size, right-aligned; consecutive lines overlap by a tenth of their height.
+    const GLfloat SCALE = 2.0f;
+    const GLfloat LINE_DROP = 1.8f;
+    TexturedHUDParallelogram* elements[] = {m_user_info.get(), m_team_info.get(), m_total_info.get(), m_RAC_info.get()};
     GLfloat drop = 0;
     for(int line = 0; line < 4; ++line) {
-        elements[line]->reset();
-
-        // Names are UTF-8 in BOINC's data, in any script.
-        const std::string shown = fittedLine(*texts[line], column / SCALE, m_FontText);
-        SDL_Surface* surface = m_FontText ? m_TextRenderer.render(shown, white) : nullptr;
-        if(surface == nullptr) {
-            record("make_user", std::string("can't make SDL_Surface for ") + lineNames[line] + "!",
-                   ErrorHandler::FATAL);
+        const glm::vec2 size = SCALE * m_user_line_sizes[line];
+        if(elements[line]) {
+            elements[line]->reshape(glm::vec2(m_XStartPosRight - size.x, m_YStartPosTop - drop),
+                                    glm::vec2(size.x, 0.0f), glm::vec2(0.0f, -size.y));
         }
-
-        // The surface's rows are padded: pack them tightly, as the texture upload reads them.
-        const int w = surface->w;
-        const int h = surface->h;
-        const size_t rowBytes = static_cast<size_t>(w) * 4;
-        std::vector<unsigned char>& pixels = m_text_pixels[line];
-        pixels.assign(rowBytes * static_cast<size_t>(h), 0);
-        SDL_LockSurface(surface);
-        for(int y = 0; y < h; ++y) {
-            std::memcpy(pixels.data() + rowBytes * static_cast<size_t>(y),
-                        static_cast<const unsigned char*>(surface->pixels) + static_cast<size_t>(surface->pitch) * y,
-                        rowBytes);
-        }
-        SDL_UnlockSurface(surface);
-        SDL_FreeSurface(surface);
-
-        const RenderTask::texture_buffer_group texture =
-            hudTexture(pixels.data(), static_cast<GLuint>(pixels.size()), w, h, GL_RGBA);
-        const GLfloat width = SCALE * static_cast<GLfloat>(w);
-        const GLfloat height = SCALE * static_cast<GLfloat>(h);
-        *elements[line] = std::make_unique<TexturedHUDParallelogram>(
-            glm::vec2(m_XStartPosRight - width, m_YStartPosTop - drop), glm::vec2(width, 0.0f),
-            glm::vec2(0.0f, -height), texture, &m_orthographic_projection);
-        drop += LINE_DROP * static_cast<GLfloat>(h);
+        drop += LINE_DROP * m_user_line_sizes[line].y;
     }
 }
 

@@ -216,6 +216,10 @@ protected:
     void make_search_marker(GLfloat RAdeg, GLfloat DEdeg, GLfloat size);
     void make_logo();
     void make_user_info();
+    // User line `line` (0 user, 1 team, 2 credit, 3 RAC) made again from its text; needs the text font.
+    void makeUserLine(int line);
+    // Puts the user lines at the upper right below each other, as high as each was rendered; no GL call.
+    void placeUserLines();
 
     // Shared by the search scenes, once per update: takes note of the status text just read
     // (`decoded`: it matched the format; `plausible`: the decoder's values are finite and in
@@ -326,7 +330,7 @@ protected:
     glm::vec3 m_marker_color{0.0f, 1.0f, 1.0f};
     std::unique_ptr<TexturedHUDParallelogram> m_logo;
     std::unique_ptr<TexturedHUDParallelogram> m_user_info;
-    // How often the four user lines have been made (their textures with them), for the record.
+    // How many user lines have been made (a texture each), for the record.
     unsigned m_user_info_builds = 0;
     std::unique_ptr<TexturedHUDParallelogram> m_team_info;
     std::unique_ptr<TexturedHUDParallelogram> m_total_info;
@@ -385,5 +389,7 @@ private:
     SDL_RWops* m_FontTextStream = nullptr;
     // Tightly packed RGBA rows of the four user texts, read when each first draws.
     std::vector<unsigned char> m_text_pixels[4];
+    // Each user line's texture size.
+    glm::vec2 m_user_line_sizes[4] = {};
     bool m_cull_closed_meshes = true;
 };

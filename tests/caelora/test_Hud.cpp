@@ -274,7 +274,7 @@ TEST_F(Hud, AChangedCreditReachesThePixelsWithinTwoUpdatesAndAnUnchangedOneMakes
         ++updates;
     }
     EXPECT_EQ(m_scene.m_UserCredit, "Project Credit: 21345.67") << "after " << updates << " updates";
-    EXPECT_EQ(m_scene.m_user_info_builds, builds + 1);
+    EXPECT_EQ(m_scene.m_user_info_builds, builds + 1) << "only the credit line is made again";
     renderHudOnly();
     // The frame shows the new credit where the old one stood, the other lines as they were.
     expectLines(1014, 758);
