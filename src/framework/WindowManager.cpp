@@ -404,8 +404,8 @@ void WindowManager::eventLoop() {
     m_Rules = EventRules(RenderEvent, BOINCUpdateEvent, m_WindowID);
 
     // Nothing is drawn while nobody can see the window (m_Visibility has watched it since before
-    // it was first shown); BOINC updates go on all the same. The first frame as soon as the scene is built; the timers'
-    // rhythm starts after it.
+    // it was first shown); BOINC updates go on all the same. The first frame comes as soon as the
+    // scene is built; the timers' rhythm starts after it.
     perform(LoopStep::draw());
     m_Session = std::make_unique<SessionWatch>(m_Window);
     startTimers();
