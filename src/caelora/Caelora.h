@@ -9,6 +9,7 @@
 #include "HUDText.h"
 #include "HelpOverlay.h"
 #include "RenderTask.h"
+#include "RepeatLimiter.h"
 #include "TextRenderer.h"
 #include "ViewCamera.h"
 
@@ -381,6 +382,9 @@ private:
     std::string m_LastStatusText;
     double m_LastStatusTime = 0;
     std::string m_RejectedStatusText;
+    // A new implausible text at every update (a value that keeps changing) is counted, not
+    // written each time.
+    RepeatLimiter m_ImplausibleReports;
 
     // The factory shared by the builders while `initialize` runs; null otherwise.
     ResourceFactory* m_resources = nullptr;
