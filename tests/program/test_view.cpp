@@ -1,5 +1,6 @@
 // The view under real X input, from the program's own pixels: the wheel zooms in on the Earth,
-// and a window resize keeps a layer switched off and the zoom, without a warning.
+// a window resize keeps a layer switched off and the zoom, without a warning, and F1 shows and
+// hides the help.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,46 @@ TEST_F(ProgramTest, AResizeKeepsASwitchedOffLayerAndTheWheelsZoom) {
     EXPECT_GT(resized, 1.6 * scale * start);
     EXPECT_LT(lines, 20) << "the constellation lines stay off";
     EXPECT_EQ(log().find("no fontResource supplied"), std::string::npos);
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(), 0);
+}
+
+// F1 under real X input shows the help's dark panel in the middle of the window; F1 again hides it.
+TEST_F(ProgramTest, F1ShowsAndHidesTheHelp) {
+    prepareSlot();
+    start();
+    const unsigned long id = window();
+    ASSERT_NE(id, 0ul);
+    // The help's panel: a dark blue-grey over the sky (its colour over black, or over a dim line).
+    const auto isPanel = [](int r, int g, int b) { return b >= r + 8 && b >= g + 5 && r < 60 && b < 90 && b > 20; };
+    const auto panel = [&](const Image& image) { return image.count(200, 250, 824, 520, isPanel); };
+    Image image;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            image = capture(id);
+            return image.width == 1024 && ocean(image) > 1500;
+        },
+        30.0));
+    const int before = panel(image);
+    ASSERT_EQ(xdotool({"mousemove", "--window", std::to_string(id), "512", "384"}).exitCode, 0);
+    ASSERT_EQ(xdotool({"key", "F1"}).exitCode, 0);
+    int shown = before;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shown = panel(capture(id));
+            return shown > before + 50000;
+        },
+        30.0))
+        << before << " panel pixels before F1, " << shown << " after";
+    ASSERT_EQ(xdotool({"key", "F1"}).exitCode, 0);
+    int hidden = shown;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            hidden = panel(capture(id));
+            return hidden < before + 5000;
+        },
+        30.0))
+        << hidden << " panel pixels after F1 again";
     ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
     EXPECT_EQ(waitForExit(), 0);
 }
