@@ -407,8 +407,10 @@ void WindowManager::eventLoop() {
     // Nothing is drawn while nobody can see the window (m_Visibility has watched it since before
     // it was first shown); BOINC updates go on all the same. The first frame comes as soon as the
     // scene is built; the timers' rhythm starts after it.
-    perform(LoopStep::draw());
+    // The watch first: its end-signal handlers replace SDL's, which would turn a SIGTERM that
+    // comes right after the first frame into a quit request.
     m_Session = std::make_unique<SessionWatch>(m_Window);
+    perform(LoopStep::draw());
     startTimers();
 
     const char* reason = nullptr;
