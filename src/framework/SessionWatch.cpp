@@ -215,6 +215,7 @@ void SessionWatch::watchLauncher() {
 }
 
 const char* SessionWatch::periodicEndReason() {
+    m_Embedding.check();
     if(m_ParentIgnored || !parentEnded()) return nullptr;
     if(!g_launcherEndedEarly && secondsSinceStart() >= LAUNCHER_GRACE_SECONDS) {
         return "normal exit: the process that started the program has ended";

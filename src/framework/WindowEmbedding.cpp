@@ -40,7 +40,7 @@ bool isFrame(Display* display, Window window) {
 
 } // namespace
 
-WindowEmbedding::WindowEmbedding(SDL_Window* window) : m_Display(nullptr), m_XWindow(0), m_Parent(0) {
+WindowEmbedding::WindowEmbedding(SDL_Window* window) : m_Display(nullptr), m_XWindow(0), m_Seen(0), m_Parent(0) {
 #ifdef ORV_WITH_X11
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -57,6 +57,20 @@ WindowEmbedding::WindowEmbedding(SDL_Window* window) : m_Display(nullptr), m_XWi
 }
 
 unsigned long WindowEmbedding::parent() const { return m_Parent; }
+
+void WindowEmbedding::check() {
+#ifdef ORV_WITH_X11
+    if(m_Display == nullptr) return;
+    const Window now = parentOf(m_Display, m_XWindow);
+    if(now != m_Seen) {
+        follow(now);
+        return;
+    }
+    XWindowAttributes attributes;
+    if(m_Parent != 0 && XGetWindowAttributes(m_Display, m_Parent, &attributes) != 0)
+        fill(attributes.width, attributes.height);
+#endif
+}
 
 bool WindowEmbedding::update(const SDL_Event& event) {
 #ifdef ORV_WITH_X11
@@ -76,6 +90,7 @@ bool WindowEmbedding::update(const SDL_Event& event) {
 
 void WindowEmbedding::follow(unsigned long parent) {
 #ifdef ORV_WITH_X11
+    m_Seen = parent;
     const bool embedded = parent != 0 && parent != DefaultRootWindow(m_Display) && !isFrame(m_Display, parent);
     m_Parent = embedded ? parent : 0;
     if(!embedded) return;
