@@ -1,6 +1,7 @@
 #include "WindowEmbedding.h"
 
 #include "ErrorHandler.h"
+#include "X11Window.h"
 
 #include <SDL_syswm.h>
 
@@ -42,11 +43,7 @@ bool isFrame(Display* display, Window window) {
 
 WindowEmbedding::WindowEmbedding(SDL_Window* window) : m_Display(nullptr), m_XWindow(0), m_Seen(0), m_Parent(0) {
 #ifdef ORV_WITH_X11
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if(window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-    m_Display = info.info.x11.display;
-    m_XWindow = info.info.x11.window;
+    if(!X11Window::of(window, m_Display, m_XWindow)) return;
     // SDL selects the structure events of its window (ReparentNotify among them); it passes the
     // raw events on only when asked.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

@@ -1,6 +1,7 @@
 #include "WindowVisibility.h"
 
 #include "ErrorHandler.h"
+#include "X11Window.h"
 
 #include <SDL_syswm.h>
 
@@ -17,16 +18,16 @@ WindowVisibility::WindowVisibility(SDL_Window* window)
       m_Visible(true), m_Previewed(0) {
     m_Visible = computeVisible();
 #if defined(SDL_VIDEO_DRIVER_X11) && !defined(_WIN32)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if(window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = nullptr;
+    unsigned long id = 0;
+    if(!X11Window::of(window, display, id)) return;
     // SDL does not select visibility events: add them to the mask SDL chose, and have SDL pass
     // the X events on. A compositing manager reports every window as unobscured, so there the
     // window simply keeps drawing.
     XWindowAttributes attributes;
-    if(XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) return;
-    XSelectInput(info.info.x11.display, info.info.x11.window, attributes.your_event_mask | VisibilityChangeMask);
-    m_XWindow = info.info.x11.window;
+    if(XGetWindowAttributes(display, id, &attributes) == 0) return;
+    XSelectInput(display, id, attributes.your_event_mask | VisibilityChangeMask);
+    m_XWindow = id;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 #endif
 }

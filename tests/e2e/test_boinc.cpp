@@ -824,6 +824,9 @@ TEST_F(BoincClientTest, TheScreensaverEndedManyTimesInARowEndsTheProgramCleanlyE
             },
             60.0);
         if(!full) ++notFull;
+        // Ended while it draws, at another moment of its frames each time (a packaged program's
+        // frames are not counted: it is ended once it fills the window).
+        if(!packagedProgram()) waitForFrames(frames() + 2 + static_cast<unsigned long long>(cycle % 5) * 4, 30.0);
         const int signal = cycle % 4 == 3 ? SIGKILL : SIGTERM;
         ::kill(m_screensaver->pid(), signal);
         ASSERT_TRUE(m_screensaver->waitForExit(20.0));
