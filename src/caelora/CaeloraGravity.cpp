@@ -19,10 +19,8 @@ CaeloraGravity::CaeloraGravity()
 }
 
 CaeloraGravity::~CaeloraGravity() {
-    if(m_FontLogo1) TTF_CloseFont(m_FontLogo1);
-    if(m_FontLogo2) TTF_CloseFont(m_FontLogo2);
-    if(m_FontLogo1Stream) SDL_RWclose(m_FontLogo1Stream);
-    if(m_FontLogo2Stream) SDL_RWclose(m_FontLogo2Stream);
+    closeFont(m_FontLogo1, m_FontLogo1Stream);
+    closeFont(m_FontLogo2, m_FontLogo2Stream);
 }
 
 void CaeloraGravity::initialize(int width, int height, const Resource* font) {
@@ -93,7 +91,9 @@ void CaeloraGravity::renderSearchInformation() {
 
 void CaeloraGravity::updatePanelTexts() {
     const std::string* texts[] = {&m_WUSkyPosRightAscension, &m_WUSkyPosDeclination, &m_WUPercentDone, &m_WUCPUTime};
-    for(std::size_t line = 0; line < 4; ++line) m_Panel.setLine(line, *texts[line], m_FontText);
+    for(std::size_t line = 0; line < 4; ++line) {
+        m_Panel.setLine(line, fitToRightMargin(*texts[line], m_XStartPosRight), m_FontText);
+    }
     m_Panel.setLine(PANEL_STATE, m_StatusLine, m_FontText);
     m_Panel.setLine(PANEL_CLOCK, m_CurrentTime, m_FontHeader);
 }
@@ -116,7 +116,7 @@ void CaeloraGravity::refreshBOINCInformation() {
         m_WUPercentDone = percentLine("Completed: ", m_OrvantaAdapter.wuFractionDone());
         // The earlier episodes' time comes from the init data, checked here as well.
         const double cpuTime = m_BoincAdapter.wuCPUTimeSpent() + m_OrvantaAdapter.wuCPUTime();
-        if(inRange(cpuTime, 0.0, CPU_SECONDS_LIMIT)) m_WUCPUTime = cpuTimeLine("CPU Time: ", cpuTime);
+        m_WUCPUTime = m_HUDText.cpuTimeLine("CPU Time: ", cpuTime);
     }
 
     const std::time_t now = std::time(nullptr);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -439,7 +440,10 @@ void WindowManager::takeQueuedVisibility() {
 }
 
 void WindowManager::startTimers() {
-    const Uint32 renderInterval = std::max(static_cast<Uint32>(m_RenderEventInterval), SHORTEST_TIMER_INTERVAL);
+    // Rounded up: a timer of whole milliseconds must not exceed the rate asked (60 a second is
+    // 16.7 ms, and 16 would give 62.5).
+    const Uint32 renderInterval =
+        std::max(static_cast<Uint32>(std::ceil(m_RenderEventInterval)), SHORTEST_TIMER_INTERVAL);
     g_renderEventPending = false;
     g_updateEventPending = false;
     SDL_AddTimer(renderInterval, &WindowManager::timerCallbackRenderEvent, nullptr);

@@ -32,13 +32,13 @@ std::unique_ptr<IndexBuffer> makeIndices(const RenderTask::index_buffer_group& i
 
 } // namespace
 
-// Each constructor logs its kind as "MINUMUM ..." (spelling included): the lines are part of the log format.
+// Each constructor logs its kind as "MINUMUM ..." (spelling included): the lines are part of the
+// log format. Each validates and makes its parts in its own order (which check wins stays as it
+// was), then assemble() puts every kind together the same way.
 RenderTask::RenderTask(shader_group s_group) {
     ErrorHandler::record("RenderTask::RenderTask(): MINUMUM", ErrorHandler::INFORM);
-    m_attrib_adapt = std::make_unique<AttributeInputAdapter>();
-    m_vertex_fetch = std::make_unique<VertexFetch>();
     setBaseCase(s_group);
-    m_pipeline = std::make_unique<Pipeline>(m_program.get(), m_vertex_fetch.get(), nullptr);
+    assemble();
 }
 
 RenderTask::RenderTask(shader_group s_group, texture_buffer_group t_group) {
@@ -47,11 +47,9 @@ RenderTask::RenderTask(shader_group s_group, texture_buffer_group t_group) {
     if(t_group.texture_data == nullptr) {
         ErrorHandler::record("RenderTask::RenderTask(): Texture not provided!", ErrorHandler::FATAL);
     }
-    m_attrib_adapt = std::make_unique<AttributeInputAdapter>();
-    m_vertex_fetch = std::make_unique<VertexFetch>();
     setBaseCase(s_group);
     m_texture_buffer = makeTexture(t_group);
-    m_pipeline = std::make_unique<Pipeline>(m_program.get(), m_vertex_fetch.get(), m_texture_buffer.get());
+    assemble();
 }
 
 RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group) {
@@ -60,10 +58,8 @@ RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group) {
         ErrorHandler::record("RenderTask::RenderTask(): Vertex data not provided!", ErrorHandler::FATAL);
     }
     m_vertex_buffer = makeVertices(v_group);
-    m_attrib_adapt = std::make_unique<AttributeInputAdapter>();
-    m_vertex_fetch = std::make_unique<VertexFetch>(m_attrib_adapt.get(), m_vertex_buffer.get());
     setBaseCase(s_group);
-    m_pipeline = std::make_unique<Pipeline>(m_program.get(), m_vertex_fetch.get(), nullptr);
+    assemble();
 }
 
 RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, texture_buffer_group t_group) {
@@ -76,32 +72,25 @@ RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, textur
         ErrorHandler::record("RenderTask::RenderTask: Texture not provided!", ErrorHandler::FATAL);
     }
     m_vertex_buffer = makeVertices(v_group);
-    m_attrib_adapt = std::make_unique<AttributeInputAdapter>();
-    m_vertex_fetch = std::make_unique<VertexFetch>(m_attrib_adapt.get(), m_vertex_buffer.get());
     setBaseCase(s_group);
     m_texture_buffer = makeTexture(t_group);
     m_texture_buffer->acquire();
-    m_pipeline = std::make_unique<Pipeline>(m_program.get(), m_vertex_fetch.get(), m_texture_buffer.get());
+    assemble();
 }
 
 RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, index_buffer_group i_group) {
     ErrorHandler::record("RenderTask::RenderTask(): MINUMUM + VERTICES + INDICES", ErrorHandler::INFORM);
     m_vertex_buffer = makeVertices(v_group);
     m_index_buffer = makeIndices(i_group);
-    m_attrib_adapt = std::make_unique<AttributeInputAdapter>();
-    m_vertex_fetch = std::make_unique<VertexFetch>(m_attrib_adapt.get(), m_vertex_buffer.get(), m_index_buffer.get());
     setBaseCase(s_group);
-    m_pipeline = std::make_unique<Pipeline>(m_program.get(), m_vertex_fetch.get(), nullptr);
+    assemble();
 }
 
 RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, index_buffer_group i_group,
                        texture_buffer_group t_group) {
     ErrorHandler::record("RenderTask::RenderTask(): MINUMUM + VERTICES + INDICES + TEXTURE", ErrorHandler::INFORM);
     m_texture_buffer = makeTexture(t_group);
-    m_vertex_shader = std::make_unique<VertexShader>(s_group.vert_shader_source);
-    m_frag_shader = std::make_unique<FragmentShader>(s_group.frag_shader_source);
-    m_attrib_adapt = std::make_unique<AttributeInputAdapter>();
-    m_program = std::make_unique<Program>(m_vertex_shader.get(), m_frag_shader.get(), m_attrib_adapt.get());
+    setBaseCase(s_group);
     if(v_group.buffer_data != nullptr) {
         m_vertex_buffer = makeVertices(v_group);
         m_vertex_buffer->acquire();
@@ -110,15 +99,7 @@ RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, index_
         m_index_buffer = makeIndices(i_group);
         m_index_buffer->acquire();
     }
-    if(m_vertex_buffer == nullptr) {
-        m_vertex_fetch = std::make_unique<VertexFetch>();
-    } else if(m_index_buffer == nullptr) {
-        m_vertex_fetch = std::make_unique<VertexFetch>(m_attrib_adapt.get(), m_vertex_buffer.get());
-    } else {
-        m_vertex_fetch =
-            std::make_unique<VertexFetch>(m_attrib_adapt.get(), m_vertex_buffer.get(), m_index_buffer.get());
-    }
-    m_pipeline = std::make_unique<Pipeline>(m_program.get(), m_vertex_fetch.get(), m_texture_buffer.get());
+    assemble();
 }
 
 RenderTask::~RenderTask() = default;
@@ -165,6 +146,19 @@ void RenderTask::reloadTexture() {
     m_texture_buffer->bind();
     m_texture_buffer->loadBuffer();
     m_texture_buffer->unbind();
+}
+
+void RenderTask::assemble() {
+    // Without vertices the vertex shader builds the positions (an index buffer alone is never drawn from).
+    if(m_vertex_buffer == nullptr) {
+        m_vertex_fetch = std::make_unique<VertexFetch>();
+    } else if(m_index_buffer == nullptr) {
+        m_vertex_fetch = std::make_unique<VertexFetch>(m_attrib_adapt.get(), m_vertex_buffer.get());
+    } else {
+        m_vertex_fetch =
+            std::make_unique<VertexFetch>(m_attrib_adapt.get(), m_vertex_buffer.get(), m_index_buffer.get());
+    }
+    m_pipeline = std::make_unique<Pipeline>(m_program.get(), m_vertex_fetch.get(), m_texture_buffer.get());
 }
 
 void RenderTask::setBaseCase(const shader_group& s_group) {

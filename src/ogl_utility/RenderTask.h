@@ -90,9 +90,12 @@ public:
 
 private:
     void setBaseCase(const shader_group& s_group);
+    // The vertex fetch for the buffers there are, then the pipeline: the one way every kind of
+    // task is put together.
+    void assemble();
 
     // Declared in the order of need, so that each part goes before what it was built from.
-    std::unique_ptr<AttributeInputAdapter> m_attrib_adapt;
+    std::unique_ptr<AttributeInputAdapter> m_attrib_adapt = std::make_unique<AttributeInputAdapter>();
     std::unique_ptr<VertexShader> m_vertex_shader;
     std::unique_ptr<FragmentShader> m_frag_shader;
     std::unique_ptr<Program> m_program;
