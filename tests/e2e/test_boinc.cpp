@@ -799,10 +799,13 @@ int programsLeft(const std::string& executable) {
 
 // The screensaver started and ended again and again under one client, as a desktop does: each
 // time the program fills boincscr's full-screen window, and boincscr's end (SIGTERM, or SIGKILL
-// every fourth time) ends it cleanly, with no process left.
+// every fourth time) ends it cleanly, with no process left. On an X server without shared memory
+// (a remote display, one in another container): the software renderer sends every frame with
+// XPutImage there, where a frame drawn after the window's end wrote past its buffers.
 TEST_F(BoincClientTest, TheScreensaverEndedManyTimesInARowEndsTheProgramCleanlyEachTime) {
     if(!kOwnNetwork)
         GTEST_SKIP() << "boincscr only talks to the default GUI RPC port, which needs a network of our own";
+    PrivateDisplay withoutSharedMemory(kScreenWidth, kScreenHeight, false);
     const int cycles = packagedProgram() ? 10 : 30;
     int abnormal = 0, notFull = 0;
     for(int cycle = 0; cycle < cycles; ++cycle) {
@@ -848,4 +851,7 @@ TEST_F(BoincClientTest, TheScreensaverEndedManyTimesInARowEndsTheProgramCleanlyE
     EXPECT_EQ(abnormal, 0);
     EXPECT_EQ(notFull, 0);
     EXPECT_EQ(programsLeft(m_task.graphicsExecPath), 0);
+    // Before its display goes.
+    m_windowManager->stop();
+    m_windowManager.reset();
 }

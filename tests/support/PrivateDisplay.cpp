@@ -60,13 +60,14 @@ double monotonicSeconds() {
 
 void sleepSeconds(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-PrivateDisplay::PrivateDisplay(int width, int height) {
+PrivateDisplay::PrivateDisplay(int width, int height, bool sharedMemory) {
     if(const char* previous = std::getenv("DISPLAY")) {
         m_hadDisplay = true;
         m_previousDisplay = previous;
     }
     const char* inherited = std::getenv(kPrivateDisplay);
-    if(inherited != nullptr && *inherited != '\0') {
+    if(inherited != nullptr) m_previousPrivate = inherited;
+    if(sharedMemory && inherited != nullptr && *inherited != '\0') {
         m_name = inherited;
         ::setenv("DISPLAY", m_name.c_str(), 1);
         return;
@@ -86,8 +87,11 @@ PrivateDisplay::PrivateDisplay(int width, int height) {
             ::dup2(devnull, 1);
             ::dup2(devnull, 2);
         }
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                 "-noreset", static_cast<char*>(nullptr));
+        std::vector<const char*> args{"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                                      screen.c_str(), "-nolisten",  "tcp",      "-noreset"};
+        if(!sharedMemory) args.insert(args.end(), {"-extension", "MIT-SHM"});
+        args.push_back(nullptr);
+        ::execvp("Xvfb", const_cast<char* const*>(args.data()));
         ::_exit(127);
     }
     ::close(ready[1]);
@@ -108,7 +112,10 @@ PrivateDisplay::PrivateDisplay(int width, int height) {
 
 PrivateDisplay::~PrivateDisplay() {
     if(m_pid > 0) {
-        ::unsetenv(kPrivateDisplay);
+        if(m_previousPrivate.empty())
+            ::unsetenv(kPrivateDisplay);
+        else
+            ::setenv(kPrivateDisplay, m_previousPrivate.c_str(), 1);
         ::kill(m_pid, SIGTERM);
         ::waitpid(m_pid, nullptr, 0);
     }
