@@ -26,7 +26,8 @@ class OwnServer {
 public:
     OwnServer(const ScratchDir& dir, int depth) {
         m_process = std::make_unique<orvtest::BackgroundProcess>(
-            std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+            // -noreset: the server does not start over when its last client (a killed program) goes.
+            std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0",
                                      "1280x1024x" + std::to_string(depth)},
             dir.path(), std::vector<std::string>{}, dir.file("xvfb.out"), dir.file("xvfb.err"));
         std::string number;
