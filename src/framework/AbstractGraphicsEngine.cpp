@@ -8,3 +8,5 @@ AbstractGraphicsEngine::AbstractGraphicsEngine(std::string sharedMemoryIdentifie
 AbstractGraphicsEngine::~AbstractGraphicsEngine() {}
 
 void AbstractGraphicsEngine::refreshLocalBOINCInformation() { m_BoincAdapter.refresh(); }
+
+void AbstractGraphicsEngine::setHelpHint(bool shown) { (void)shown; }
