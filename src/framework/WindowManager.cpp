@@ -408,12 +408,13 @@ void WindowManager::eventLoop() {
     m_Rules = EventRules(RenderEvent, BOINCUpdateEvent, m_WindowID);
 
     // Nothing is drawn while nobody can see the window (m_Visibility has watched it since before
-    // it was first shown); BOINC updates go on all the same. The first frame as soon as the scene
-    // is built, unless what is queued already says the window is covered; the timers' rhythm
-    // starts after it.
+    // it was first shown); BOINC updates go on all the same. The first frame comes as soon as the
+    // scene is built, unless what is queued already says the window is covered; the timers'
+    // rhythm starts after it. The watch first: its end-signal handlers replace SDL's, which would
+    // turn a SIGTERM that comes right after the first frame into a quit request.
+    m_Session = std::make_unique<SessionWatch>(m_Window);
     takeQueuedVisibility();
     perform(LoopStep::draw());
-    m_Session = std::make_unique<SessionWatch>(m_Window);
     startTimers();
 
     const char* reason = nullptr;
