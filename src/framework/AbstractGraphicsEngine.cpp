@@ -7,4 +7,6 @@ AbstractGraphicsEngine::AbstractGraphicsEngine(std::string sharedMemoryIdentifie
 
 AbstractGraphicsEngine::~AbstractGraphicsEngine() {}
 
+double AbstractGraphicsEngine::nextChangeTime(double) const { return NO_CHANGE; }
+
 void AbstractGraphicsEngine::refreshLocalBOINCInformation() { m_BoincAdapter.refresh(); }

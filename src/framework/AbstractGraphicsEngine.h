@@ -4,6 +4,7 @@
 
 #include "BOINCClientAdapter.h"
 
+#include <limits>
 #include <string>
 
 class Resource;
@@ -93,6 +94,21 @@ public:
     // True once the task has ended and the client has emptied the slot (see BOINCClientAdapter).
     bool taskEnded() const { return m_BoincAdapter.taskEnded(); }
 
+    // Something the picture shows has changed (input, new data, a window event): the loop draws
+    // a frame at its next frame time. Anyone may call it; frames are drawn only when asked for.
+    void requestFrame() { m_FrameRequested = true; }
+    // True when a frame was asked for since the last call; clears the request.
+    bool takeFrameRequest() {
+        const bool requested = m_FrameRequested;
+        m_FrameRequested = false;
+        return requested;
+    }
+    // When, in render()'s clock (seconds since 1970), the picture will next change by itself
+    // (an animation, the passing time); `now` when every frame differs, NO_CHANGE when nothing
+    // moves until something else asks for a frame.
+    virtual double nextChangeTime(double now) const;
+    static constexpr double NO_CHANGE = std::numeric_limits<double>::infinity();
+
 protected:
     explicit AbstractGraphicsEngine(std::string sharedMemoryIdentifier);
 
@@ -100,4 +116,8 @@ protected:
     virtual void refreshLocalBOINCInformation();
 
     BOINCClientAdapter m_BoincAdapter;
+
+private:
+    // The first frame is wanted as soon as the scene is built.
+    bool m_FrameRequested = true;
 };

@@ -5,6 +5,7 @@
 #include "AbstractGraphicsEngine.h"
 #include "BOINCClientAdapter.h"
 #include "ErrorHandler.h"
+#include "RendererKind.h"
 #include "SessionWatch.h"
 #include "WindowVisibility.h"
 
@@ -193,8 +194,20 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     m_CurrentWidth = m_WindowedWidth;
     m_CurrentHeight = m_WindowedHeight;
 
+    openWindow();
+    record("initialize", "Video driver reports GL_VERSION = " + ErrorHandler::convertGLstring(glGetString(GL_VERSION)),
+           ErrorHandler::INFORM);
+    initializeGLEW();
+    checkContextAttributes();
+    if(m_Multisampling && RendererKind::currentIsSoftware()) reopenWithoutMultisampling();
+    // Hidden until its context is the one it keeps: nobody sees a window that is made again.
+    SDL_ShowWindow(m_Window);
+    return true;
+}
+
+void WindowManager::openWindow() {
     m_Window = SDL_CreateWindow(m_WindowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_WindowedWidth,
-                                m_WindowedHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+                                m_WindowedHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if(m_Window == nullptr) {
         record("initialise", std::string("Couldn't obtain window !!\n") + SDL_GetError() + "\n", ErrorHandler::FATAL);
     }
@@ -209,12 +222,26 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     if(m_Context == nullptr) {
         record("initialise", std::string("Couldn't obtain context !!\n") + SDL_GetError() + "\n", ErrorHandler::FATAL);
     }
-    record("initialize", "Video driver reports GL_VERSION = " + ErrorHandler::convertGLstring(glGetString(GL_VERSION)),
-           ErrorHandler::INFORM);
-    initializeGLEW();
-    checkContextAttributes();
-    return true;
 }
+
+void WindowManager::reopenWithoutMultisampling() {
+    record("initialize",
+           "software renderer " + ErrorHandler::convertGLstring(glGetString(GL_RENDERER)) +
+               " : no multisampling, which would cost most of each frame (the scene smooths its own edges)",
+           ErrorHandler::INFORM);
+    SDL_GL_MakeCurrent(m_Window, nullptr);
+    SDL_GL_DeleteContext(m_Context);
+    m_Context = nullptr;
+    SDL_DestroyWindow(m_Window);
+    m_Window = nullptr;
+    m_Multisampling = false;
+    openWindow();
+    checkContextAttributes();
+}
+
+int WindowManager::multisampleBuffers() const { return m_Multisampling ? NUM_MULTISAMPLE_BUFFERS : 0; }
+
+int WindowManager::multisamples() const { return m_Multisampling ? NUM_MULTISAMPLES : 0; }
 
 int WindowManager::windowWidth() const { return m_CurrentWidth; }
 
@@ -259,8 +286,8 @@ bool WindowManager::initializeGLEW() {
 }
 
 void WindowManager::setContextAttributes() {
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, NUM_MULTISAMPLE_BUFFERS);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, NUM_MULTISAMPLES);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisampleBuffers());
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisamples());
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, RED_BITS);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, GREEN_BITS);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, BLUE_BITS);
@@ -278,9 +305,9 @@ void WindowManager::checkContextAttributes() {
         const char* label;
         int requested;
     };
-    static const Check numeric[] = {
-        {SDL_GL_MULTISAMPLEBUFFERS, "SDL_GL_MULTISAMPLEBUFFERS granted = ", NUM_MULTISAMPLE_BUFFERS},
-        {SDL_GL_MULTISAMPLESAMPLES, "SDL_GL_MULTISAMPLESAMPLES granted = ", NUM_MULTISAMPLES},
+    const Check numeric[] = {
+        {SDL_GL_MULTISAMPLEBUFFERS, "SDL_GL_MULTISAMPLEBUFFERS granted = ", multisampleBuffers()},
+        {SDL_GL_MULTISAMPLESAMPLES, "SDL_GL_MULTISAMPLESAMPLES granted = ", multisamples()},
         {SDL_GL_RED_SIZE, "SDL_GL_RED_SIZE granted = ", RED_BITS},
         {SDL_GL_GREEN_SIZE, "SDL_GL_GREEN_SIZE granted = ", GREEN_BITS},
         {SDL_GL_BLUE_SIZE, "SDL_GL_BLUE_SIZE granted = ", BLUE_BITS},

@@ -84,6 +84,14 @@ public:
     void swap() const;
 
 private:
+    // The window, hidden, and its context, with the attributes as they stand; a failure ends the
+    // process.
+    void openWindow();
+    // A software renderer's window and context made again without multisampling.
+    void reopenWithoutMultisampling();
+    // What the window asks for: multisampling unless the renderer draws in software.
+    int multisampleBuffers() const;
+    int multisamples() const;
     bool initializeGLEW();
     void setContextAttributes();
     void checkContextAttributes();
@@ -104,6 +112,7 @@ private:
     int m_WindowedWidth;
     int m_WindowedHeight;
     bool m_ScreensaverMode;
+    bool m_Multisampling = true;
     screen_mode m_CurrentScreenMode;
     std::vector<AbstractGraphicsEngine*> eventObservers;
 };

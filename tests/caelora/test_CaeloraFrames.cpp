@@ -39,8 +39,17 @@ const PointLayer kPointLayers[] = {{"gamma-ray pulsars", Caelora::GAMMAS, gamma_
                                    {"supernova remnants", Caelora::SNRS, SNR_info, NSNRs, {255, 102, 0, 0}},
                                    {"stars", Caelora::STARS, star_info, Nstars, {255, 255, 255, 0}}};
 
+// A pixel of the layer's colour at 55 % of its brightness or more: on a software renderer the
+// points are smoothed in their shader, and one whose centre falls between pixels lights none of
+// them fully (at least 59 %).
 std::function<bool(const RGBA&)> colourIs(RGBA colour) {
-    return [colour](const RGBA& p) { return near(p.r, colour.r) && near(p.g, colour.g) && near(p.b, colour.b); };
+    return [colour](const RGBA& p) {
+        const int full = std::max({colour.r, colour.g, colour.b});
+        const int peak = std::max({p.r, p.g, p.b});
+        const auto scaled = [&](int channel) { return channel * peak / full; };
+        return peak * 100 >= full * 55 && near(p.r, scaled(colour.r), 4) && near(p.g, scaled(colour.g), 4) &&
+               near(p.b, scaled(colour.b), 4);
+    };
 }
 
 bool isBlack(const RGBA& p) { return p.r == 0 && p.g == 0 && p.b == 0; }

@@ -29,12 +29,26 @@ const struct {
     const char* name;
     std::uint32_t length; // 0: whatever the source file holds
 } kTable[] = {
-    {"AppIconBMP", 3126},          {"Earthmap", 2048 * 1024 * 3},     {"EarthmapBump", 1000 * 500},
-    {"FontSansSerif", 0},          {"FragmentShader_Pass_Color3", 0}, {"FragmentShader_Pass_Color4", 0},
-    {"FragmentShader_Texture", 0}, {"Logo_ORV", 178 * 115 * 4},       {"Logo_OCL", 330 * 150 * 4},
-    {"VertexShader_Axes", 0},      {"VertexShader_Gammas", 0},        {"VertexShader_Geode_Axes", 0},
-    {"VertexShader_Pulsars", 0},   {"VertexShader_Stars", 0},         {"VertexShader_Supernovae", 0},
+    {"AppIconBMP", 3126},
+    {"Earthmap", 2048 * 1024 * 3},
+    {"EarthmapBump", 1000 * 500},
+    {"FontSansSerif", 0},
+    {"FragmentShader_Pass_Color3", 0},
+    {"FragmentShader_Pass_Color4", 0},
+    {"FragmentShader_Point", 0},
+    {"FragmentShader_Point_Smooth", 0},
+    {"FragmentShader_Texture", 0},
+    {"FragmentShader_Texture_Smooth", 0},
+    {"Logo_ORV", 178 * 115 * 4},
+    {"Logo_OCL", 330 * 150 * 4},
+    {"VertexShader_Axes", 0},
+    {"VertexShader_Gammas", 0},
+    {"VertexShader_Geode_Axes", 0},
+    {"VertexShader_Pulsars", 0},
+    {"VertexShader_Stars", 0},
+    {"VertexShader_Supernovae", 0},
     {"VertexShader_Texture", 0},
+    {"VertexShader_Texture_Smooth", 0},
 };
 
 Bytes fileBytes(const std::string& relative) {
@@ -65,7 +79,7 @@ TEST(ResourceTest, TextHasOneCharacterPerByteIncludingZeros) {
     EXPECT_EQ(empty.std_string(), "");
 }
 
-TEST(ResourceFactoryTest, TablesListTheSixteenResourcesInOrder) {
+TEST(ResourceFactoryTest, TablesListTheResourcesInOrder) {
     const std::uint32_t count = sizeof kTable / sizeof kTable[0];
     ASSERT_EQ(c_ResourceIndex[0][0], count);
     EXPECT_EQ(c_ResourceIndex[0][1], 0u);

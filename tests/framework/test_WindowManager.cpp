@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowManagerTest, SuccessfulStartLogsItsLinesInOrder) {
     withPreferences("30", "800", "600");
     open();
-    const std::vector<std::string> lines = logLines();
+    std::vector<std::string> lines = logLines();
     const std::vector<std::string> head = {
         "INFO : WindowManager::initialize\\(\\) : current desktop width = 1280",
         "INFO : WindowManager::initialize\\(\\) : current desktop height = 1024",
@@ -299,6 +299,14 @@ TEST_F(WindowManagerTest, SuccessfulStartLogsItsLinesInOrder) {
         "INFO : WindowManager::initialize\\(\\) : requested height = 768",
         "INFO : WindowManager::initialize\\(\\) : requested frame rate = 20",
         "INFO : WindowManager::initialize\\(\\) : Video driver reports GL_VERSION = [0-9]+\\.[0-9]+.*",
+    };
+    // A software renderer's window is made again without multisampling, and its attributes read
+    // back again: what the tests' renderer does.
+    const std::vector<std::string> software = {
+        "INFO : WindowManager::initialize\\(\\) : software renderer llvmpipe.* : no multisampling, which would cost "
+        "most of each frame \\(the scene smooths its own edges\\)",
+        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_MULTISAMPLEBUFFERS granted = 0 \\( 0 requested \\)",
+        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_MULTISAMPLESAMPLES granted = 0 \\( 0 requested \\)",
     };
     const std::vector<std::string> tail = {
         "INFO : WindowManager::initializeGLEW\\(\\) : Using GLEW version [0-9.]+",
@@ -315,7 +323,15 @@ TEST_F(WindowManagerTest, SuccessfulStartLogsItsLinesInOrder) {
         "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_CONTEXT_MAJOR_VERSION = 3 \\( 3 requested \\)",
         "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_CONTEXT_MINOR_VERSION = 3 \\( 3 requested \\)",
     };
-    ASSERT_GE(lines.size(), head.size() + tail.size());
+    // The second block: the software line, then the block again, with the multisampling off.
+    const size_t second = tail.size() - 1;
+    ASSERT_GE(lines.size(), head.size() + tail.size() + 1 + second);
+    const size_t softwareStart = lines.size() - 1 - second;
+    for(size_t i = 0; i < software.size(); ++i)
+        EXPECT_TRUE(std::regex_match(lines[softwareStart + i], std::regex(software[i]))) << lines[softwareStart + i];
+    for(size_t i = software.size(); i < 1 + second; ++i)
+        EXPECT_TRUE(std::regex_match(lines[softwareStart + i], std::regex(tail[i]))) << lines[softwareStart + i];
+    lines.resize(softwareStart);
     for(size_t i = 0; i < head.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], std::regex(head[i]))) << lines[i];
     // Between them only the loader's OpenGL error lines may appear.
     const size_t tailStart = lines.size() - tail.size();
