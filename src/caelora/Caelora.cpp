@@ -34,10 +34,6 @@ namespace {
 // The angle factor of the scene's coordinate mapping (not a longer value of 2 pi).
 const double TWO_PI = 6.2831853;
 
-const int DEFAULT_FEATURES = Caelora::CONSTELLATIONS | Caelora::GAMMAS | Caelora::LOGO | Caelora::MARKER |
-                             Caelora::OBSERVATORIES | Caelora::PULSARS | Caelora::SEARCHINFO | Caelora::SNRS |
-                             Caelora::STARS | Caelora::XRAYS | Caelora::EARTH | Caelora::ROLL_STOP;
-
 // The uniforms the sky layers' shaders read.
 const char* const UNIFORM_CAMERA = "CameraMatrix";
 const char* const UNIFORM_COLOR = "color";
@@ -61,6 +57,9 @@ const GLuint LOGO_BYTES_PER_PIXEL = 4;
 // The search marker's colour while the status is current, and while it is stale.
 const glm::vec3 MARKER_COLOR(0.0f, 1.0f, 1.0f);
 const glm::vec3 MARKER_STALE_COLOR(0.0f, 0.35f, 0.4f);
+// The observatories' local axes and detector arms.
+const glm::vec3 GEODE_AXES_COLOR(0.5f, 0.5f, 1.0f);
+const glm::vec3 ARMS_COLOR(1.0f, 0.5f, 0.5f);
 
 // Where the renderer draws in software it gets no multisampling (WindowManager): the layers that
 // multisampling smoothed then take shaders that smooth their own edges, by fragment shader (a
@@ -89,6 +88,16 @@ RenderTask::vertex_buffer_group positionBuffer(const std::vector<glm::vec3>& ver
             VertexBuffer::BY_VERTEX};
 }
 
+// Image bytes for the GL, read in the store itself (never copied, valid for the whole run), and
+// their number; a missing resource ends the process (the store always holds the scene's images).
+const unsigned char* storeResource(const std::string& identifier, std::size_t& size, const char* operation) {
+    const unsigned char* data = nullptr;
+    if(!ResourceFactory::storeBytes(identifier, data, size)) {
+        record(operation, "resource " + identifier + " not found!", ErrorHandler::FATAL);
+    }
+    return data;
+}
+
 // Writes one line vertex: position, then colour.
 void putColouredVertex(GLfloat* out, const glm::vec3& position, const glm::vec3& color) {
     out[0] = position.x;
@@ -113,16 +122,6 @@ Caelora::~Caelora() {
     if(m_FontHeaderStream) SDL_RWclose(m_FontHeaderStream);
     if(m_FontTextStream) SDL_RWclose(m_FontTextStream);
     deleteHUD();
-    delete m_render_task_arms;
-    delete m_render_task_axes;
-    delete m_render_task_cons;
-    delete m_render_task_earth;
-    delete m_render_task_gammas;
-    delete m_render_task_globe;
-    delete m_render_task_psr;
-    delete m_render_task_snr;
-    delete m_render_task_star;
-    delete m_render_task_marker;
 }
 
 void Caelora::deleteHUD() {
@@ -172,23 +171,12 @@ void Caelora::initialize(int width, int height, const Resource* font) {
     m_resources = &factory;
     make_logo();
     make_user_info();
-    make_constellations();
-    make_gammas();
-    make_globe_mesh_lat_long();
-    // These two fixed lines are part of the start-up log format, kept word for word.
-    std::cout << "Apparently an error" << std::endl;
-    make_globe_mesh_texture();
-    std::cout << "Apparently an error or two" << std::endl;
-    make_pulsars();
-    make_snrs();
-    make_stars();
-    make_axes();
-    make_observatories();
+    for(const SkyLayer& layer : layerTable()) makeLayer(static_cast<Features>(layer.key));
     make_search_marker(static_cast<GLfloat>(m_CurrentRightAscension), static_cast<GLfloat>(m_CurrentDeclination),
                        SEARCH_MARKER_SIZE);
     m_resources = nullptr;
 
-    featureFlags = DEFAULT_FEATURES;
+    featureFlags = defaultFeatures();
     configureDrawingState();
 }
 
@@ -288,17 +276,7 @@ void Caelora::render(double timeOfDay) {
     m_earth_drawn_at = timeOfDay;
     m_camera_earth = m_perspective_projection * m_view_earth * m_rotation_earth;
 
-    if(isFeature(EARTH) && m_render_task_earth) renderEarth();
-    if(isFeature(OBSERVATORIES) && m_render_task_arms)
-        m_render_task_arms->render(GL_LINES, VERTICES_PER_LINE * m_geode_lines);
-    if(isFeature(GAMMAS) && m_render_task_gammas) m_render_task_gammas->render(GL_POINTS, Ngammas);
-    if(isFeature(PULSARS) && m_render_task_psr) m_render_task_psr->render(GL_POINTS, Npulsars);
-    if(isFeature(SNRS) && m_render_task_snr) m_render_task_snr->render(GL_POINTS, NSNRs);
-    if(isFeature(STARS) && m_render_task_star) m_render_task_star->render(GL_POINTS, m_distinct_stars);
-    if(isFeature(CONSTELLATIONS) && m_render_task_cons)
-        m_render_task_cons->render(GL_LINES, VERTICES_PER_LINE * m_constellation_lines);
-    if(isFeature(GRID) && m_render_task_globe) m_render_task_globe->render(GL_LINES, VERTICES_PER_LINE * m_globe_lines);
-    if(isFeature(AXES) && m_render_task_axes) m_render_task_axes->render(GL_LINES, VERTICES_PER_LINE * NUMBER_OF_AXES);
+    renderLayers();
     // Last of the sky layers, so that it stays on top of those at the same depth.
     if(isFeature(MARKER)) drawSearchMarker();
 
@@ -311,16 +289,23 @@ void Caelora::render(double timeOfDay) {
     ++m_framecount;
 }
 
-void Caelora::renderEarth() {
-    // The globe is closed and wound counter-clockwise seen from outside; the projection's
-    // centre (w = 1 - z_eye) stays outside it at every zoom, so no back face is ever seen. The
-    // HUD quads wind the other way: culling is for this draw only.
-    if(m_cull_closed_meshes) {
-        glCullFace(GL_BACK);
-        glEnable(GL_CULL_FACE);
+void Caelora::renderLayers() {
+    const std::vector<SkyLayer>& table = layerTable();
+    for(std::size_t row = 0; row < m_layers.size(); ++row) {
+        const SkyLayer& layer = table[row];
+        const LayerDrawing& drawing = m_layers[row];
+        if(!drawing.task || !isFeature(static_cast<Features>(layer.key))) continue;
+        // The globe is closed and wound counter-clockwise seen from outside; the projection's
+        // centre (w = 1 - z_eye) stays outside it at every zoom, so no back face is ever seen.
+        // The HUD quads wind the other way: culling is for this draw only.
+        const bool cull = layer.cullBackFaces && m_cull_closed_meshes;
+        if(cull) {
+            glCullFace(GL_BACK);
+            glEnable(GL_CULL_FACE);
+        }
+        drawing.task->render(layer.primitive, drawing.count);
+        if(cull) glDisable(GL_CULL_FACE);
     }
-    m_render_task_earth->render(GL_TRIANGLES, VERTICES_PER_TRIANGLE * m_earth_triangles);
-    glDisable(GL_CULL_FACE);
 }
 
 void Caelora::setFaceCulling(bool on) { m_cull_closed_meshes = on; }
@@ -372,24 +357,9 @@ void Caelora::zoomSphere(int relativeZoom) {
 }
 
 void Caelora::keyboardPressEvent(KeyBoardKey keyPressed) {
-    Features feature;
-    switch(keyPressed) {
-    case KeyA: feature = AXES; break;
-    case KeyC: feature = CONSTELLATIONS; break;
-    case KeyU: feature = GAMMAS; break;
-    case KeyG: feature = GRID; break;
-    case KeyL: feature = LOGO; break;
-    case KeyM: feature = MARKER; break;
-    case KeyO: feature = OBSERVATORIES; break;
-    case KeyP: feature = PULSARS; break;
-    case KeyI: feature = SEARCHINFO; break;
-    case KeyR: feature = SNRS; break;
-    case KeyS: feature = STARS; break;
-    case KeyX: feature = XRAYS; break;
-    case KeyE: feature = EARTH; break;
-    case KeyH: feature = ROLL_STOP; break;
-    default: return;
-    }
+    const SkyLayer* layer = layerOf(keyPressed);
+    if(layer == nullptr) return;
+    const Features feature = static_cast<Features>(layer->key);
     setFeature(feature, !isFeature(feature));
 }
 
@@ -405,7 +375,7 @@ bool Caelora::isFeature(Features feature) const { return (featureFlags & feature
 
 void Caelora::renderAdditionalObservatories() {}
 
-glm::vec3 Caelora::sphVertex3D(GLfloat RAdeg, GLfloat DEdeg, GLfloat radius) const {
+glm::vec3 Caelora::sphVertex3D(GLfloat RAdeg, GLfloat DEdeg, GLfloat radius) {
     const double alpha = RAdeg * TWO_PI / 360.0;
     const double delta = DEdeg * TWO_PI / 360.0;
     const double r = radius;
@@ -466,14 +436,6 @@ const Resource* Caelora::takeResource(const std::string& identifier, const char*
     return resource;
 }
 
-const unsigned char* Caelora::storeResource(const std::string& identifier, std::size_t& size, const char* operation) {
-    const unsigned char* data = nullptr;
-    if(!ResourceFactory::storeBytes(identifier, data, size)) {
-        record(operation, "resource " + identifier + " not found!", ErrorHandler::FATAL);
-    }
-    return data;
-}
-
 RenderTask::shader_group Caelora::shaderPair(const char* operation, const std::string& vertexShader,
                                              const std::string& fragmentShader) {
     std::string vertex = vertexShader;
@@ -489,31 +451,16 @@ RenderTask::shader_group Caelora::shaderPair(const char* operation, const std::s
     return {vertexText->std_string(), fragmentText->std_string()};
 }
 
-void Caelora::acquireLayer(RenderTask& task, std::initializer_list<AttributeInputAdapter::attribute_spec> attributes,
-                           glm::mat4* camera, GLfloat* size, glm::vec3* color) {
+void Caelora::acquireLayer(RenderTask& task, const std::vector<AttributeInputAdapter::attribute_spec>& attributes,
+                           glm::mat4* camera, glm::vec3* color, GLfloat* size) {
     for(const AttributeInputAdapter::attribute_spec& attribute : attributes) task.addSpecification(attribute);
     task.setUniform(UNIFORM_CAMERA, camera);
     if(color) task.setUniform(UNIFORM_COLOR, color);
-    task.setUniform(UNIFORM_SIZE, size);
+    if(size) task.setUniform(UNIFORM_SIZE, size);
     task.acquire();
 }
 
-void Caelora::makeColouredLayer(RenderTask*& task, const char* operation, const std::string& vertexShader,
-                                const std::vector<glm::vec3>& vertices, glm::vec3* color, GLfloat* size,
-                                glm::mat4* camera, const char* fragmentShader) {
-    delete task;
-    task = new RenderTask(shaderPair(operation, vertexShader, fragmentShader), positionBuffer(vertices));
-    acquireLayer(*task, {positionSpec()}, camera ? camera : TransformGlobals::getCameraTransformMatrix(), size, color);
-}
-
-void Caelora::makeCatalogueLayer(RenderTask*& task, const char* operation, const std::string& vertexShader,
-                                 const float (*rows)[2], GLuint count, glm::vec3* color, GLfloat* size) {
-    std::vector<glm::vec3> vertices;
-    catalogueVertices(rows, count, vertices);
-    makeColouredLayer(task, operation, vertexShader, vertices, color, size, nullptr, SHADER_POINT);
-}
-
-void Caelora::starVertices(const float (*rows)[2], GLuint count, std::vector<glm::vec3>& vertices) const {
+void Caelora::starVertices(const float (*rows)[2], GLuint count, std::vector<glm::vec3>& vertices) {
     vertices.clear();
     for(GLuint i = 0; i < count; ++i) {
         bool seen = false;
@@ -524,7 +471,7 @@ void Caelora::starVertices(const float (*rows)[2], GLuint count, std::vector<glm
     }
 }
 
-void Caelora::constellationVertices(const float (*rows)[2], GLuint count, std::vector<glm::vec3>& vertices) const {
+void Caelora::constellationVertices(const float (*rows)[2], GLuint count, std::vector<glm::vec3>& vertices) {
     // Each line stops a tenth of its length short of both stars.
     const GLfloat offset = 0.1f;
     vertices.clear();
@@ -537,43 +484,12 @@ void Caelora::constellationVertices(const float (*rows)[2], GLuint count, std::v
     }
 }
 
-void Caelora::catalogueVertices(const float (*rows)[2], GLuint count, std::vector<glm::vec3>& vertices) const {
+void Caelora::catalogueVertices(const float (*rows)[2], GLuint count, std::vector<glm::vec3>& vertices) {
     vertices.clear();
     for(GLuint i = 0; i < count; ++i) vertices.push_back(sphVertex3D(rows[i][0], rows[i][1], SPHERE_RADIUS));
 }
 
-void Caelora::make_stars() {
-    std::vector<glm::vec3> vertices;
-    starVertices(star_info, Nstars, vertices);
-    m_distinct_stars = static_cast<GLuint>(vertices.size());
-    makeColouredLayer(m_render_task_star, "make_stars", "VertexShader_Stars", vertices, &m_star_color,
-                      &m_star_point_size, nullptr, SHADER_POINT);
-}
-
-void Caelora::make_constellations() {
-    m_constellation_lines = Nstars / VERTICES_PER_LINE;
-    std::vector<glm::vec3> vertices;
-    constellationVertices(star_info, Nstars, vertices);
-    makeColouredLayer(m_render_task_cons, "make_constellations", "VertexShader_Stars", vertices,
-                      &m_constellation_line_color, &m_constellation_line_width);
-}
-
-void Caelora::make_pulsars() {
-    makeCatalogueLayer(m_render_task_psr, "make_pulsars", "VertexShader_Pulsars", pulsar_info, Npulsars,
-                       &m_pulsar_color, &m_pulsar_point_size);
-}
-
-void Caelora::make_snrs() {
-    makeCatalogueLayer(m_render_task_snr, "make_snrs", "VertexShader_Supernovae", SNR_info, NSNRs, &m_supernova_color,
-                       &m_supernova_point_size);
-}
-
-void Caelora::make_gammas() {
-    makeCatalogueLayer(m_render_task_gammas, "make_gammas", "VertexShader_Gammas", gamma_info, Ngammas, &m_gamma_color,
-                       &m_gamma_point_size);
-}
-
-void Caelora::gridGeometry(std::vector<glm::vec3>& vertices, std::vector<GLuint>& indices) const {
+void Caelora::gridGeometry(std::vector<glm::vec3>& vertices, std::vector<GLuint>& indices) {
     // Just outside the sphere, so that the catalogue points do not cover the grid.
     const GLfloat globe_radius = SPHERE_RADIUS + 0.1f;
     const GLuint LAT_STEP = 180 / (GRID_LATITUDE_LAYERS - 1);
@@ -613,31 +529,6 @@ void Caelora::gridGeometry(std::vector<glm::vec3>& vertices, std::vector<GLuint>
     }
 }
 
-void Caelora::make_globe_mesh_lat_long() {
-    std::vector<glm::vec3> vertices;
-    std::vector<GLuint> indices;
-    gridGeometry(vertices, indices);
-    m_globe_vertices = static_cast<GLuint>(vertices.size());
-    m_globe_lines = static_cast<GLuint>(indices.size()) / VERTICES_PER_LINE;
-
-    const GLuint indexCount = static_cast<GLuint>(indices.size());
-    RenderTask::index_buffer_group index = {indices.data(), indexCount * GLuint(sizeof(GLuint)), indexCount,
-                                            GL_STATIC_DRAW, GL_UNSIGNED_INT};
-    delete m_render_task_globe;
-    m_render_task_globe =
-        new RenderTask(shaderPair("make_globe_mesh_lat_long", "VertexShader_Stars"), positionBuffer(vertices), index);
-    acquireLayer(*m_render_task_globe, {positionSpec()}, TransformGlobals::getCameraTransformMatrix(),
-                 &m_globe_point_size, &m_grid_color);
-}
-
-void Caelora::make_axes() {
-    const GLfloat length = static_cast<GLfloat>(AXES_LINE_LENGTH);
-    const std::vector<glm::vec3> vertices = {glm::vec3(0, 0, 0),      glm::vec3(length, 0, 0), glm::vec3(0, 0, 0),
-                                             glm::vec3(0, length, 0), glm::vec3(0, 0, 0),      glm::vec3(0, 0, length)};
-    makeColouredLayer(m_render_task_axes, "make_axes", "VertexShader_Axes", vertices, &m_axes_color,
-                      &m_axes_line_width);
-}
-
 void Caelora::searchMarkerVertices(std::vector<glm::vec3>& vertices) {
     // Two close rings read as one bold ring with one-pixel lines; the ticks point at it from outside.
     const GLfloat RING_RADII[] = {1.0f, 0.85f};
@@ -668,9 +559,9 @@ void Caelora::make_search_marker(GLfloat RAdeg, GLfloat DEdeg, GLfloat size) {
         std::vector<glm::vec3> vertices;
         searchMarkerVertices(vertices);
         m_marker_vertices = static_cast<GLuint>(vertices.size());
-        m_render_task_marker =
-            new RenderTask(shaderPair("make_search_marker", "VertexShader_Stars"), positionBuffer(vertices));
-        acquireLayer(*m_render_task_marker, {positionSpec()}, &m_marker_camera, &m_marker_line_width, &m_marker_color);
+        m_render_task_marker = std::make_unique<RenderTask>(shaderPair("make_search_marker", "VertexShader_Stars"),
+                                                            positionBuffer(vertices));
+        acquireLayer(*m_render_task_marker, {positionSpec()}, &m_marker_camera, &m_marker_color);
     }
     // Marker units (x, y, 1) map to the tangent plane at the position: x east, y north, on the
     // sphere's radius, one unit being `size` degrees.
@@ -745,8 +636,7 @@ bool Caelora::noteStatus(const char* logSource, bool decoded, bool plausible) {
     return plausible;
 }
 
-void Caelora::earthGeometry(const unsigned char* bump, std::vector<GLfloat>& vertices,
-                            std::vector<GLuint>& indices) const {
+void Caelora::earthGeometry(const unsigned char* bump, std::vector<GLfloat>& vertices, std::vector<GLuint>& indices) {
     const GLfloat LAT_STEP = 180.0f / static_cast<GLfloat>(GLOBE_LATITUDE_LAYERS - 1);
     const GLfloat LONG_STEP = 360.0f / static_cast<GLfloat>(GLOBE_LONGITUDE_SLICES);
     const GLfloat LAT_TEXTURE_STEP = 1.0f / static_cast<GLfloat>(GLOBE_LATITUDE_LAYERS - 1);
@@ -791,53 +681,7 @@ void Caelora::earthGeometry(const unsigned char* bump, std::vector<GLfloat>& ver
     }
 }
 
-void Caelora::make_globe_mesh_texture() {
-    // Read in the store itself: the relief only feeds the geometry, the map goes to the GL.
-    const size_t mapBytes = static_cast<size_t>(EARTH_TEXTURE_WIDTH) * EARTH_TEXTURE_HEIGHT * EARTH_TEXTURE_COLOR_DEPTH;
-    size_t bumpSize = 0;
-    size_t mapSize = 0;
-    const unsigned char* bump = storeResource("EarthmapBump", bumpSize, "make_globe_mesh_texture");
-    const unsigned char* map = storeResource("Earthmap", mapSize, "make_globe_mesh_texture");
-    if(bumpSize != static_cast<size_t>(EARTHBUMP_WIDTH) * EARTHBUMP_HEIGHT || mapSize != mapBytes) {
-        record("make_globe_mesh_texture", "Earth image resources have the wrong size!", ErrorHandler::FATAL);
-    }
-
-    const GLuint NUM_VERTICES = GLOBE_LATITUDE_LAYERS * (GLOBE_LONGITUDE_SLICES + 1);
-    m_earth_triangles = (GLOBE_LATITUDE_LAYERS - 1) * GLOBE_LONGITUDE_SLICES * 2;
-    const GLuint vertexBytes = NUM_VERTICES * COORDS_PER_VERTEX_TEXTURE * GLuint(sizeof(GLfloat));
-    std::cout << "NUM_VERTICES = " << NUM_VERTICES << "\n";
-    std::cout << "m_earth_triangles = " << m_earth_triangles << "\n";
-    std::cout << "sizeof(globe_vertex_data) = " << vertexBytes << "\n";
-
-    std::vector<GLfloat> vertices;
-    std::vector<GLuint> indices;
-    earthGeometry(bump, vertices, indices);
-
-    RenderTask::vertex_buffer_group data = {vertices.data(), vertexBytes, NUM_VERTICES, GL_STATIC_DRAW,
-                                            VertexBuffer::BY_VERTEX};
-    const GLuint indexCount = VERTICES_PER_TRIANGLE * m_earth_triangles;
-    RenderTask::index_buffer_group index = {indices.data(), indexCount * GLuint(sizeof(GLuint)), indexCount,
-                                            GL_STATIC_DRAW, GL_UNSIGNED_INT};
-    RenderTask::texture_buffer_group texture = {map,
-                                                static_cast<GLuint>(mapBytes),
-                                                static_cast<GLsizei>(EARTH_TEXTURE_WIDTH),
-                                                static_cast<GLsizei>(EARTH_TEXTURE_HEIGHT),
-                                                GL_RGB,
-                                                GL_UNSIGNED_BYTE,
-                                                GL_REPEAT,
-                                                GL_REPEAT,
-                                                true};
-    delete m_render_task_earth;
-    m_render_task_earth = new RenderTask(
-        shaderPair("make_globe_mesh_texture", "VertexShader_Texture", "FragmentShader_Texture"), data, index, texture);
-    acquireLayer(*m_render_task_earth, {positionSpec(), {1, "aTexCoord", 2, GL_FLOAT, GL_FALSE}}, &m_camera_earth,
-                 &m_globe_point_size);
-    // The GL holds its own copy of the map now, and the relief has become geometry.
-    ResourceFactory::releaseStorePages("Earthmap");
-    ResourceFactory::releaseStorePages("EarthmapBump");
-}
-
-glm::vec3 Caelora::localNorth(GLfloat latitude, GLfloat longitude, GLfloat r) const {
+glm::vec3 Caelora::localNorth(GLfloat latitude, GLfloat longitude, GLfloat r) {
     GLfloat lon = longitude;
     if(latitude > 0) {
         lon = longitude + 180.0f;
@@ -892,26 +736,12 @@ void Caelora::observatoryVertices(std::vector<GLfloat>& vertices) {
     vertices.assign(static_cast<size_t>(OBSERVATORY_COUNT) * (axesFloats + armsFloats), 0.0f);
     GLuint array_offset = 0;
     for(const GLfloat* observatory : OBSERVATORIES_TABLE) {
-        make_local_geode_axes(observatory[0], observatory[1], m_geode_axes_color, vertices.data(), array_offset);
+        make_local_geode_axes(observatory[0], observatory[1], GEODE_AXES_COLOR, vertices.data(), array_offset);
         array_offset += axesFloats;
-        make_local_arms(observatory[0], observatory[1], observatory[2], observatory[3], m_arms_color, vertices.data(),
+        make_local_arms(observatory[0], observatory[1], observatory[2], observatory[3], ARMS_COLOR, vertices.data(),
                         array_offset);
         array_offset += armsFloats;
     }
-}
-
-void Caelora::make_observatories() {
-    m_geode_lines = OBSERVATORY_COUNT * (GEODE_AXES_PER_OBSERVATORY + ARMS_PER_OBSERVATORY);
-    std::vector<GLfloat> vertices;
-    observatoryVertices(vertices);
-
-    const GLuint vertexCount = m_geode_lines * VERTICES_PER_LINE;
-    RenderTask::vertex_buffer_group data = {vertices.data(), static_cast<GLuint>(vertices.size() * sizeof(GLfloat)),
-                                            vertexCount, GL_STATIC_DRAW, VertexBuffer::BY_VERTEX};
-    delete m_render_task_arms;
-    m_render_task_arms = new RenderTask(shaderPair("make_observatories", "VertexShader_Geode_Axes"), data);
-    acquireLayer(*m_render_task_arms, {positionSpec(), {1, "color", 3, GL_FLOAT, GL_FALSE}}, &m_camera_earth,
-                 &m_geode_line_width);
 }
 
 void Caelora::refreshLocalBOINCInformation() {
@@ -1056,4 +886,223 @@ std::string Caelora::cpuTimeLine(const std::string& label, double totalSeconds) 
     line << std::setfill('0') << std::right << label << std::setw(2) << hours << ":" << std::setw(2) << minutes << ":"
          << std::setw(2) << seconds;
     return line.str();
+}
+
+// ---- The layer table: a sky layer is its row and its geometry function, nothing else. ----
+
+namespace {
+
+void takePositions(Caelora::LayerMesh& mesh, const std::vector<glm::vec3>& positions) {
+    mesh.vertices.reserve(positions.size() * Caelora::COORDS_PER_VERTEX_BARE);
+    for(const glm::vec3& position : positions) mesh.addPosition(position);
+}
+
+void catalogueMesh(Caelora::LayerMesh& mesh, const float (*rows)[2], GLuint count) {
+    std::vector<glm::vec3> positions;
+    Caelora::catalogueVertices(rows, count, positions);
+    takePositions(mesh, positions);
+}
+
+void gammaMesh(Caelora::LayerMesh& mesh) { catalogueMesh(mesh, gamma_info, Ngammas); }
+void pulsarMesh(Caelora::LayerMesh& mesh) { catalogueMesh(mesh, pulsar_info, Npulsars); }
+void supernovaMesh(Caelora::LayerMesh& mesh) { catalogueMesh(mesh, SNR_info, NSNRs); }
+
+void starMesh(Caelora::LayerMesh& mesh) {
+    std::vector<glm::vec3> positions;
+    Caelora::starVertices(star_info, Nstars, positions);
+    takePositions(mesh, positions);
+}
+
+void constellationMesh(Caelora::LayerMesh& mesh) {
+    std::vector<glm::vec3> positions;
+    Caelora::constellationVertices(star_info, Nstars, positions);
+    takePositions(mesh, positions);
+}
+
+void gridMesh(Caelora::LayerMesh& mesh) {
+    std::vector<glm::vec3> positions;
+    Caelora::gridGeometry(positions, mesh.indices);
+    takePositions(mesh, positions);
+}
+
+void axesMesh(Caelora::LayerMesh& mesh) {
+    const GLfloat length = static_cast<GLfloat>(Caelora::AXES_LINE_LENGTH);
+    takePositions(mesh, {glm::vec3(0, 0, 0), glm::vec3(length, 0, 0), glm::vec3(0, 0, 0), glm::vec3(0, length, 0),
+                         glm::vec3(0, 0, 0), glm::vec3(0, 0, length)});
+}
+
+void observatoryMesh(Caelora::LayerMesh& mesh) { Caelora::observatoryVertices(mesh.vertices); }
+
+void earthMesh(Caelora::LayerMesh& mesh) {
+    // These two fixed lines stand around the Earth's build: part of the start-up log format.
+    std::cout << "Apparently an error" << std::endl;
+    // Read in the store itself: the relief only feeds the geometry, the map goes to the GL.
+    const size_t mapBytes = static_cast<size_t>(EARTH_TEXTURE_WIDTH) * EARTH_TEXTURE_HEIGHT * EARTH_TEXTURE_COLOR_DEPTH;
+    size_t bumpSize = 0;
+    size_t mapSize = 0;
+    const unsigned char* bump = storeResource("EarthmapBump", bumpSize, "make_globe_mesh_texture");
+    const unsigned char* map = storeResource("Earthmap", mapSize, "make_globe_mesh_texture");
+    if(bumpSize != static_cast<size_t>(EARTHBUMP_WIDTH) * EARTHBUMP_HEIGHT || mapSize != mapBytes) {
+        record("make_globe_mesh_texture", "Earth image resources have the wrong size!", ErrorHandler::FATAL);
+    }
+    const GLuint vertices = Caelora::GLOBE_LATITUDE_LAYERS * (Caelora::GLOBE_LONGITUDE_SLICES + 1);
+    std::cout << "NUM_VERTICES = " << vertices << "\n";
+    std::cout << "m_earth_triangles = " << (Caelora::GLOBE_LATITUDE_LAYERS - 1) * Caelora::GLOBE_LONGITUDE_SLICES * 2
+              << "\n";
+    std::cout << "sizeof(globe_vertex_data) = " << vertices * Caelora::COORDS_PER_VERTEX_TEXTURE * sizeof(GLfloat)
+              << "\n";
+    Caelora::earthGeometry(bump, mesh.vertices, mesh.indices);
+    mesh.texture = {map,
+                    static_cast<GLuint>(mapBytes),
+                    static_cast<GLsizei>(EARTH_TEXTURE_WIDTH),
+                    static_cast<GLsizei>(EARTH_TEXTURE_HEIGHT),
+                    GL_RGB,
+                    GL_UNSIGNED_BYTE,
+                    GL_REPEAT,
+                    GL_REPEAT,
+                    true};
+    // The GL holds its own copy of the map once uploaded, and the relief has become geometry.
+    mesh.releasedAfterUpload[0] = "Earthmap";
+    mesh.releasedAfterUpload[1] = "EarthmapBump";
+    std::cout << "Apparently an error or two" << std::endl;
+}
+
+GLuint floatsPerVertex(Caelora::VertexLayout layout) {
+    switch(layout) {
+    case Caelora::POSITION_COLOUR: return Caelora::COORDS_PER_VERTEX_COLOR;
+    case Caelora::POSITION_TEXTURE: return Caelora::COORDS_PER_VERTEX_TEXTURE;
+    default: return Caelora::COORDS_PER_VERTEX_BARE;
+    }
+}
+
+std::vector<AttributeInputAdapter::attribute_spec> layoutAttributes(Caelora::VertexLayout layout) {
+    switch(layout) {
+    case Caelora::POSITION_COLOUR: return {positionSpec(), {1, "color", 3, GL_FLOAT, GL_FALSE}};
+    case Caelora::POSITION_TEXTURE: return {positionSpec(), {1, "aTexCoord", 2, GL_FLOAT, GL_FALSE}};
+    default: return {positionSpec()};
+    }
+}
+
+// The drawing of a mesh: plain, indexed, or indexed and textured.
+std::unique_ptr<RenderTask> meshTask(RenderTask::shader_group shaders, const Caelora::LayerMesh& mesh,
+                                     GLuint vertices) {
+    const RenderTask::vertex_buffer_group data = {mesh.vertices.data(),
+                                                  static_cast<GLuint>(mesh.vertices.size() * sizeof(GLfloat)), vertices,
+                                                  GL_STATIC_DRAW, VertexBuffer::BY_VERTEX};
+    if(mesh.indices.empty()) return std::make_unique<RenderTask>(std::move(shaders), data);
+    const GLuint count = static_cast<GLuint>(mesh.indices.size());
+    const RenderTask::index_buffer_group index = {mesh.indices.data(), count * GLuint(sizeof(GLuint)), count,
+                                                  GL_STATIC_DRAW, GL_UNSIGNED_INT};
+    if(mesh.texture.texture_data == nullptr) return std::make_unique<RenderTask>(std::move(shaders), data, index);
+    return std::make_unique<RenderTask>(std::move(shaders), data, index, mesh.texture);
+}
+
+const char* const PASS_COLOR = Caelora::SHADER_PASS_COLOR3;
+
+} // namespace
+
+const std::vector<Caelora::SkyLayer>& Caelora::layerTable() {
+    // A row: key, label (the help's and the README's), on at start; geometry, primitive, vertex
+    // layout, camera, colour, point size, shader pair, back faces culled, words of the state.
+    // clang-format off
+    static const std::vector<SkyLayer> table = {
+        {KeyE, "the Earth", true, earthMesh, GL_TRIANGLES, POSITION_TEXTURE, EARTH_FRAME, {}, 0,
+            "VertexShader_Texture", "FragmentShader_Texture", true, ON_OFF},
+        {KeyO, "observatories (local axes and detector arms)", true, observatoryMesh, GL_LINES, POSITION_COLOUR,
+            EARTH_FRAME, {}, 0, "VertexShader_Geode_Axes", PASS_COLOR, false, ON_OFF},
+        {KeyU, "gamma-ray pulsars", true, gammaMesh, GL_POINTS, POSITION, SKY_FRAME, {0.0f, 1.0f, 0.0f}, 3,
+            "VertexShader_Gammas", Caelora::SHADER_POINT, false, ON_OFF},
+        {KeyP, "radio pulsars", true, pulsarMesh, GL_POINTS, POSITION, SKY_FRAME, {0.8f, 0.0f, 0.85f}, 3,
+            "VertexShader_Pulsars", Caelora::SHADER_POINT, false, ON_OFF},
+        {KeyR, "supernova remnants", true, supernovaMesh, GL_POINTS, POSITION, SKY_FRAME, {1.0f, 0.4f, 0.0f}, 3,
+            "VertexShader_Supernovae", Caelora::SHADER_POINT, false, ON_OFF},
+        {KeyS, "constellation stars", true, starMesh, GL_POINTS, POSITION, SKY_FRAME, {1.0f, 1.0f, 1.0f}, 4,
+            "VertexShader_Stars", Caelora::SHADER_POINT, false, ON_OFF},
+        {KeyC, "constellation lines", true, constellationMesh, GL_LINES, POSITION, SKY_FRAME, {0.2f, 0.2f, 0.0f}, 0,
+            "VertexShader_Stars", PASS_COLOR, false, ON_OFF},
+        {KeyG, "equatorial grid", false, gridMesh, GL_LINES, POSITION, SKY_FRAME, {0.15f, 0.15f, 0.15f}, 0,
+            "VertexShader_Stars", PASS_COLOR, false, ON_OFF},
+        {KeyA, "coordinate axes", false, axesMesh, GL_LINES, POSITION, SKY_FRAME, {1.0f, 0.0f, 0.0f}, 0,
+            "VertexShader_Axes", PASS_COLOR, false, ON_OFF},
+        // Switches drawn elsewhere: the marker after the sky layers, the head-up parts over
+        // everything; the roll; and a flag that nothing draws yet.
+        {KeyM, "the search marker on the sky", true, nullptr, 0, POSITION, SKY_FRAME, {}, 0,
+            nullptr, nullptr, false, ON_OFF},
+        {KeyL, "the two logos", true, nullptr, 0, POSITION, SKY_FRAME, {}, 0,
+            nullptr, nullptr, false, ON_OFF},
+        {KeyI, "search information (lower right; the radio search's chart too)", true, nullptr, 0, POSITION,
+            SKY_FRAME, {}, 0, nullptr, nullptr, false, ON_OFF},
+        {KeyH, "stops / starts the slow random roll of the sky", true, nullptr, 0, POSITION, SKY_FRAME, {}, 0,
+            nullptr, nullptr, false, STOPPED_ROLLING},
+        {KeyX, "a flag that nothing draws yet", true, nullptr, 0, POSITION, SKY_FRAME, {}, 0,
+            nullptr, nullptr, false, ON_OFF},
+    };
+    // clang-format on
+    return table;
+}
+
+const Caelora::SkyLayer* Caelora::layerOf(KeyBoardKey key) {
+    for(const SkyLayer& layer : layerTable()) {
+        if(layer.key == key) return &layer;
+    }
+    return nullptr;
+}
+
+std::size_t Caelora::layerIndex(Features feature) {
+    const SkyLayer* layer = layerOf(static_cast<KeyBoardKey>(feature));
+    if(layer == nullptr) record("layerIndex", "no layer for feature " + std::to_string(feature), ErrorHandler::FATAL);
+    return static_cast<std::size_t>(layer - layerTable().data());
+}
+
+int Caelora::defaultFeatures() {
+    int flags = 0;
+    for(const SkyLayer& layer : layerTable()) {
+        if(layer.atStart) flags |= layer.key;
+    }
+    return flags;
+}
+
+char Caelora::keyLetter(KeyBoardKey key) {
+    for(int letter = 0; letter < 26; ++letter) {
+        if(key == (KeyA << letter)) return static_cast<char>('A' + letter);
+    }
+    return '?';
+}
+
+const char* Caelora::startState(const SkyLayer& layer) {
+    if(layer.words == STOPPED_ROLLING) return layer.atStart ? "stopped" : "rolling";
+    return layer.atStart ? "on" : "off";
+}
+
+void Caelora::LayerMesh::addPosition(const glm::vec3& position) {
+    vertices.insert(vertices.end(), {position.x, position.y, position.z});
+}
+
+void Caelora::makeLayer(Features feature) {
+    const std::size_t row = layerIndex(feature);
+    const SkyLayer& layer = layerTable()[row];
+    m_layers.resize(layerTable().size());
+    LayerDrawing& drawing = m_layers[row];
+    drawing.task.reset();
+    if(layer.geometry == nullptr) return;
+    LayerMesh mesh;
+    layer.geometry(mesh);
+    drawing.vertices = static_cast<GLuint>(mesh.vertices.size() / floatsPerVertex(layer.layout));
+    drawing.count = static_cast<GLsizei>(mesh.indices.empty() ? drawing.vertices : mesh.indices.size());
+    drawing.colour = layer.colour;
+    drawing.pointSize = layer.pointSize;
+    drawing.task = meshTask(shaderPair("initialize", layer.vertexShader, layer.fragmentShader), mesh, drawing.vertices);
+    acquireLayer(*drawing.task, layoutAttributes(layer.layout),
+                 layer.frame == EARTH_FRAME ? &m_camera_earth : &m_camera,
+                 layer.layout == POSITION ? &drawing.colour : nullptr,
+                 layer.primitive == GL_POINTS ? &drawing.pointSize : nullptr);
+    for(const char* resource : mesh.releasedAfterUpload) {
+        if(resource) ResourceFactory::releaseStorePages(resource);
+    }
+}
+
+const Caelora::LayerDrawing& Caelora::layerDrawing(Features feature) const {
+    static const LayerDrawing none;
+    const std::size_t row = layerIndex(feature);
+    return row < m_layers.size() ? m_layers[row] : none;
 }

@@ -12,7 +12,7 @@
 #include <SDL_ttf.h>
 #include <glm/glm.hpp>
 
-#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,23 +28,70 @@ public:
     // days of steps.
     static glm::mat4 rollStep(const glm::mat4& rotation, GLfloat angle, const glm::vec3& axis);
 
-    // Bit flags of the layers and switches, with the key that toggles each.
+    // The scene's switches, each the bit of the letter key that toggles it (the letter keys are
+    // bits already). The names serve the code outside the layer table; a row needs none.
     enum Features {
-        AXES = 1,
-        CONSTELLATIONS = 2,
-        GAMMAS = 4,
-        GRID = 8,
-        LOGO = 16,
-        MARKER = 32,
-        OBSERVATORIES = 64,
-        PULSARS = 128,
-        SEARCHINFO = 256,
-        SNRS = 512,
-        STARS = 1024,
-        XRAYS = 2048,
-        EARTH = 4096,
-        ROLL_STOP = 8192
+        AXES = KeyA,
+        CONSTELLATIONS = KeyC,
+        GAMMAS = KeyU,
+        GRID = KeyG,
+        LOGO = KeyL,
+        MARKER = KeyM,
+        OBSERVATORIES = KeyO,
+        PULSARS = KeyP,
+        SEARCHINFO = KeyI,
+        SNRS = KeyR,
+        STARS = KeyS,
+        XRAYS = KeyX,
+        EARTH = KeyE,
+        ROLL_STOP = KeyH
     };
+
+    // What a layer's geometry function hands over: its vertices as floats (the row's layout), the
+    // indices of an indexed drawing, the texture of a textured one and the store resources whose
+    // pages may go once it is uploaded.
+    struct LayerMesh {
+        std::vector<GLfloat> vertices;
+        std::vector<GLuint> indices;
+        RenderTask::texture_buffer_group texture{};
+        const char* releasedAfterUpload[2] = {nullptr, nullptr};
+        void addPosition(const glm::vec3& position);
+    };
+    // A vertex's attributes; plain positions take the layer's colour from a uniform.
+    enum VertexLayout { POSITION, POSITION_COLOUR, POSITION_TEXTURE };
+    // The sky's camera, or the one that turns with the Earth.
+    enum LayerFrame { SKY_FRAME, EARTH_FRAME };
+    // How the help and the README name a switch's state at start.
+    enum StateWords { ON_OFF, STOPPED_ROLLING };
+
+    // One row of the layer table: a key, what it switches, its state at start; a sky layer also
+    // carries its drawing, drawn in table order. Switches without a geometry are drawn elsewhere
+    // (head-up parts, the search marker) or not at all.
+    struct SkyLayer {
+        KeyBoardKey key;
+        const char* label;
+        bool atStart;
+        void (*geometry)(LayerMesh& mesh);
+        GLenum primitive;
+        VertexLayout layout;
+        LayerFrame frame;
+        glm::vec3 colour;
+        // The size of GL_POINTS layers; lines and triangles have none.
+        GLfloat pointSize;
+        const char* vertexShader;
+        const char* fragmentShader;
+        bool cullBackFaces;
+        StateWords words;
+    };
+    // The layer table, in drawing order.
+    static const std::vector<SkyLayer>& layerTable();
+    // The table's row for `key`; null when no switch has that key.
+    static const SkyLayer* layerOf(KeyBoardKey key);
+    // The switches on at start, from the table.
+    static int defaultFeatures();
+    // The key's letter ('A' for KeyA) and the words of a switch's state at start ("on", "stopped").
+    static char keyLetter(KeyBoardKey key);
+    static const char* startState(const SkyLayer& layer);
 
     // What the scene knows of the science application: no status yet, a status that keeps
     // changing, or one that has not changed for longer than STATUS_STALE_SECONDS.
@@ -146,8 +193,6 @@ protected:
     void zoomSphere(int relativeZoom);
     void configTransformMatrices();
 
-    // Scene coordinates of (right ascension, declination) in degrees at that radius.
-    glm::vec3 sphVertex3D(GLfloat RAdeg, GLfloat DEdeg, GLfloat radius) const;
     glm::vec3 sphVertex(GLfloat RAdeg, GLfloat DEdeg) const;
     // Right ascension of Greenwich's zenith in degrees at `T` seconds since 1970 (not reduced).
     double RAofZenithGreenwich(double T) const;
@@ -155,20 +200,20 @@ protected:
     // below what a pixel shows (near 10,000 degrees they would be 0.001 degrees).
     GLfloat earthTurnDegrees(double T) const;
 
-    void make_stars();
-    void make_constellations();
-    void make_pulsars();
-    void make_snrs();
-    void make_gammas();
-    void make_globe_mesh_lat_long();
-    void make_axes();
+    // The drawing of one row of the layer table; a row with no geometry has none.
+    struct LayerDrawing {
+        std::unique_ptr<RenderTask> task;
+        glm::vec3 colour{0.0f};
+        GLfloat pointSize = 0;
+        GLuint vertices = 0;
+        // Vertices drawn, or indices for an indexed drawing.
+        GLsizei count = 0;
+    };
+    // Builds (again) the drawing of the table's row for `feature`.
+    void makeLayer(Features feature);
+    const LayerDrawing& layerDrawing(Features feature) const;
+
     void make_search_marker(GLfloat RAdeg, GLfloat DEdeg, GLfloat size);
-    void make_globe_mesh_texture();
-    void make_observatories();
-    void make_local_geode_axes(GLfloat latitude, GLfloat longitude, glm::vec3 color, GLfloat vertex_data[],
-                               GLuint array_offset);
-    void make_local_arms(GLfloat latitude, GLfloat longitude, GLfloat x_arm_azimuth, GLfloat y_arm_azimuth,
-                         glm::vec3 color, GLfloat vertex_data[], GLuint array_offset);
     void make_logo();
     void make_user_info();
 
@@ -201,28 +246,33 @@ protected:
     // `label` followed by the fraction as a percentage with two decimals and " %".
     static std::string percentLine(const std::string& label, double fraction);
 
+public:
     // The geometry behind the layers, kept apart from the GL upload so that it can be checked.
-    // Each appends to or replaces the contents of its output arrays.
-    void starVertices(const float (*rows)[2], GLuint count, std::vector<glm::vec3>& vertices) const;
-    void constellationVertices(const float (*rows)[2], GLuint count, std::vector<glm::vec3>& vertices) const;
-    void catalogueVertices(const float (*rows)[2], GLuint count, std::vector<glm::vec3>& vertices) const;
-    void gridGeometry(std::vector<glm::vec3>& vertices, std::vector<GLuint>& indices) const;
+    // Each replaces the contents of its output arrays.
+    static void starVertices(const float (*rows)[2], GLuint count, std::vector<glm::vec3>& vertices);
+    static void constellationVertices(const float (*rows)[2], GLuint count, std::vector<glm::vec3>& vertices);
+    static void catalogueVertices(const float (*rows)[2], GLuint count, std::vector<glm::vec3>& vertices);
+    static void gridGeometry(std::vector<glm::vec3>& vertices, std::vector<GLuint>& indices);
     // `bump` holds EARTHBUMP_WIDTH x EARTHBUMP_HEIGHT relief bytes, first row at the north pole.
-    void earthGeometry(const unsigned char* bump, std::vector<GLfloat>& vertices, std::vector<GLuint>& indices) const;
-    void observatoryVertices(std::vector<GLfloat>& vertices);
+    static void earthGeometry(const unsigned char* bump, std::vector<GLfloat>& vertices, std::vector<GLuint>& indices);
+    static void observatoryVertices(std::vector<GLfloat>& vertices);
+    // One observatory's three local axes (six coloured vertices) or its two arms (four), written
+    // at `vertex_data + array_offset`.
+    static void make_local_geode_axes(GLfloat latitude, GLfloat longitude, glm::vec3 color, GLfloat vertex_data[],
+                                      GLuint array_offset);
+    static void make_local_arms(GLfloat latitude, GLfloat longitude, GLfloat x_arm_azimuth, GLfloat y_arm_azimuth,
+                                glm::vec3 color, GLfloat vertex_data[], GLuint array_offset);
+    // Scene coordinates of (right ascension, declination) in degrees at that radius.
+    static glm::vec3 sphVertex3D(GLfloat RAdeg, GLfloat DEdeg, GLfloat radius);
 
+protected:
     // The shader pair of a layer, read from the store (the smoothing pair for a software renderer).
     RenderTask::shader_group shaderPair(const char* operation, const std::string& vertexShader,
                                         const std::string& fragmentShader = SHADER_PASS_COLOR3);
-    // Records the attributes, the camera and size uniforms every sky layer reads (and the colour
-    // where the layer has one), then acquires the task.
-    void acquireLayer(RenderTask& task, std::initializer_list<AttributeInputAdapter::attribute_spec> attributes,
-                      glm::mat4* camera, GLfloat* size, glm::vec3* color = nullptr);
-    // Replaces `task` by a layer of plain positions drawn with one colour and one size uniform,
-    // under the sky's camera or the given one (the head-up matrix, for instance).
-    void makeColouredLayer(RenderTask*& task, const char* operation, const std::string& vertexShader,
-                           const std::vector<glm::vec3>& vertices, glm::vec3* color, GLfloat* size,
-                           glm::mat4* camera = nullptr, const char* fragmentShader = SHADER_PASS_COLOR3);
+    // Records the attributes and the camera uniform every sky layer reads, the colour and the
+    // point size where the layer has them, then acquires the task.
+    void acquireLayer(RenderTask& task, const std::vector<AttributeInputAdapter::attribute_spec>& attributes,
+                      glm::mat4* camera, glm::vec3* color = nullptr, GLfloat* size = nullptr);
 
     // Opens the font resource at that size over a new memory stream (the font does not close
     // it); a failure ends the process with a line of `logSource`'s initialisation.
@@ -256,53 +306,19 @@ protected:
     std::string m_StatusLine = "Waiting for the science application\u2026";
     // The search marker: built once, moved by its model matrix; cyan, which no catalogue layer
     // uses, and dimmed while the status is stale.
-    RenderTask* m_render_task_marker = nullptr;
+    std::unique_ptr<RenderTask> m_render_task_marker;
     GLuint m_marker_vertices = 0;
     glm::mat4 m_marker_model{1.0f};
     glm::mat4 m_marker_camera{1.0f};
     glm::vec3 m_marker_color{0.0f, 1.0f, 1.0f};
-    GLfloat m_marker_line_width = 1;
     TexturedHUDParallelogram* m_logo = nullptr;
     TexturedHUDParallelogram* m_user_info = nullptr;
     TexturedHUDParallelogram* m_team_info = nullptr;
     TexturedHUDParallelogram* m_total_info = nullptr;
     TexturedHUDParallelogram* m_RAC_info = nullptr;
     GLuint m_framecount = 0;
-    RenderTask* m_render_task_cons = nullptr;
-    RenderTask* m_render_task_gammas = nullptr;
-    RenderTask* m_render_task_globe = nullptr;
-    RenderTask* m_render_task_earth = nullptr;
-    RenderTask* m_render_task_psr = nullptr;
-    RenderTask* m_render_task_snr = nullptr;
-    RenderTask* m_render_task_star = nullptr;
-    RenderTask* m_render_task_axes = nullptr;
-    RenderTask* m_render_task_arms = nullptr;
-    glm::vec3 m_axes_color{1.0f, 0.0f, 0.0f};
-    glm::vec3 m_geode_axes_color{0.5f, 0.5f, 1.0f};
-    glm::vec3 m_arms_color{1.0f, 0.5f, 0.5f};
-    glm::vec3 m_gamma_color{0.0f, 1.0f, 0.0f};
-    glm::vec3 m_grid_color{0.15f, 0.15f, 0.15f};
-    glm::vec3 m_earth_color{1.0f, 1.0f, 0.5f};
-    glm::vec3 m_pulsar_color{0.8f, 0.0f, 0.85f};
-    glm::vec3 m_star_color{1.0f, 1.0f, 1.0f};
-    glm::vec3 m_supernova_color{1.0f, 0.4f, 0.0f};
-    glm::vec3 m_constellation_line_color{0.2f, 0.2f, 0.0f};
-    GLfloat m_gamma_point_size = 3;
-    GLfloat m_globe_point_size = 0.5f;
-    GLfloat m_pulsar_point_size = 3;
-    GLfloat m_star_point_size = 4;
-    GLfloat m_supernova_point_size = 3;
-    GLfloat m_constellation_line_width = 1;
-    GLfloat m_axes_line_width = 2;
-    GLfloat m_geode_line_width = 3;
-    GLfloat m_arms_line_width = 5;
-    GLuint m_distinct_stars = 0;
-    GLuint m_constellation_lines = 0;
-    GLuint m_arms_lines = 0;
-    GLuint m_geode_lines = 0;
-    GLuint m_globe_vertices = 0;
-    GLuint m_globe_lines = 0;
-    GLuint m_earth_triangles = 0;
+    // One drawing per row of the layer table, in its order.
+    std::vector<LayerDrawing> m_layers;
     glm::mat4 m_orthographic_projection{1.0f};
     glm::mat4 m_perspective_projection{1.0f};
     glm::mat4 m_view{1.0f};
@@ -332,16 +348,12 @@ private:
     // A resource by name, from the factory of the running `initialize` or a short-lived one;
     // a missing one ends the process (the store always holds the scene's resources).
     const Resource* takeResource(const std::string& identifier, const char* operation);
-    // Image bytes for the GL, read in the store itself (never copied, valid for the whole run),
-    // and their number; a missing resource ends the process, as in `takeResource`.
-    const unsigned char* storeResource(const std::string& identifier, std::size_t& size, const char* operation);
-    // The Earth's draw, back faces culled.
-    void renderEarth();
-    // A coloured layer of a catalogue's (right ascension, declination) rows on the sphere.
-    void makeCatalogueLayer(RenderTask*& task, const char* operation, const std::string& vertexShader,
-                            const float (*rows)[2], GLuint count, glm::vec3* color, GLfloat* size);
     // The northward tangent at (latitude, longitude), of length `r`.
-    glm::vec3 localNorth(GLfloat latitude, GLfloat longitude, GLfloat r) const;
+    static glm::vec3 localNorth(GLfloat latitude, GLfloat longitude, GLfloat r);
+    // The table's row index of `feature`; ends the process for a feature no row has.
+    static std::size_t layerIndex(Features feature);
+    // The drawings of the table in its order, skipping those switched off.
+    void renderLayers();
     void deleteHUD();
     // The GL state every frame draws with: depth test, blending, point and line sizes.
     void configureDrawingState();

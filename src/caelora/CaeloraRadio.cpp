@@ -2,7 +2,6 @@
 #include "CaeloraRadio.h"
 
 #include "RenderTask.h"
-#include "TransformGlobals.h"
 
 #include <algorithm>
 
@@ -55,7 +54,7 @@ void CaeloraRadio::initialize(int width, int height, const Resource* font) {
     delete m_PowerSpectrum;
     m_PowerSpectrum = new RenderTask(shaderPair("initialize", "VertexShader_Geode_Axes"), data);
     acquireLayer(*m_PowerSpectrum, {{0, "position", 3, GL_FLOAT, GL_FALSE}, {1, "color", 3, GL_FLOAT, GL_FALSE}},
-                 TransformGlobals::getOrthographicTransformMatrix(), &m_PowerSpectrumPointSize);
+                 &m_orthographic_projection);
     m_PowerSpectrumChanged = false;
     m_PowerSpectrumLabel.setLine(0, POWER_SPECTRUM_LABEL, m_FontText);
     updatePanelTexts();

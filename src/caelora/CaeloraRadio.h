@@ -104,7 +104,6 @@ protected:
     RenderTask* m_PowerSpectrum = nullptr;
     std::vector<GLfloat> m_PowerSpectrumVertices;
     bool m_PowerSpectrumChanged = false;
-    GLfloat m_PowerSpectrumPointSize = 1;
     // The lines at the lower right: Ascension, Declination, DM, Orb. Radius, Orb. Period, Orb.
     // Phase, WU Completed, WU CPU Time, then the state line; wide enough for the state line at
     // the margin, as tall as the first line's top. The chart's label has a panel of its own.

@@ -97,6 +97,7 @@ public:
     // Something the picture shows has changed (input, new data, a window event): the loop draws
     // a frame at its next frame time. Anyone may call it; frames are drawn only when asked for.
     void requestFrame() { m_FrameRequested = true; }
+    bool frameRequested() const { return m_FrameRequested; }
     // True when a frame was asked for since the last call; clears the request.
     bool takeFrameRequest() {
         const bool requested = m_FrameRequested;

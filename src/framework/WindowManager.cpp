@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <new>
 #include <string>
 
@@ -27,8 +28,6 @@ namespace {
 const Uint32 NO_EVENT_CODES_LEFT = static_cast<Uint32>(-1);
 // Preset of every attribute query, so that a failed query shows in the log.
 const int ATTRIBUTE_NOT_REPORTED = -707;
-// The timer runs at least once a millisecond apart: a zero interval would fire only once.
-const Uint32 SHORTEST_TIMER_INTERVAL = 1;
 
 // A BOINC preference counts only when positive; 0 means none, and a negative size or
 // frame rate would give a useless window or timer.
@@ -44,12 +43,8 @@ bool postUserEvent(Uint32 code) {
     return SDL_PushEvent(&event) == 1;
 }
 
-// True while a render event waits in the queue. A frame that takes longer than the render
-// interval would otherwise let render events pile up without bound: the display would fall
-// ever further behind and Escape would wait behind the backlog.
-std::atomic<bool> g_renderEventPending(false);
-// The same for BOINC updates: a slow update (a large init data file, a stalled disk) must not
-// let one a second pile up in front of Escape.
+// True while a BOINC update event waits in the queue: a slow update (a large init data file, a
+// stalled disk) must not let one a second pile up in front of Escape.
 std::atomic<bool> g_updateEventPending(false);
 
 // SDL refuses a window wider or higher than this.
@@ -100,24 +95,6 @@ bool engineKey(SDL_Keycode symbol, AbstractGraphicsEngine::KeyBoardKey& code) {
     }
 }
 
-// Input that ends the program in screensaver mode. SDL on X11 reports a motion without any
-// movement when it centres the pointer on the window at the switch to full screen: not input.
-bool isUserInput(const SDL_Event& event) {
-    switch(event.type) {
-    case SDL_MOUSEMOTION: return event.motion.xrel != 0 || event.motion.yrel != 0;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEWHEEL:
-    case SDL_KEYDOWN: return true;
-    default: return false;
-    }
-}
-
-// One frame: the engine draws, the buffers swap.
-void drawFrame(AbstractGraphicsEngine* engine, const WindowManager& window) {
-    engine->render(dtime());
-    window.swap();
-}
-
 void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
     ErrorHandler::record("WindowManager::" + operation + "() : " + text, type);
 }
@@ -140,7 +117,7 @@ WindowManager::WindowManager()
     : m_Mode(nullptr), m_Window(nullptr), m_WindowID(0), m_Context(nullptr), m_BoincAdapter(new BOINCClientAdapter("")),
       m_RenderEventInterval(0.0f), m_DesktopWidth(0), m_DesktopHeight(0), m_DesktopBitsPerPixel(0), m_CurrentWidth(0),
       m_CurrentHeight(0), m_WindowedWidth(0), m_WindowedHeight(0), m_ScreensaverMode(true),
-      m_CurrentScreenMode(WINDOWED) {}
+      m_CurrentScreenMode(WINDOWED), m_Engine(nullptr), m_Rules(0, 0, 0) {}
 
 WindowManager::~WindowManager() {
     if(m_Window != nullptr) SDL_DestroyWindow(m_Window);
@@ -351,12 +328,6 @@ void WindowManager::unregisterEventObserver(AbstractGraphicsEngine* engine) {
     eventObservers.erase(std::remove(eventObservers.begin(), eventObservers.end(), engine), eventObservers.end());
 }
 
-Uint32 WindowManager::timerCallbackRenderEvent(Uint32 interval, void*) {
-    // One waiting render event stands for every tick until it is served.
-    if(!g_renderEventPending.exchange(true) && !postUserEvent(RenderEvent)) g_renderEventPending = false;
-    return interval;
-}
-
 Uint32 WindowManager::timerCallbackBOINCUpdateEvent(Uint32 interval, void*) {
     if(!g_updateEventPending.exchange(true) && !postUserEvent(BOINCUpdateEvent)) g_updateEventPending = false;
     return interval;
@@ -366,81 +337,167 @@ void WindowManager::eventLoop() {
     if(eventObservers.empty()) {
         record("eventLoop", "no event observer present", ErrorHandler::FATAL);
     }
-    AbstractGraphicsEngine* const engine = eventObservers.front();
+    m_Engine = eventObservers.front();
+    m_Rules = EventRules(RenderEvent, BOINCUpdateEvent, m_WindowID);
 
     // Nothing is drawn while nobody can see the window; BOINC updates go on all the same.
-    WindowVisibility visibility(m_Window);
-    // The first frame as soon as the scene is built; the timers' rhythm starts after it.
-    if(visibility.visible()) drawFrame(engine, *this);
+    m_Visibility = std::make_unique<WindowVisibility>(m_Window);
+    // Read by the benchmark alone (tools/bench/redraw.sh), to measure what drawing every frame costs.
+    m_DrawEveryFrame = SDL_getenv("ORV_BENCH_DRAW_EVERY_FRAME") != nullptr;
+    // The first frame as soon as the scene is built.
+    m_LastFrameTicks = 0;
+    perform(LoopStep::draw());
+    if(frameWait() == 0) drawFrame();
+    m_Session = std::make_unique<SessionWatch>(m_Window);
+    startTimers();
 
-    const Uint32 renderInterval = std::max(static_cast<Uint32>(m_RenderEventInterval), SHORTEST_TIMER_INTERVAL);
-    g_renderEventPending = false;
-    g_updateEventPending = false;
-    SessionWatch session(m_Window);
-    SDL_AddTimer(renderInterval, &WindowManager::timerCallbackRenderEvent, nullptr);
-    SDL_AddTimer(static_cast<Uint32>(TIMER_DELAY_BOINC), &WindowManager::timerCallbackBOINCUpdateEvent, nullptr);
-
+    const char* reason = nullptr;
     SDL_Event event;
-    while(true) {
-        // Sleep until the next event: the timers wake the loop, so nothing is lost by waiting,
-        // and the science application beside us keeps every cycle we do not need.
-        if(SDL_WaitEvent(&event) != EVENT_PENDING) continue;
-
-        if(const char* reason = session.endReason(event)) {
-            record("eventLoop", reason, ErrorHandler::INFORM);
-            if(session.windowDestroyed()) SessionWatch::leaveWithoutCleanup();
-            closeDown();
-            return;
-        }
-
-        // Shown again: redrawn at once, not at the next tick.
-        if(visibility.update(event)) drawFrame(engine, *this);
-
-        if(event.type == SDL_USEREVENT && static_cast<Uint32>(event.user.code) == RenderEvent) {
-            g_renderEventPending = false;
-            if(visibility.visible()) drawFrame(engine, *this);
-        } else if(event.type == SDL_USEREVENT && static_cast<Uint32>(event.user.code) == BOINCUpdateEvent) {
-            g_updateEventPending = false;
-            engine->refreshBOINCInformation();
-            // BOINC's redirected standard error, moved aside by its library past its size limit.
-            diagnostics_cycle_logs();
-            const char* reason = session.periodicEndReason();
-            if(reason == nullptr && engine->taskEnded()) {
-                reason = "normal exit: the task has ended (its init data and status segment are gone from the slot)";
-            }
-            if(reason != nullptr) {
-                record("eventLoop", reason, ErrorHandler::INFORM);
-                closeDown();
-                return;
-            }
-        } else if(m_ScreensaverMode && isUserInput(event)) {
-            record("eventLoop", "Exiting on account of user input", ErrorHandler::INFORM);
-            closeDown();
-            return;
-        } else if(event.type == SDL_MOUSEMOTION &&
-                  (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(LEFT_MOUSE_BUTTON))) {
-            engine->mouseMoveEvent(event.motion.xrel, event.motion.yrel, AbstractGraphicsEngine::MouseButtonLeft);
-        } else if(event.type == SDL_MOUSEMOTION &&
-                  (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(RIGHT_MOUSE_BUTTON))) {
-            engine->mouseMoveEvent(event.motion.xrel, event.motion.yrel, AbstractGraphicsEngine::MouseButtonRight);
-        } else if(event.type == SDL_MOUSEWHEEL) {
-            engine->mouseWheelEvent(event.wheel.y);
-        } else if(event.type == SDL_WINDOWEVENT && event.window.windowID == m_WindowID &&
-                  event.window.event == SDL_WINDOWEVENT_RESIZED) {
-            m_WindowedWidth = m_CurrentWidth = event.window.data1;
-            m_WindowedHeight = m_CurrentHeight = event.window.data2;
-            // The window may have been given another size than the one announced.
-            SDL_GetWindowSize(m_Window, &m_CurrentWidth, &m_CurrentHeight);
-            engine->initialize(m_CurrentWidth, m_CurrentHeight, nullptr);
-        } else if(event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
-            record("eventLoop", "normal exit on user request", ErrorHandler::INFORM);
-            closeDown();
-            return;
-        } else if(event.type == SDL_KEYDOWN) {
-            AbstractGraphicsEngine::KeyBoardKey code;
-            if(engineKey(event.key.keysym.sym, code)) engine->keyboardPressEvent(code);
-        }
+    while(reason == nullptr) {
+        // Sleep until the next event or the next frame that is due: a frame is drawn only when
+        // its picture changes, so the science application beside us keeps every cycle we do not
+        // need. The BOINC timer wakes the loop every second, for the end signals among others.
+        if(SDL_WaitEventTimeout(&event, frameWait()) == EVENT_PENDING) reason = handleEvent(event);
+        if(reason == nullptr && frameWait() == 0) drawFrame();
     }
+
+    // The one way out of the loop.
+    record("eventLoop", reason, ErrorHandler::INFORM);
+    if(m_Session->windowDestroyed()) SessionWatch::leaveWithoutCleanup();
+    closeDown();
+    m_Session.reset();
+    m_Visibility.reset();
+}
+
+void WindowManager::startTimers() {
+    g_updateEventPending = false;
+    SDL_AddTimer(static_cast<Uint32>(TIMER_DELAY_BOINC), &WindowManager::timerCallbackBOINCUpdateEvent, nullptr);
+}
+
+int WindowManager::frameWait() const {
+    // Nobody sees the window: nothing to draw until it is shown (an event) again.
+    if(!m_Visibility->visible()) return WAIT_FOR_EVENT;
+    double due = 0.0; // seconds from now
+    if(!m_DrawEveryFrame && !m_Engine->frameRequested()) {
+        const double now = dtime();
+        const double next = m_Engine->nextChangeTime(now);
+        if(std::isinf(next)) return WAIT_FOR_EVENT;
+        due = next - now;
+    }
+    // The frame rate is the upper limit: never sooner than one interval after the last frame.
+    const double sinceFrame = static_cast<double>(SDL_GetTicks64() - m_LastFrameTicks) / MILLISECONDS_PER_SECOND;
+    due = std::max(due, m_RenderEventInterval / MILLISECONDS_PER_SECOND - sinceFrame);
+    return due <= 0.0 ? 0 : static_cast<int>(std::ceil(due * MILLISECONDS_PER_SECOND));
+}
+
+// Every event meets the rules in this order: what ends the session (any event may carry it),
+// then the window shown again (redrawn at once, not at the next tick), then the handler of its
+// kind (EventRules says which, the screensaver rule before any input).
+const char* WindowManager::handleEvent(const SDL_Event& event) {
+    const LoopStep ending = onSessionEvent(event);
+    if(ending.action == LoopStep::QUIT) return ending.reason;
+    perform(onVisibilityEvent(event));
+    return perform(dispatch(event));
+}
+
+WindowManager::LoopStep WindowManager::dispatch(const SDL_Event& event) {
+    // No default: a kind without its handler is a compiler warning.
+    switch(m_Rules.kind(event, m_ScreensaverMode)) {
+    case EventRules::RENDER: return onRender(event);
+    case EventRules::BOINC_UPDATE: return onBOINCUpdate(event);
+    case EventRules::SCREENSAVER_INPUT: return onScreensaverInput(event);
+    case EventRules::MOUSE_MOTION: return onMouseMotion(event);
+    case EventRules::MOUSE_WHEEL: return onMouseWheel(event);
+    case EventRules::WINDOW_RESIZED: return onWindowResized(event);
+    case EventRules::QUIT_REQUEST: return onQuitRequest(event);
+    case EventRules::KEY_PRESS: return onKeyPress(event);
+    case EventRules::WINDOW_EXPOSED: return onWindowExposed(event);
+    case EventRules::IGNORED: break;
+    }
+    return LoopStep::next();
+}
+
+const char* WindowManager::perform(LoopStep step) {
+    // Drawn when it is due (frameWait), at most at the frame rate.
+    if(step.action == LoopStep::DRAW) m_Engine->requestFrame();
+    return step.action == LoopStep::QUIT ? step.reason : nullptr;
+}
+
+// One frame: the engine draws, the buffers swap.
+void WindowManager::drawFrame() {
+    m_Engine->takeFrameRequest();
+    m_LastFrameTicks = SDL_GetTicks64();
+    m_Engine->render(dtime());
+    swap();
+}
+
+WindowManager::LoopStep WindowManager::onSessionEvent(const SDL_Event& event) {
+    const char* reason = m_Session->endReason(event);
+    return reason != nullptr ? LoopStep::quit(reason) : LoopStep::next();
+}
+
+WindowManager::LoopStep WindowManager::onVisibilityEvent(const SDL_Event& event) {
+    return m_Visibility->update(event) ? LoopStep::draw() : LoopStep::next();
+}
+
+WindowManager::LoopStep WindowManager::onRender(const SDL_Event&) { return LoopStep::draw(); }
+
+// The X server dropped what was covered (no backing store): the picture is drawn again.
+WindowManager::LoopStep WindowManager::onWindowExposed(const SDL_Event&) { return LoopStep::draw(); }
+
+WindowManager::LoopStep WindowManager::onBOINCUpdate(const SDL_Event&) {
+    g_updateEventPending = false;
+    m_Engine->refreshBOINCInformation();
+    // BOINC's redirected standard error, moved aside by its library past its size limit.
+    diagnostics_cycle_logs();
+    if(const char* reason = m_Session->periodicEndReason()) return LoopStep::quit(reason);
+    if(m_Engine->taskEnded()) {
+        return LoopStep::quit(
+            "normal exit: the task has ended (its init data and status segment are gone from the slot)");
+    }
+    return LoopStep::next();
+}
+
+WindowManager::LoopStep WindowManager::onScreensaverInput(const SDL_Event&) {
+    return LoopStep::quit("Exiting on account of user input");
+}
+
+// A drag with the left button held (the right one as well or not), or the right one alone.
+WindowManager::LoopStep WindowManager::onMouseMotion(const SDL_Event& event) {
+    const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    if(buttons & SDL_BUTTON(LEFT_MOUSE_BUTTON)) {
+        m_Engine->mouseMoveEvent(event.motion.xrel, event.motion.yrel, AbstractGraphicsEngine::MouseButtonLeft);
+    } else if(buttons & SDL_BUTTON(RIGHT_MOUSE_BUTTON)) {
+        m_Engine->mouseMoveEvent(event.motion.xrel, event.motion.yrel, AbstractGraphicsEngine::MouseButtonRight);
+    } else {
+        return LoopStep::next();
+    }
+    return LoopStep::draw();
+}
+
+WindowManager::LoopStep WindowManager::onMouseWheel(const SDL_Event& event) {
+    m_Engine->mouseWheelEvent(event.wheel.y);
+    return LoopStep::draw();
+}
+
+WindowManager::LoopStep WindowManager::onWindowResized(const SDL_Event& event) {
+    m_WindowedWidth = m_CurrentWidth = event.window.data1;
+    m_WindowedHeight = m_CurrentHeight = event.window.data2;
+    // The window may have been given another size than the one announced.
+    SDL_GetWindowSize(m_Window, &m_CurrentWidth, &m_CurrentHeight);
+    m_Engine->initialize(m_CurrentWidth, m_CurrentHeight, nullptr);
+    return LoopStep::draw();
+}
+
+WindowManager::LoopStep WindowManager::onQuitRequest(const SDL_Event&) {
+    return LoopStep::quit("normal exit on user request");
+}
+
+WindowManager::LoopStep WindowManager::onKeyPress(const SDL_Event& event) {
+    AbstractGraphicsEngine::KeyBoardKey code;
+    if(!engineKey(event.key.keysym.sym, code)) return LoopStep::next();
+    m_Engine->keyboardPressEvent(code);
+    return LoopStep::draw();
 }
 
 void WindowManager::closeDown() {
@@ -483,7 +540,6 @@ void WindowManager::flushEvents() {
     SDL_Event event;
     while(SDL_PollEvent(&event) == EVENT_PENDING) {
     }
-    g_renderEventPending = false;
     g_updateEventPending = false;
 }
 

@@ -2,13 +2,18 @@
 // rendering and the BOINC data refresh, and the event loop that hands input to the engine.
 #pragma once
 
+#include "EventRules.h"
+
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class AbstractGraphicsEngine;
 class BOINCClientAdapter;
+class SessionWatch;
+class WindowVisibility;
 
 class WindowManager {
 public:
@@ -34,6 +39,8 @@ public:
     static const int LEFT_MOUSE_BUTTON = 1;
     static const int MIDDLE_MOUSE_BUTTON = 2;
     static const int RIGHT_MOUSE_BUTTON = 3;
+    // SDL_WaitEventTimeout's timeout that waits for the next event however long it takes.
+    static const int WAIT_FOR_EVENT = -1;
     static constexpr float TIMER_DELAY_BOINC = 1000.0f;
     static constexpr float MILLISECONDS_PER_SECOND = 1000.0f;
 
@@ -69,11 +76,22 @@ public:
     void registerEventObserver(AbstractGraphicsEngine* engine);
     void unregisterEventObserver(AbstractGraphicsEngine* engine);
 
+    // What the event loop does after one event: wait for the next, draw a frame (when the window
+    // can be seen), or end with `reason` as its log line.
+    struct LoopStep {
+        enum Action { CONTINUE, DRAW, QUIT };
+        Action action;
+        const char* reason;
+
+        static LoopStep next() { return {CONTINUE, nullptr}; }
+        static LoopStep draw() { return {DRAW, nullptr}; }
+        static LoopStep quit(const char* why) { return {QUIT, why}; }
+    };
+
     // Runs until the user ends the program; on return the window is gone and SDL is shut down.
     void eventLoop();
 
-    // Timer callbacks, run on SDL's timer thread: they only post their event.
-    static Uint32 timerCallbackRenderEvent(Uint32 interval, void* param);
+    // The BOINC update timer's callback, run on SDL's timer thread: it only posts its event.
     static Uint32 timerCallbackBOINCUpdateEvent(Uint32 interval, void* param);
 
     void toggleFullscreen();
@@ -98,6 +116,30 @@ private:
     // Destroys the window and shuts SDL down; the context goes with SDL's display connection.
     void closeDown();
 
+    // The event loop's parts. `handleEvent` holds the order in which every event meets the
+    // rules; it returns the reason to end, nullptr to go on.
+    const char* handleEvent(const SDL_Event& event);
+    LoopStep dispatch(const SDL_Event& event);
+    const char* perform(LoopStep step);
+    void drawFrame();
+    void startTimers();
+    // One handler per kind of event (EventRules), each saying what the loop does next.
+    LoopStep onSessionEvent(const SDL_Event& event);
+    LoopStep onVisibilityEvent(const SDL_Event& event);
+    LoopStep onRender(const SDL_Event& event);
+    LoopStep onBOINCUpdate(const SDL_Event& event);
+    LoopStep onScreensaverInput(const SDL_Event& event);
+    LoopStep onMouseMotion(const SDL_Event& event);
+    LoopStep onMouseWheel(const SDL_Event& event);
+    LoopStep onWindowResized(const SDL_Event& event);
+    LoopStep onQuitRequest(const SDL_Event& event);
+    LoopStep onKeyPress(const SDL_Event& event);
+    LoopStep onWindowExposed(const SDL_Event& event);
+    // Milliseconds until the next frame is due (0: now), or WAIT_FOR_EVENT when none is: a frame
+    // asked for, or the moment the engine's picture changes by itself, and never sooner than one
+    // frame interval after the last frame; none while nobody can see the window.
+    int frameWait() const;
+
     SDL_DisplayMode* m_Mode;
     SDL_Window* m_Window;
     Uint32 m_WindowID;
@@ -115,4 +157,12 @@ private:
     bool m_Multisampling = true;
     screen_mode m_CurrentScreenMode;
     std::vector<AbstractGraphicsEngine*> eventObservers;
+    // What one run of the event loop works with, made when it starts.
+    AbstractGraphicsEngine* m_Engine;
+    EventRules m_Rules;
+    std::unique_ptr<WindowVisibility> m_Visibility;
+    std::unique_ptr<SessionWatch> m_Session;
+    // SDL's ticks at the last frame; and every frame drawn, for the benchmark.
+    Uint64 m_LastFrameTicks = 0;
+    bool m_DrawEveryFrame = false;
 };

@@ -7,6 +7,7 @@
 #include "VertexShader.h"
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <sstream>
 #include <vector>
@@ -236,12 +237,13 @@ Program::linkageState Program::status() const { return m_link_status; }
 
 const std::string& Program::linkageLog() const { return m_linker_log; }
 
-void Program::setUniformLoadPoint(const std::string& name, GLvoid* load_point) {
-    m_uniforms[name] = uniform_data{load_point, 0, -1};
+void Program::setUniformLoadPoint(const std::string& name, UniformLoadPoint load_point) {
+    m_uniforms.erase(name);
+    m_uniforms.emplace(name, uniform_data{load_point, 0, -1, false, {}});
 }
 
 void Program::frameCallBack() {
-    for(uniformMap::const_iterator entry = m_uniforms.begin(); entry != m_uniforms.end(); ++entry) {
+    for(uniformMap::iterator entry = m_uniforms.begin(); entry != m_uniforms.end(); ++entry) {
         loadUniform(entry->second);
     }
 }
@@ -297,37 +299,47 @@ bool Program::mapUniforms() {
         entry->second.program_location = glGetUniformLocation(ID(), name.c_str());
         ErrorHandler::record("Program::mapUniforms() : name = " + name + "\t\ttype = " + checkUniform(type) +
                                  "\t\tposition = " + std::to_string(entry->second.program_location) +
-                                 "\t\tclient location = " + addressText(entry->second.client_load_point),
+                                 "\t\tclient location = " + addressText(entry->second.client_load_point.address()),
                              ErrorHandler::INFORM);
+        checkLoadPoint(name, entry->second);
     }
     return true;
 }
 
-bool Program::loadUniform(const uniform_data& uniform) {
-    switch(uniform.GLSL_type) {
-    case GL_FLOAT:
-        glUniform1f(uniform.program_location, *static_cast<const GLfloat*>(uniform.client_load_point));
-        return true;
-    case GL_FLOAT_VEC2:
-        glUniform2fv(uniform.program_location, 1, static_cast<const GLfloat*>(uniform.client_load_point));
-        return true;
-    case GL_FLOAT_VEC3:
-        glUniform3fv(uniform.program_location, 1, static_cast<const GLfloat*>(uniform.client_load_point));
-        return true;
-    case GL_FLOAT_MAT4:
-        glUniformMatrix4fv(uniform.program_location, 1, GL_FALSE,
-                           static_cast<const GLfloat*>(uniform.client_load_point));
-        return true;
-    case GL_SAMPLER_2D:
+void Program::checkLoadPoint(const std::string& name, const uniform_data& uniform) {
+    const GLenum client = uniform.client_load_point.type();
+    if(UniformLoadPoint::floats(uniform.GLSL_type) == 0 || client == uniform.GLSL_type) {
+        return;
+    }
+    ErrorHandler::record("Program::mapUniforms() : uniform " + name + " is " + checkUniform(uniform.GLSL_type) +
+                             " in the program but " + UniformLoadPoint::typeName(client) + " in client memory !",
+                         ErrorHandler::FATAL);
+}
+
+bool Program::loadUniform(uniform_data& uniform) {
+    const std::size_t floats = UniformLoadPoint::floats(uniform.GLSL_type);
+    if(floats == 0) {
         // Samplers keep their default: texture unit 0.
-        return true;
-    default: {
+        if(uniform.GLSL_type == GL_SAMPLER_2D) return true;
         const std::string type_name = checkUniform(uniform.GLSL_type);
         ErrorHandler::record("Program::loadUniform() : bad switch case ( default ).", ErrorHandler::WARN);
         ErrorHandler::record("\t\t" + type_name + "\n", ErrorHandler::WARN);
         return false;
     }
+    // Linking checked that the load point holds this type. The program keeps the value it was
+    // sent last, so an unchanged one is not sent again.
+    const GLfloat* value = static_cast<const GLfloat*>(uniform.client_load_point.address());
+    const std::size_t bytes = floats * sizeof(GLfloat);
+    if(uniform.sent && std::memcmp(uniform.last_sent, value, bytes) == 0) return true;
+    switch(uniform.GLSL_type) {
+    case GL_FLOAT: glUniform1f(uniform.program_location, *value); break;
+    case GL_FLOAT_VEC2: glUniform2fv(uniform.program_location, 1, value); break;
+    case GL_FLOAT_VEC3: glUniform3fv(uniform.program_location, 1, value); break;
+    default: glUniformMatrix4fv(uniform.program_location, 1, GL_FALSE, value); break;
     }
+    std::memcpy(uniform.last_sent, value, bytes);
+    uniform.sent = true;
+    return true;
 }
 
 std::string Program::checkUniform(GLenum type) {

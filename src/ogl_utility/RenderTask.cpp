@@ -133,7 +133,7 @@ void RenderTask::addSpecification(AttributeInputAdapter::attribute_spec attribut
     m_attrib_adapt->addSpecification(attribute);
 }
 
-void RenderTask::setUniform(const std::string& name, GLvoid* load_point) {
+void RenderTask::setUniform(const std::string& name, UniformLoadPoint load_point) {
     m_program->setUniformLoadPoint(name, load_point);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AttributeInputAdapter.h"
+#include "UniformLoadPoint.h"
 #include "VertexBuffer.h"
 
 #include <GL/glew.h>
@@ -69,8 +70,9 @@ public:
 
     // Before acquire().
     void addSpecification(AttributeInputAdapter::attribute_spec attribute);
-    // Before acquire(); the variable at `load_point` must outlive the task and is read at every draw.
-    void setUniform(const std::string& name, GLvoid* load_point);
+    // Before acquire(); the variable at `load_point` must outlive the task and is read at every
+    // draw; its C++ type must be the uniform's GLSL type (checked when the program links).
+    void setUniform(const std::string& name, UniformLoadPoint load_point);
 
     // Uploads, compiles, links and records the attribute layout; once, after the attribute descriptions
     // and uniforms.

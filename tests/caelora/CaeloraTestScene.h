@@ -17,9 +17,8 @@
 
 namespace orvtest {
 
-// The layers and switches a scene starts with (all but the grid and the axes; the roll stopped),
-// written as the number so that a change of the default shows in the tests.
-inline constexpr int kDefaultFeatures = 16374;
+// The layers and switches a scene starts with, from the layer table.
+inline const int kDefaultFeatures = Caelora::defaultFeatures();
 
 class TestScene : public Caelora {
 public:
@@ -39,21 +38,15 @@ public:
     using Caelora::configTransformMatrices;
     using Caelora::constellationVertices;
     using Caelora::earthGeometry;
+    using Caelora::earthTurnDegrees;
     using Caelora::gridGeometry;
-    using Caelora::make_axes;
-    using Caelora::make_constellations;
-    using Caelora::make_gammas;
-    using Caelora::make_globe_mesh_lat_long;
-    using Caelora::make_globe_mesh_texture;
+    using Caelora::layerDrawing;
     using Caelora::make_local_arms;
     using Caelora::make_local_geode_axes;
     using Caelora::make_logo;
-    using Caelora::make_observatories;
-    using Caelora::make_pulsars;
     using Caelora::make_search_marker;
-    using Caelora::make_snrs;
-    using Caelora::make_stars;
     using Caelora::make_user_info;
+    using Caelora::makeLayer;
     using Caelora::observatoryVertices;
     using Caelora::RAofZenithGreenwich;
     using Caelora::refreshLocalBOINCInformation;
@@ -67,27 +60,14 @@ public:
     using Caelora::m_axis;
     using Caelora::m_camera;
     using Caelora::m_camera_earth;
-    using Caelora::m_constellation_lines;
-    using Caelora::m_distinct_stars;
-    using Caelora::m_earth_triangles;
     using Caelora::m_FontHeader;
     using Caelora::m_FontResource;
     using Caelora::m_FontText;
     using Caelora::m_framecount;
-    using Caelora::m_geode_lines;
-    using Caelora::m_globe_lines;
-    using Caelora::m_globe_vertices;
     using Caelora::m_logo;
     using Caelora::m_orthographic_projection;
     using Caelora::m_perspective_projection;
     using Caelora::m_RAC_info;
-    using Caelora::m_render_task_axes;
-    using Caelora::m_render_task_cons;
-    using Caelora::m_render_task_gammas;
-    using Caelora::m_render_task_globe;
-    using Caelora::m_render_task_psr;
-    using Caelora::m_render_task_snr;
-    using Caelora::m_render_task_star;
     using Caelora::m_rotation;
     using Caelora::m_rotation_offset;
     using Caelora::m_team_info;

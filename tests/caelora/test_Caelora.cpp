@@ -112,18 +112,19 @@ TEST_F(CaeloraGeometry, GridIndicesRunMeridiansThenParallels) {
 TEST_F(CaeloraGeometry, LayerCountsFollowTheTables) {
     TestScene scene;
     scene.prepareCamera(1024, 768);
-    scene.make_stars();
-    scene.make_constellations();
-    scene.make_globe_mesh_lat_long();
+    scene.makeLayer(Caelora::STARS);
+    scene.makeLayer(Caelora::CONSTELLATIONS);
+    scene.makeLayer(Caelora::GRID);
     std::set<std::pair<float, float>> distinct;
     for(GLuint i = 0; i < Nstars; ++i) distinct.insert({star_info[i][0], star_info[i][1]});
-    EXPECT_EQ(scene.m_distinct_stars, distinct.size());
-    EXPECT_EQ(scene.m_constellation_lines, Nstars / 2);
-    EXPECT_EQ(scene.m_globe_vertices, 614u);
-    EXPECT_EQ(scene.m_globe_lines, 1260u);
-    EXPECT_NE(scene.m_render_task_star, nullptr);
-    EXPECT_NE(scene.m_render_task_cons, nullptr);
-    EXPECT_NE(scene.m_render_task_globe, nullptr);
+    EXPECT_EQ(scene.layerDrawing(Caelora::STARS).count, static_cast<GLsizei>(distinct.size()));
+    // Two vertices a line; the grid's lines are pairs of indices.
+    EXPECT_EQ(scene.layerDrawing(Caelora::CONSTELLATIONS).count / 2, static_cast<GLsizei>(Nstars / 2));
+    EXPECT_EQ(scene.layerDrawing(Caelora::GRID).vertices, 614u);
+    EXPECT_EQ(scene.layerDrawing(Caelora::GRID).count / 2, 1260);
+    EXPECT_NE(scene.layerDrawing(Caelora::STARS).task, nullptr);
+    EXPECT_NE(scene.layerDrawing(Caelora::CONSTELLATIONS).task, nullptr);
+    EXPECT_NE(scene.layerDrawing(Caelora::GRID).task, nullptr);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -135,8 +136,8 @@ TEST_F(CaeloraGeometry, SearchMarkerChangesNothing) {
     scene.make_search_marker(120, 30, 2);
     EXPECT_EQ(scene.featureFlags, flags);
     EXPECT_EQ(scene.m_camera, camera);
-    EXPECT_EQ(scene.m_render_task_star, nullptr);
-    EXPECT_EQ(scene.m_distinct_stars, 0u);
+    EXPECT_EQ(scene.layerDrawing(Caelora::STARS).task, nullptr);
+    EXPECT_EQ(scene.layerDrawing(Caelora::STARS).count, 0);
 }
 
 // The catalogue tables against facts known apart from the generator.
@@ -337,7 +338,11 @@ TEST_F(CaeloraCamera, KeysToggleTheirFeatures) {
         EXPECT_EQ(scene.featureFlags ^ orvtest::kDefaultFeatures, static_cast<int>(entry.feature)) << entry.key;
         scene.keyboardPressEvent(entry.key);
         EXPECT_EQ(scene.featureFlags, orvtest::kDefaultFeatures) << entry.key;
+        // The names and the layer table agree: each name's key is the row's.
+        ASSERT_NE(Caelora::layerOf(entry.key), nullptr) << entry.key;
     }
+    // And the table has no row that the list above misses.
+    EXPECT_EQ(std::size(keys), Caelora::layerTable().size());
     for(Engine::KeyBoardKey other :
         {Engine::KeyB, Engine::KeyZ, Engine::KeyF1, Engine::KeySpace, Engine::KeyKP1, Engine::KeyComma}) {
         scene.keyboardPressEvent(other);

@@ -84,11 +84,10 @@ protected:
 TEST_F(CaeloraFrames, InitializeBuildsEveryLayerWithTheDefaults) {
     EXPECT_EQ(m_scene.featureFlags, orvtest::kDefaultFeatures);
     EXPECT_EQ(m_scene.m_FontResource, font());
-    for(const void* task : {(const void*)m_scene.m_render_task_star, (const void*)m_scene.m_render_task_cons,
-                            (const void*)m_scene.m_render_task_psr, (const void*)m_scene.m_render_task_snr,
-                            (const void*)m_scene.m_render_task_gammas, (const void*)m_scene.m_render_task_globe,
-                            (const void*)m_scene.m_render_task_axes})
-        EXPECT_NE(task, nullptr);
+    for(const Caelora::SkyLayer& layer : Caelora::layerTable()) {
+        const auto feature = static_cast<Caelora::Features>(layer.key);
+        EXPECT_EQ(m_scene.layerDrawing(feature).task != nullptr, layer.geometry != nullptr) << layer.label;
+    }
     // The two diagnostic lines stand around the Earth's mesh lines.
     const size_t first = m_stdout.find("Apparently an error\n");
     const size_t mesh = m_stdout.find("NUM_VERTICES = 41905\n");

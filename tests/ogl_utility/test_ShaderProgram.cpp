@@ -8,10 +8,12 @@
 #include "VertexShader.h"
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -310,7 +312,17 @@ TEST_F(ShaderProgramTest, UniformsAreMappedWithTheirTypeNamesAndLocations) {
     FragmentShader fragment(fragment_source);
     AttributeInputAdapter adapter;
     Program program(&vertex, &fragment, &adapter);
-    for(size_t i = 0; i < uniforms.size(); ++i) program.setUniformLoadPoint(uniforms[i].first, &storage[i * 16]);
+    // Storage of the uniform's own type where this layer loads the type (linking checks it),
+    // an untyped place for the others, which are never read.
+    const auto place = [](const std::string& type, const float* at) -> UniformLoadPoint {
+        if(type == "GL_FLOAT") return at;
+        if(type == "GL_FLOAT_VEC2") return reinterpret_cast<const glm::vec2*>(at);
+        if(type == "GL_FLOAT_VEC3") return reinterpret_cast<const glm::vec3*>(at);
+        if(type == "GL_FLOAT_MAT4") return reinterpret_cast<const glm::mat4*>(at);
+        return static_cast<const void*>(at);
+    };
+    for(size_t i = 0; i < uniforms.size(); ++i)
+        program.setUniformLoadPoint(uniforms[i].first, place(uniforms[i].second, &storage[i * 16]));
     // Registering a name again replaces its entry.
     program.setUniformLoadPoint("u_float", &storage[0]);
     ASSERT_TRUE(program.configure());
@@ -413,4 +425,89 @@ TEST_F(ShaderProgramTest, UnsupportedAndUnmappedUniformsWarnEveryFrameAndAreNotL
     EXPECT_EQ(centre.r, 0);
     EXPECT_EQ(centre.g, 0);
     EXPECT_EQ(centre.b, 0);
+}
+
+// A load point whose C++ type is not the uniform's GLSL type ends the process when the program
+// links, before any draw could read past the object.
+TEST_F(ShaderProgramTest, ALoadPointOfAnotherTypeIsAFatalLineAtLink) {
+    const struct {
+        const char* name;
+        std::function<void(RenderTask&)> bind;
+        const char* message;
+    } cases[] = {
+        {"vec3 for a mat4",
+         [](RenderTask& task) {
+             static glm::vec3 small(1.f);
+             static float scale = 1.f;
+             static glm::vec3 colour(1.f);
+             task.setUniform("CameraMatrix", &small);
+             task.setUniform("scale", &scale);
+             task.setUniform("colour", &colour);
+         },
+         "Program::mapUniforms() : uniform CameraMatrix is GL_FLOAT_MAT4 in the program but GL_FLOAT_VEC3 in client "
+         "memory !"},
+        {"float for a vec3",
+         [](RenderTask& task) {
+             static glm::mat4 camera(1.f);
+             static float scale = 1.f;
+             task.setUniform("CameraMatrix", &camera);
+             task.setUniform("scale", &scale);
+             task.setUniform("colour", &scale);
+         },
+         "Program::mapUniforms() : uniform colour is GL_FLOAT_VEC3 in the program but GL_FLOAT in client memory !"},
+        {"untyped for a float",
+         [](RenderTask& task) {
+             static glm::mat4 camera(1.f);
+             static glm::vec4 wide(1.f);
+             task.setUniform("CameraMatrix", &camera);
+             task.setUniform("scale", &wide);
+         },
+         "Program::mapUniforms() : uniform scale is GL_FLOAT in the program but no C++ type in client memory !"},
+    };
+    for(const auto& c : cases) {
+        RenderTask task(RenderTask::shader_group{layertest::CAMERA_VERTEX_SHADER, layertest::FLAT_FRAGMENT_SHADER},
+                        fullScreen());
+        task.addSpecification({0, "position", 3, GL_FLOAT, GL_FALSE});
+        c.bind(task);
+        SCOPED_TRACE(c.name);
+        EXPECT_FATAL(task.acquire(), c.message);
+    }
+}
+
+// The program keeps the value it was sent last: an unchanged value is not sent again (a value
+// set behind the task's back stays), a changed one is.
+TEST_F(ShaderProgramTest, AnUnchangedUniformIsNotSentAgain) {
+    RenderTask task(RenderTask::shader_group{layertest::FLAT_VERTEX_SHADER, layertest::FLAT_FRAGMENT_SHADER},
+                    fullScreen());
+    task.addSpecification({0, "position", 3, GL_FLOAT, GL_FALSE});
+    glm::vec3 colour(1.f, 0.f, 0.f);
+    task.setUniform("colour", &colour);
+    task.acquire();
+    task.render(GL_TRIANGLE_FAN, 4);
+    EXPECT_EQ(orvtest::readPixel(512, 384).r, 255);
+
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    ASSERT_EQ(program, 0);
+    // The task's program is the one holding a uniform named colour; set it to green directly.
+    GLint name = 0;
+    for(GLuint id = 1; id < 64 && name == 0; ++id) {
+        if(glIsProgram(id) && glGetUniformLocation(id, "colour") >= 0) name = static_cast<GLint>(id);
+    }
+    ASSERT_NE(name, 0);
+    glUseProgram(static_cast<GLuint>(name));
+    glUniform3f(glGetUniformLocation(static_cast<GLuint>(name), "colour"), 0.f, 1.f, 0.f);
+    glUseProgram(0);
+    clearFrame();
+    task.render(GL_TRIANGLE_FAN, 4);
+    const orvtest::RGBA kept = orvtest::readPixel(512, 384);
+    EXPECT_EQ(kept.r, 0) << "the unchanged red was sent again";
+    EXPECT_EQ(kept.g, 255);
+
+    colour = glm::vec3(0.f, 0.f, 1.f);
+    clearFrame();
+    task.render(GL_TRIANGLE_FAN, 4);
+    const orvtest::RGBA changed = orvtest::readPixel(512, 384);
+    EXPECT_EQ(changed.g, 0);
+    EXPECT_EQ(changed.b, 255);
 }

@@ -1,0 +1,38 @@
+#include "EventRules.h"
+
+EventRules::EventRules(Uint32 renderCode, Uint32 updateCode, Uint32 windowID)
+    : m_RenderCode(renderCode), m_UpdateCode(updateCode), m_WindowID(windowID) {}
+
+EventRules::Kind EventRules::kind(const SDL_Event& event, bool screensaverMode) const {
+    if(event.type == SDL_USEREVENT) {
+        const Uint32 code = static_cast<Uint32>(event.user.code);
+        if(code == m_RenderCode) return RENDER;
+        if(code == m_UpdateCode) return BOINC_UPDATE;
+        return IGNORED;
+    }
+    // Before any input rule: see the header.
+    if(screensaverMode && isUserInput(event)) return SCREENSAVER_INPUT;
+    switch(event.type) {
+    case SDL_MOUSEMOTION: return MOUSE_MOTION;
+    case SDL_MOUSEWHEEL: return MOUSE_WHEEL;
+    case SDL_WINDOWEVENT:
+        if(event.window.windowID != m_WindowID) return IGNORED;
+        if(event.window.event == SDL_WINDOWEVENT_RESIZED) return WINDOW_RESIZED;
+        return event.window.event == SDL_WINDOWEVENT_EXPOSED ? WINDOW_EXPOSED : IGNORED;
+    case SDL_QUIT: return QUIT_REQUEST;
+    case SDL_KEYDOWN: return event.key.keysym.sym == SDLK_ESCAPE ? QUIT_REQUEST : KEY_PRESS;
+    default: return IGNORED;
+    }
+}
+
+// SDL on X11 reports a motion without any movement when it centres the pointer on the window at
+// the switch to full screen: not input.
+bool EventRules::isUserInput(const SDL_Event& event) {
+    switch(event.type) {
+    case SDL_MOUSEMOTION: return event.motion.xrel != 0 || event.motion.yrel != 0;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEWHEEL:
+    case SDL_KEYDOWN: return true;
+    default: return false;
+    }
+}

@@ -1,0 +1,37 @@
+// Which of the event loop's handlers an event goes to. The rules are tried in one fixed order,
+// and that order is the loop's behaviour: the two timer events first; then, in screensaver mode,
+// any user input, which ends the program before the engine could take it as a key or a drag
+// (so that Escape or a letter key ends a screensaver instead of switching a layer); then the
+// input and window events the engine or the window handle. Needs no window and no SDL set-up.
+#pragma once
+
+#include <SDL.h>
+
+class EventRules {
+public:
+    enum Kind {
+        RENDER,            // the render timer's event
+        BOINC_UPDATE,      // the BOINC update timer's event
+        SCREENSAVER_INPUT, // user input in screensaver mode: ends the program
+        MOUSE_MOTION,      // a drag when a button is held
+        MOUSE_WHEEL,
+        WINDOW_RESIZED, // our window's new size
+        QUIT_REQUEST,   // the window closed or Escape pressed
+        KEY_PRESS,
+        WINDOW_EXPOSED, // our window's picture lost (uncovered where the X server kept nothing)
+        IGNORED         // everything else, other windows' events among them
+    };
+
+    // The user event codes of the two timers and the id of the loop's window.
+    EventRules(Uint32 renderCode, Uint32 updateCode, Uint32 windowID);
+
+    Kind kind(const SDL_Event& event, bool screensaverMode) const;
+
+    // Input that ends the program in screensaver mode.
+    static bool isUserInput(const SDL_Event& event);
+
+private:
+    Uint32 m_RenderCode;
+    Uint32 m_UpdateCode;
+    Uint32 m_WindowID;
+};

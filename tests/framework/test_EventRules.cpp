@@ -1,0 +1,97 @@
+// The event loop's rules as a table: which handler each event goes to, in windowed and in
+// screensaver mode. The loop tests (test_WindowManager.cpp) show what the handlers then do.
+#include "EventRules.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+const Uint32 kRender = 0x8001;
+const Uint32 kUpdate = 0x8002;
+const Uint32 kWindow = 7;
+
+SDL_Event user(Uint32 code) {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    event.user.code = static_cast<Sint32>(code);
+    return event;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode symbol) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.sym = symbol;
+    return event;
+}
+
+SDL_Event motion(int xrel, int yrel) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.xrel = xrel;
+    event.motion.yrel = yrel;
+    return event;
+}
+
+SDL_Event ofType(Uint32 type) {
+    SDL_Event event{};
+    event.type = type;
+    return event;
+}
+
+SDL_Event window(Uint32 id, Uint8 what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = id;
+    event.window.event = what;
+    return event;
+}
+
+struct RuleCase {
+    const char* name;
+    SDL_Event event;
+    EventRules::Kind windowed;
+    EventRules::Kind screensaver;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.name; }
+
+class EventRulesTest : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(EventRulesTest, SortsTheEventIntoItsKind) {
+    const EventRules rules(kRender, kUpdate, kWindow);
+    EXPECT_EQ(rules.kind(GetParam().event, false), GetParam().windowed) << "windowed";
+    EXPECT_EQ(rules.kind(GetParam().event, true), GetParam().screensaver) << "screensaver";
+}
+
+using K = EventRules;
+INSTANTIATE_TEST_SUITE_P(
+    Events, EventRulesTest,
+    ::testing::Values(
+        // The timers' events are never input, whatever the mode.
+        RuleCase{"Render", user(kRender), K::RENDER, K::RENDER},
+        RuleCase{"Update", user(kUpdate), K::BOINC_UPDATE, K::BOINC_UPDATE},
+        RuleCase{"UserEventOfNobodys", user(kUpdate + 1), K::IGNORED, K::IGNORED},
+        // Escape and the letter keys end a screensaver instead of reaching the engine.
+        RuleCase{"LetterKey", key(SDL_KEYDOWN, SDLK_a), K::KEY_PRESS, K::SCREENSAVER_INPUT},
+        RuleCase{"Escape", key(SDL_KEYDOWN, SDLK_ESCAPE), K::QUIT_REQUEST, K::SCREENSAVER_INPUT},
+        RuleCase{"KeyRelease", key(SDL_KEYUP, SDLK_a), K::IGNORED, K::IGNORED},
+        RuleCase{"Motion", motion(3, 0), K::MOUSE_MOTION, K::SCREENSAVER_INPUT},
+        // SDL's pointer centring at the switch to full screen moves nothing: not input.
+        RuleCase{"MotionWithoutMovement", motion(0, 0), K::MOUSE_MOTION, K::MOUSE_MOTION},
+        RuleCase{"Wheel", ofType(SDL_MOUSEWHEEL), K::MOUSE_WHEEL, K::SCREENSAVER_INPUT},
+        RuleCase{"ButtonPress", ofType(SDL_MOUSEBUTTONDOWN), K::IGNORED, K::SCREENSAVER_INPUT},
+        RuleCase{"ButtonRelease", ofType(SDL_MOUSEBUTTONUP), K::IGNORED, K::IGNORED},
+        // Closing the window is no input: it ends the program with the user's request line.
+        RuleCase{"Quit", ofType(SDL_QUIT), K::QUIT_REQUEST, K::QUIT_REQUEST},
+        RuleCase{"OurResize", window(kWindow, SDL_WINDOWEVENT_RESIZED), K::WINDOW_RESIZED, K::WINDOW_RESIZED},
+        RuleCase{"AnotherWindowsResize", window(kWindow + 1, SDL_WINDOWEVENT_RESIZED), K::IGNORED, K::IGNORED},
+        RuleCase{"OurWindowShown", window(kWindow, SDL_WINDOWEVENT_SHOWN), K::IGNORED, K::IGNORED},
+        // Uncovered where the X server kept nothing: drawn again.
+        RuleCase{"OurWindowExposed", window(kWindow, SDL_WINDOWEVENT_EXPOSED), K::WINDOW_EXPOSED, K::WINDOW_EXPOSED},
+        RuleCase{"AnotherWindowExposed", window(kWindow + 1, SDL_WINDOWEVENT_EXPOSED), K::IGNORED, K::IGNORED}),
+    [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+
+} // namespace
