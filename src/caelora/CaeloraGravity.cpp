@@ -99,7 +99,8 @@ void CaeloraGravity::updatePanelTexts() {
     for(std::size_t line = 0; line < 4; ++line) m_Panel.setLine(line, *texts[line], m_FontText);
     m_Panel.setLine(PANEL_STATE, m_StatusLine, m_FontText);
     m_Panel.setLine(PANEL_CLOCK, m_CurrentTime, m_FontHeader);
-    if(m_Panel.changed()) requestFrame();
+    // Hidden, the panel shows nothing of it; shown again (a key), it is drawn as it is then.
+    if(m_Panel.changed() && isFeature(SEARCHINFO)) requestFrame();
 }
 
 bool CaeloraGravity::statusPlausible() const {

@@ -145,7 +145,8 @@ void CaeloraRadio::updatePanelTexts() {
         &m_WUTemplateOrbitalPeriod, &m_WUTemplateOrbitalPhase, &m_WUPercentDone,       &m_WUCPUTime};
     for(std::size_t line = 0; line < 8; ++line) m_Panel.setLine(line, *texts[line], m_FontText);
     m_Panel.setLine(PANEL_STATE, m_StatusLine, m_FontText);
-    if(m_Panel.changed()) requestFrame();
+    // Hidden, the panel shows nothing of it; shown again (a key), it is drawn as it is then.
+    if(m_Panel.changed() && isFeature(SEARCHINFO)) requestFrame();
 }
 
 bool CaeloraRadio::statusPlausible() const {
@@ -200,6 +201,6 @@ void CaeloraRadio::refreshBOINCInformation() {
     if(inRange(cpuTime, 0.0, CPU_SECONDS_LIMIT)) m_WUCPUTime = cpuTimeLine("WU CPU Time: ", cpuTime);
 
     generatePowerSpectrumBins(static_cast<int>(m_PowerSpectrumXPos), static_cast<int>(m_PowerSpectrumYPos));
-    if(m_PowerSpectrumChanged) requestFrame();
+    if(m_PowerSpectrumChanged && isFeature(SEARCHINFO)) requestFrame();
     updatePanelTexts();
 }

@@ -60,6 +60,11 @@ double monotonicSeconds() {
 
 void sleepSeconds(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
+std::vector<std::string>& PrivateDisplay::serverOptions() {
+    static std::vector<std::string> options;
+    return options;
+}
+
 PrivateDisplay::PrivateDisplay(int width, int height) {
     if(const char* previous = std::getenv("DISPLAY")) {
         m_hadDisplay = true;
@@ -86,8 +91,11 @@ PrivateDisplay::PrivateDisplay(int width, int height) {
             ::dup2(devnull, 1);
             ::dup2(devnull, 2);
         }
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                 "-noreset", static_cast<char*>(nullptr));
+        std::vector<const char*> argv = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                                         screen.c_str(), "-nolisten",  "tcp",      "-noreset"};
+        for(const std::string& option : serverOptions()) argv.push_back(option.c_str());
+        argv.push_back(nullptr);
+        ::execvp("Xvfb", const_cast<char* const*>(argv.data()));
         ::_exit(127);
     }
     ::close(ready[1]);
