@@ -114,24 +114,16 @@ Caelora::Caelora(std::string sharedMemoryAreaIdentifier)
     : AbstractGraphicsEngine(std::move(sharedMemoryAreaIdentifier)) {}
 
 Caelora::~Caelora() {
-    delete m_vertex_shader_resource;
-    delete m_fragment_shader_resource;
-    if(m_FontHeader) TTF_CloseFont(m_FontHeader);
-    if(m_FontText) TTF_CloseFont(m_FontText);
-    // The fonts do not close their streams (TTF_FREE_SOURCE is false).
-    if(m_FontHeaderStream) SDL_RWclose(m_FontHeaderStream);
-    if(m_FontTextStream) SDL_RWclose(m_FontTextStream);
-    deleteHUD();
+    closeFont(m_FontHeader, m_FontHeaderStream);
+    closeFont(m_FontText, m_FontTextStream);
 }
 
-void Caelora::deleteHUD() {
-    delete m_logo;
-    m_logo = nullptr;
-    TexturedHUDParallelogram** texts[] = {&m_user_info, &m_team_info, &m_total_info, &m_RAC_info};
-    for(TexturedHUDParallelogram** element : texts) {
-        delete *element;
-        *element = nullptr;
-    }
+void Caelora::closeFont(TTF_Font*& font, SDL_RWops*& stream) {
+    if(font) TTF_CloseFont(font);
+    // TTF_FREE_SOURCE is false: the stream stays open after its font.
+    if(stream) SDL_RWclose(stream);
+    font = nullptr;
+    stream = nullptr;
 }
 
 void Caelora::initialize(int width, int height, const Resource* font) {
@@ -139,8 +131,6 @@ void Caelora::initialize(int width, int height, const Resource* font) {
 
     TransformGlobals::setClientScreenDimensions(height, width);
     configTransformMatrices();
-    TransformGlobals::setCameraTransformMatrix(&m_camera);
-    TransformGlobals::setOrthographicTransformMatrix(&m_orthographic_projection);
 
     m_CurrentWidth = width;
     m_CurrentHeight = height;
@@ -281,7 +271,7 @@ void Caelora::render(double timeOfDay) {
     if(isFeature(MARKER)) drawSearchMarker();
 
     if(isFeature(LOGO) && m_logo) m_logo->utilise();
-    TexturedHUDParallelogram* hud[] = {m_user_info, m_team_info, m_total_info, m_RAC_info};
+    TexturedHUDParallelogram* hud[] = {m_user_info.get(), m_team_info.get(), m_total_info.get(), m_RAC_info.get()};
     for(TexturedHUDParallelogram* element : hud) {
         if(element) element->utilise();
     }
@@ -762,8 +752,7 @@ void Caelora::refreshLocalBOINCInformation() {
 }
 
 void Caelora::make_logo() {
-    delete m_logo;
-    m_logo = nullptr;
+    m_logo.reset();
 
     // The pixels in the store itself: no copy, valid for every rebuild of the quad.
     size_t size = 0;
@@ -774,9 +763,10 @@ void Caelora::make_logo() {
     }
     const RenderTask::texture_buffer_group texture =
         hudTexture(pixels, bytes, static_cast<GLsizei>(LOGO_WIDTH), static_cast<GLsizei>(LOGO_HEIGHT), GL_BGRA);
-    m_logo = new TexturedHUDParallelogram(glm::vec2(HUD_MARGIN, m_YStartPosTop - static_cast<GLfloat>(LOGO_HEIGHT)),
-                                          glm::vec2(static_cast<GLfloat>(LOGO_WIDTH), 0.0f),
-                                          glm::vec2(0.0f, static_cast<GLfloat>(LOGO_HEIGHT)), texture);
+    m_logo = std::make_unique<TexturedHUDParallelogram>(
+        glm::vec2(HUD_MARGIN, m_YStartPosTop - static_cast<GLfloat>(LOGO_HEIGHT)),
+        glm::vec2(static_cast<GLfloat>(LOGO_WIDTH), 0.0f), glm::vec2(0.0f, static_cast<GLfloat>(LOGO_HEIGHT)), texture,
+        &m_orthographic_projection);
 }
 
 void Caelora::make_user_info() {
@@ -787,13 +777,12 @@ void Caelora::make_user_info() {
     const GLfloat LINE_DROP = 1.8f;
     const GLfloat SCALE = 2.0f;
     const std::string* texts[] = {&m_UserName, &m_TeamName, &m_UserCredit, &m_UserRACredit};
-    TexturedHUDParallelogram** elements[] = {&m_user_info, &m_team_info, &m_total_info, &m_RAC_info};
+    std::unique_ptr<TexturedHUDParallelogram>* elements[] = {&m_user_info, &m_team_info, &m_total_info, &m_RAC_info};
     const char* lineNames[] = {"user", "team", "total", "RAC"};
 
     GLfloat drop = 0;
     for(int line = 0; line < 4; ++line) {
-        delete *elements[line];
-        *elements[line] = nullptr;
+        elements[line]->reset();
 
         // Names are UTF-8 in BOINC's data.
         SDL_Surface* surface = m_FontText ? TTF_RenderUTF8_Blended(m_FontText, texts[line]->c_str(), white) : nullptr;
@@ -821,8 +810,9 @@ void Caelora::make_user_info() {
             hudTexture(pixels.data(), static_cast<GLuint>(pixels.size()), w, h, GL_RGBA);
         const GLfloat width = SCALE * static_cast<GLfloat>(w);
         const GLfloat height = SCALE * static_cast<GLfloat>(h);
-        *elements[line] = new TexturedHUDParallelogram(glm::vec2(m_XStartPosRight - width, m_YStartPosTop - drop),
-                                                       glm::vec2(width, 0.0f), glm::vec2(0.0f, -height), texture);
+        *elements[line] = std::make_unique<TexturedHUDParallelogram>(
+            glm::vec2(m_XStartPosRight - width, m_YStartPosTop - drop), glm::vec2(width, 0.0f),
+            glm::vec2(0.0f, -height), texture, &m_orthographic_projection);
         drop += LINE_DROP * static_cast<GLfloat>(h);
     }
 }

@@ -277,12 +277,12 @@ protected:
     // Opens the font resource at that size over a new memory stream (the font does not close
     // it); a failure ends the process with a line of `logSource`'s initialisation.
     TTF_Font* openFont(GLuint pointSize, const char* failure, SDL_RWops*& stream, const char* logSource);
+    // Closes a font made by openFont, then its stream (the font does not close it); both become null.
+    static void closeFont(TTF_Font*& font, SDL_RWops*& stream);
 
     // Set at start, read by no drawing: kept as part of the scene's state, not dead code to remove.
     double m_ObservatoryDrawTimeLocal = 0;
     const Resource* m_FontResource = nullptr;
-    Resource* m_vertex_shader_resource = nullptr;
-    Resource* m_fragment_shader_resource = nullptr;
     TTF_Font* m_FontLogo1 = nullptr;
     TTF_Font* m_FontLogo2 = nullptr;
     TTF_Font* m_FontHeader = nullptr;
@@ -311,11 +311,11 @@ protected:
     glm::mat4 m_marker_model{1.0f};
     glm::mat4 m_marker_camera{1.0f};
     glm::vec3 m_marker_color{0.0f, 1.0f, 1.0f};
-    TexturedHUDParallelogram* m_logo = nullptr;
-    TexturedHUDParallelogram* m_user_info = nullptr;
-    TexturedHUDParallelogram* m_team_info = nullptr;
-    TexturedHUDParallelogram* m_total_info = nullptr;
-    TexturedHUDParallelogram* m_RAC_info = nullptr;
+    std::unique_ptr<TexturedHUDParallelogram> m_logo;
+    std::unique_ptr<TexturedHUDParallelogram> m_user_info;
+    std::unique_ptr<TexturedHUDParallelogram> m_team_info;
+    std::unique_ptr<TexturedHUDParallelogram> m_total_info;
+    std::unique_ptr<TexturedHUDParallelogram> m_RAC_info;
     GLuint m_framecount = 0;
     // One drawing per row of the layer table, in its order.
     std::vector<LayerDrawing> m_layers;
@@ -354,7 +354,6 @@ private:
     static std::size_t layerIndex(Features feature);
     // The drawings of the table in its order, skipping those switched off.
     void renderLayers();
-    void deleteHUD();
     // The GL state every frame draws with: depth test, blending, point and line sizes.
     void configureDrawingState();
     // Moves the marker where a new position calls for it, and draws it bright while the status

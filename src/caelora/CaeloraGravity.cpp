@@ -11,20 +11,16 @@
 #include <iostream>
 
 CaeloraGravity::CaeloraGravity()
-    : Caelora(OrvantaGravityAdapter::SharedMemoryIdentifier), m_logo(nullptr), m_OrvantaAdapter(&m_BoincAdapter),
-      m_YOffsetMedium(0), m_XStartPosRight(0), m_XStartPosClock(0), m_YStartPosBottom(0), m_Y1StartPosBottom(0),
-      m_Y2StartPosBottom(0), m_Y3StartPosBottom(0), m_Y4StartPosBottom(0), m_FontLogo1Stream(nullptr),
-      m_FontLogo2Stream(nullptr) {
+    : Caelora(OrvantaGravityAdapter::SharedMemoryIdentifier), m_OrvantaAdapter(&m_BoincAdapter), m_YOffsetMedium(0),
+      m_XStartPosRight(0), m_XStartPosClock(0), m_YStartPosBottom(0), m_Y1StartPosBottom(0), m_Y2StartPosBottom(0),
+      m_Y3StartPosBottom(0), m_Y4StartPosBottom(0), m_FontLogo1Stream(nullptr), m_FontLogo2Stream(nullptr) {
     m_FontLogo1 = nullptr;
     m_FontLogo2 = nullptr;
 }
 
 CaeloraGravity::~CaeloraGravity() {
-    delete m_logo;
-    if(m_FontLogo1) TTF_CloseFont(m_FontLogo1);
-    if(m_FontLogo2) TTF_CloseFont(m_FontLogo2);
-    if(m_FontLogo1Stream) SDL_RWclose(m_FontLogo1Stream);
-    if(m_FontLogo2Stream) SDL_RWclose(m_FontLogo2Stream);
+    closeFont(m_FontLogo1, m_FontLogo1Stream);
+    closeFont(m_FontLogo2, m_FontLogo2Stream);
 }
 
 void CaeloraGravity::initialize(int width, int height, const Resource* font) {
@@ -71,8 +67,7 @@ void CaeloraGravity::render(double timeOfDay) {
 }
 
 void CaeloraGravity::renderLogo() {
-    delete m_logo;
-    m_logo = nullptr;
+    m_logo.reset();
 
     // The logo's pixels in the store itself: no copy, valid for every rebuild.
     const unsigned char* pixels = nullptr;
@@ -83,9 +78,9 @@ void CaeloraGravity::renderLogo() {
 
     const RenderTask::texture_buffer_group texture =
         hudTexture(pixels, LOGO_OCL_BYTES, LOGO_OCL_WIDTH, LOGO_OCL_HEIGHT, GL_BGRA);
-    m_logo = new TexturedHUDParallelogram(glm::vec2(LOGO_OCL_POSITION_X, LOGO_OCL_POSITION_Y),
-                                          glm::vec2(LOGO_OCL_QUAD_WIDTH, 0.0f), glm::vec2(0.0f, LOGO_OCL_QUAD_HEIGHT),
-                                          texture);
+    m_logo = std::make_unique<TexturedHUDParallelogram>(
+        glm::vec2(LOGO_OCL_POSITION_X, LOGO_OCL_POSITION_Y), glm::vec2(LOGO_OCL_QUAD_WIDTH, 0.0f),
+        glm::vec2(0.0f, LOGO_OCL_QUAD_HEIGHT), texture, &m_orthographic_projection);
 }
 
 void CaeloraGravity::renderSearchInformation() {

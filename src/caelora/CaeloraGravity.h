@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <memory>
 #include <string>
 
 class Resource;
@@ -57,7 +58,7 @@ protected:
     // True when the decoder's values are numbers the panel can show.
     bool statusPlausible() const;
 
-    TexturedHUDParallelogram* m_logo;
+    std::unique_ptr<TexturedHUDParallelogram> m_logo;
     OrvantaGravityAdapter m_OrvantaAdapter;
     std::string m_WUSkyPosRightAscension;
     std::string m_WUSkyPosDeclination;
@@ -77,7 +78,7 @@ protected:
     static constexpr int PANEL_WIDTH = 256;
     static constexpr int PANEL_HEIGHT = 96;
     enum PanelLine { PANEL_STATE = 4, PANEL_CLOCK = 5, PANEL_LINES = 6 };
-    HUDTextPanel m_Panel{PANEL_WIDTH, PANEL_HEIGHT, PANEL_LINES};
+    HUDTextPanel m_Panel{PANEL_WIDTH, PANEL_HEIGHT, PANEL_LINES, &m_orthographic_projection};
 
 private:
     // The memory streams under the logo fonts: the fonts do not close them.

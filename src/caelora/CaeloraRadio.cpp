@@ -39,7 +39,7 @@ CaeloraRadio::CaeloraRadio()
       m_PowerSpectrumVertices((AXES_RECTANGLES + OrvantaRadioAdapter::POWER_SPECTRUM_BINS) * VERTICES_PER_RECTANGLE *
                               FLOATS_PER_VERTEX) {}
 
-CaeloraRadio::~CaeloraRadio() { delete m_PowerSpectrum; }
+CaeloraRadio::~CaeloraRadio() = default;
 
 void CaeloraRadio::initialize(int width, int height, const Resource* font) {
     Caelora::initialize(width, height, font);
@@ -51,8 +51,7 @@ void CaeloraRadio::initialize(int width, int height, const Resource* font) {
     const RenderTask::vertex_buffer_group data = {m_PowerSpectrumVertices.data(),
                                                   static_cast<GLuint>(m_PowerSpectrumVertices.size() * sizeof(GLfloat)),
                                                   vertices, GL_DYNAMIC_DRAW, VertexBuffer::BY_VERTEX};
-    delete m_PowerSpectrum;
-    m_PowerSpectrum = new RenderTask(shaderPair("initialize", "VertexShader_Geode_Axes"), data);
+    m_PowerSpectrum = std::make_unique<RenderTask>(shaderPair("initialize", "VertexShader_Geode_Axes"), data);
     acquireLayer(*m_PowerSpectrum, {{0, "position", 3, GL_FLOAT, GL_FALSE}, {1, "color", 3, GL_FLOAT, GL_FALSE}},
                  &m_orthographic_projection);
     m_PowerSpectrumChanged = false;

@@ -12,6 +12,7 @@
 
 #include <GL/glew.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,7 @@ protected:
 
     // The chart as one drawing, two triangles per rectangle (the two axes, then the 40 bars),
     // each vertex a position and a colour; kept for the uploads that follow the status.
-    RenderTask* m_PowerSpectrum = nullptr;
+    std::unique_ptr<RenderTask> m_PowerSpectrum;
     std::vector<GLfloat> m_PowerSpectrumVertices;
     bool m_PowerSpectrumChanged = false;
     // The lines at the lower right: Ascension, Declination, DM, Orb. Radius, Orb. Period, Orb.
@@ -110,8 +111,8 @@ protected:
     static constexpr int PANEL_WIDTH = 256;
     static constexpr int PANEL_HEIGHT = 128;
     enum PanelLine { PANEL_STATE = 8, PANEL_LINES = 9 };
-    HUDTextPanel m_Panel{PANEL_WIDTH, PANEL_HEIGHT, PANEL_LINES};
+    HUDTextPanel m_Panel{PANEL_WIDTH, PANEL_HEIGHT, PANEL_LINES, &m_orthographic_projection};
     static constexpr int LABEL_WIDTH = 128;
     static constexpr int LABEL_HEIGHT = 20;
-    HUDTextPanel m_PowerSpectrumLabel{LABEL_WIDTH, LABEL_HEIGHT, 1};
+    HUDTextPanel m_PowerSpectrumLabel{LABEL_WIDTH, LABEL_HEIGHT, 1, &m_orthographic_projection};
 };

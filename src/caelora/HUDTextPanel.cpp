@@ -12,11 +12,11 @@ namespace {
 const int BYTES_PER_TEXEL = 4;
 } // namespace
 
-HUDTextPanel::HUDTextPanel(int width, int height, std::size_t lines)
-    : m_width(width), m_height(height), m_lines(lines),
+HUDTextPanel::HUDTextPanel(int width, int height, std::size_t lines, const glm::mat4* camera)
+    : m_width(width), m_height(height), m_camera(camera), m_lines(lines),
       m_canvas(static_cast<size_t>(width) * static_cast<size_t>(height) * BYTES_PER_TEXEL, 0) {}
 
-HUDTextPanel::~HUDTextPanel() { delete m_quad; }
+HUDTextPanel::~HUDTextPanel() = default;
 
 void HUDTextPanel::setLine(std::size_t index, const std::string& text, TTF_Font* font) {
     Line& line = m_lines[index];
@@ -99,8 +99,9 @@ void HUDTextPanel::draw() {
             m_canvas.data(),  bytes, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, GL_CLAMP_TO_EDGE,
             GL_CLAMP_TO_EDGE, false};
         // The first draw uploads the canvas as it is.
-        m_quad = new TexturedHUDParallelogram(top, glm::vec2(static_cast<GLfloat>(m_width), 0.0f),
-                                              glm::vec2(0.0f, -static_cast<GLfloat>(m_height)), texture);
+        m_quad = std::make_unique<TexturedHUDParallelogram>(top, glm::vec2(static_cast<GLfloat>(m_width), 0.0f),
+                                                            glm::vec2(0.0f, -static_cast<GLfloat>(m_height)), texture,
+                                                            m_camera);
     } else if(changed) {
         m_quad->reloadTexture();
     }

@@ -5,8 +5,10 @@
 
 #include <GL/glew.h>
 #include <SDL_ttf.h>
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,9 @@ class TexturedHUDParallelogram;
 
 class HUDTextPanel {
 public:
-    // A panel of `lines` lines on a canvas of `width` x `height` pixels; no GL call.
-    HUDTextPanel(int width, int height, std::size_t lines);
+    // A panel of `lines` lines on a canvas of `width` x `height` pixels, drawn under `camera`
+    // (the scene's orthographic matrix, which must outlive the panel); no GL call.
+    HUDTextPanel(int width, int height, std::size_t lines, const glm::mat4* camera);
     ~HUDTextPanel();
     HUDTextPanel(const HUDTextPanel&) = delete;
     HUDTextPanel& operator=(const HUDTextPanel&) = delete;
@@ -54,10 +57,11 @@ private:
 
     int m_width;
     int m_height;
+    const glm::mat4* m_camera;
     std::vector<Line> m_lines;
     glm::vec2 m_origin{0.0f, 0.0f};
     // m_width x m_height RGBA texels, first row at the top.
     std::vector<unsigned char> m_canvas;
     bool m_changed = true;
-    TexturedHUDParallelogram* m_quad = nullptr;
+    std::unique_ptr<TexturedHUDParallelogram> m_quad;
 };

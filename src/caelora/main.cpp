@@ -6,6 +6,7 @@
 #include "Resource.h"
 #include "ResourceFactory.h"
 #include "Revision.h"
+#include "SessionWatch.h"
 #include "WindowManager.h"
 
 #include <SDL.h>
@@ -58,6 +59,7 @@ void atexitSDLQuit() { SDL_Quit(); }
 // SDL, SDL_ttf and BOINC's diagnostics; a failure ends the program.
 void startLibraries() {
     SDL_SetMainReady();
+    WindowManager::requireX11Display();
     if(SDL_Init(SDL_SUBSYSTEMS) != 0) {
         ErrorHandler::record("\nUnable to initialize SDL:  " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) +
                                  "\n",
@@ -132,8 +134,9 @@ void run(Mode mode, WindowManager& window, AbstractGraphicsEngine* graphics, con
 int main(int argc, char* argv[]) {
     const Mode mode = parseCommandLine(argc, argv);
     if(mode == Mode::Version) reportVersion();
-
     startLibraries();
+    // From the start: a launcher that ends during the start-up must be told from a late end.
+    SessionWatch::watchLauncher();
 
     // The search this build serves (ORV_SEARCH in the build settings).
     const GraphicsEngineFactory::Applications scienceApplication =
@@ -145,7 +148,7 @@ int main(int argc, char* argv[]) {
                              ErrorHandler::FATAL);
     }
 
-    WindowManager window;
+    WindowManager window(graphics->boincAdapter());
     if(!window.initialize(WindowManager::PREFERRED_SCREEN_WIDTH, WindowManager::PREFERRED_SCREEN_HEIGHT,
                           WindowManager::PREFERRED_SCREEN_FRAME_RATE)) {
         delete graphics;

@@ -93,6 +93,8 @@ public:
     virtual void refreshBOINCInformation() = 0;
     // True once the task has ended and the client has emptied the slot (see BOINCClientAdapter).
     bool taskEnded() const { return m_BoincAdapter.taskEnded(); }
+    // The one BOINC adapter of the program: the window reads BOINC's graphics preferences from it.
+    BOINCClientAdapter& boincAdapter() { return m_BoincAdapter; }
 
     // Something the picture shows has changed (input, new data, a window event): the loop draws
     // a frame at its next frame time. Anyone may call it; frames are drawn only when asked for.

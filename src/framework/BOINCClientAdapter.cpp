@@ -141,7 +141,7 @@ void BOINCClientAdapter::readUserInfo() {
 }
 
 void BOINCClientAdapter::readSharedMemoryArea() {
-    // The window manager's adapter reads only the preferences.
+    // An adapter with no segment (a test engine's) reads only the init data and the preferences.
     if(m_SharedMemoryAreaIdentifier.empty()) return;
     const std::string path = segmentFileName();
     const bool segmentPresent = readSegmentFile(path);

@@ -6,11 +6,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 const std::string ErrorHandler::LOG_FILE_NAME("orvss_stderr.txt");
 const std::string ErrorHandler::OLD_LOG_FILE_NAME("orvss_stderr.old");
+bool ErrorHandler::standardErrorOnly = false;
 std::string ErrorHandler::last_SDL2_error;
 std::string ErrorHandler::last_SDL2_TTF_error;
 
@@ -31,6 +33,35 @@ const char* glErrorDescription(GLenum code) {
     }
 }
 
+// The folder in which this process made the log file; empty when none, or when the log was moved
+// aside by us. A log that has gone from there since was removed by someone else (the client
+// emptying the task's slot) and is not made again.
+std::string g_logFolder;
+
+std::string currentFolder() {
+    std::error_code error;
+    return std::filesystem::current_path(error).string();
+}
+
+// True when a line may go to the log file: it is there, or making it is ours to do.
+bool mayOpenLog() {
+    std::error_code error;
+    if(std::filesystem::exists(ErrorHandler::LOG_FILE_NAME, error)) return true;
+    const std::string here = currentFolder();
+    if(!g_logFolder.empty() && here == g_logFolder) return false;
+    g_logFolder = here;
+    return true;
+}
+
+// A message with its type's prefix to standard error alone; does not return for FATAL and NORMAL_EXIT.
+void recordToStandardError(const std::string& message, ErrorHandler::message_type type) {
+    static const char* const prefixes[] = {"INFO : ", "WARN : ", "FATAL EXIT: ", "NORMAL EXIT : "};
+    const bool known = type >= ErrorHandler::INFORM && type <= ErrorHandler::NORMAL_EXIT;
+    std::cerr << (known ? prefixes[type] : "") << message << std::endl;
+    if(type == ErrorHandler::FATAL) std::exit(ErrorHandler::EH_ERROR);
+    if(type == ErrorHandler::NORMAL_EXIT) std::exit(ErrorHandler::EH_NORMAL);
+}
+
 // Closes the log; one that has grown past the limit replaces the older file.
 void closeLog(std::ofstream& log) {
     if(!log.is_open()) return;
@@ -42,6 +73,7 @@ void closeLog(std::ofstream& log) {
     std::remove(ErrorHandler::OLD_LOG_FILE_NAME.c_str());
 #endif
     std::rename(ErrorHandler::LOG_FILE_NAME.c_str(), ErrorHandler::OLD_LOG_FILE_NAME.c_str());
+    g_logFolder.clear();
 }
 
 } // namespace
@@ -51,11 +83,18 @@ ErrorHandler::ErrorHandler() {}
 ErrorHandler::~ErrorHandler() {}
 
 void ErrorHandler::initialise() {
+    g_logFolder = currentFolder();
     std::ofstream log(LOG_FILE_NAME.c_str(), std::ios::out | std::ios::trunc);
     closeLog(log);
 }
 
+void ErrorHandler::useStandardErrorOnly() { standardErrorOnly = true; }
+
 void ErrorHandler::record(std::string message, message_type type) {
+    if(standardErrorOnly || !mayOpenLog()) {
+        recordToStandardError(message, type);
+        return;
+    }
     // A fresh stream per call: nothing of the log survives between calls but the file itself.
     std::ofstream log(LOG_FILE_NAME.c_str(), std::ios::out | std::ios::app);
     stream_ready state = EH_READY;
@@ -82,8 +121,9 @@ void ErrorHandler::record(std::string message, message_type type) {
         std::cerr << message << std::endl;
         std::cout << message << std::endl;
         if(state == EH_READY) log << "FATAL EXIT: " + message << std::endl;
-        // Pending OpenGL errors follow the fatal line in the log, as WARN lines.
-        check_OpenGL_Error();
+        // Pending OpenGL errors follow the fatal line in the log, as WARN lines; with no context
+        // current there is none to ask (and no GL call is made without one).
+        if(SDL_GL_GetCurrentContext() != nullptr) check_OpenGL_Error();
         closeLog(log);
         std::exit(EH_ERROR);
     }
@@ -112,9 +152,11 @@ void ErrorHandler::record(std::string message, message_type type) {
 void ErrorHandler::recordFatalAndLeave(const std::string& message) {
     std::cerr << message << std::endl;
     std::cout << message << std::endl;
-    std::ofstream log(LOG_FILE_NAME.c_str(), std::ios::out | std::ios::app);
-    if(log.is_open()) log << "FATAL EXIT: " + message << std::endl;
-    closeLog(log);
+    if(mayOpenLog()) {
+        std::ofstream log(LOG_FILE_NAME.c_str(), std::ios::out | std::ios::app);
+        if(log.is_open()) log << "FATAL EXIT: " + message << std::endl;
+        closeLog(log);
+    }
     std::_Exit(EH_ERROR);
 }
 

@@ -26,6 +26,10 @@ public:
     // Writes one message to the console and the log file; does not return for FATAL and NORMAL_EXIT.
     static void record(std::string message, message_type type);
 
+    // From now on every message goes to standard error only, for when the log file's folder has
+    // been emptied (the task's slot once the task has ended): no log file is made there again.
+    static void useStandardErrorOnly();
+
     // Writes `message` as a FATAL record does and ends the process at once, without the atexit
     // handlers: for when one of them would hang (SDL_Quit on a display that has gone).
     static void recordFatalAndLeave(const std::string& message);
@@ -40,6 +44,7 @@ public:
     static std::string convertGLstring(const unsigned char* text);
 
 private:
+    static bool standardErrorOnly;
     static std::string last_SDL2_error;
     static std::string last_SDL2_TTF_error;
 };

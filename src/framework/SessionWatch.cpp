@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -83,6 +85,39 @@ const ParentProcess g_parentAtStart = findParent();
 const pid_t g_parentAtStart = ::getppid();
 #endif
 
+// The program's start, as near as a static object comes to it.
+const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
+
+double secondsSinceStart() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_programStart).count();
+}
+
+// True once the process that started the program has ended.
+bool parentEnded() {
+#ifdef _WIN32
+    return g_parentAtStart.endedAtStart ||
+           (g_parentAtStart.process != nullptr && WaitForSingleObject(g_parentAtStart.process, 0) == WAIT_OBJECT_0);
+#else
+    // Whoever started us has ended when we have been handed to another parent. A start by init
+    // itself (parent 1) tells nothing.
+    return g_parentAtStart > 1 && ::getppid() != g_parentAtStart;
+#endif
+}
+
+// Set by the launcher watch when the parent ended within the grace time.
+std::atomic<bool> g_launcherEndedEarly(false);
+
+// Polls the parent on SDL's timer thread for the grace time, so that an early end is told from a
+// late one however long the start-up takes before the event loop can look. A timer rather than a
+// thread of our own: SDL_Quit joins it, so nothing outlives the program's end.
+Uint32 watchLauncherGrace(Uint32 interval, void*) {
+    if(parentEnded()) {
+        g_launcherEndedEarly = true;
+        return 0;
+    }
+    return secondsSinceStart() < SessionWatch::LAUNCHER_GRACE_SECONDS ? interval : 0;
+}
+
 // The last end signal received; 0 for none. Written only by the handler.
 volatile std::sig_atomic_t g_endSignal = 0;
 
@@ -108,20 +143,6 @@ int onDisplayLost(Display* display) {
     return 0;
 }
 
-// Our window, and the handler that was in place before ours.
-unsigned long g_ourWindow = 0;
-XErrorHandler g_previousErrorHandler = nullptr;
-
-// Once the window has been destroyed from outside, drawing into it and destroying it fail until
-// the loop sees the destruction and ends: those errors are expected. Any other goes on to the
-// handler before ours (Xlib's own ends the program, as before).
-int onXError(Display* display, XErrorEvent* error) {
-    if(error != nullptr && error->resourceid == g_ourWindow &&
-       (error->error_code == BadWindow || error->error_code == BadDrawable)) {
-        return 0;
-    }
-    return g_previousErrorHandler != nullptr ? g_previousErrorHandler(display, error) : 0;
-}
 #endif
 
 // The X window id of `window`, 0 when it is not an X11 window.
@@ -131,9 +152,7 @@ unsigned long xWindowOf(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if(window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
         XSetIOErrorHandler(onDisplayLost);
-        g_ourWindow = static_cast<unsigned long>(info.info.x11.window);
-        g_previousErrorHandler = XSetErrorHandler(onXError);
-        return g_ourWindow;
+        return static_cast<unsigned long>(info.info.x11.window);
     }
 #else
     (void)window;
@@ -144,13 +163,7 @@ unsigned long xWindowOf(SDL_Window* window) {
 } // namespace
 
 SessionWatch::SessionWatch(SDL_Window* window)
-    : m_XWindow(xWindowOf(window)),
-#ifdef _WIN32
-      m_Parent(0),
-#else
-      m_Parent(g_parentAtStart),
-#endif
-      m_WindowDestroyed(false) {
+    : m_XWindow(xWindowOf(window)), m_Embedding(window), m_WindowDestroyed(false), m_ParentIgnored(false) {
     installEndSignals();
     // The raw X events tell when our window is destroyed, which SDL does not report.
     if(m_XWindow != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -167,6 +180,11 @@ const char* SessionWatch::endReason(const SDL_Event& event) {
     case SIGHUP: return "normal exit on SIGHUP (the terminal or session has ended)";
 #endif
     default: break;
+    }
+    if(m_Embedding.update(event)) {
+        m_WindowDestroyed = true;
+        return "normal exit: the window it was embedded in has been destroyed (the program that embedded it has "
+               "ended)";
     }
 #ifdef ORV_WITH_X11
     // A screensaver that embeds our window in its own and ends takes our window with it.
@@ -191,17 +209,21 @@ void SessionWatch::leaveWithoutCleanup() {
     std::_Exit(0);
 }
 
-const char* SessionWatch::periodicEndReason() const {
-#ifdef _WIN32
-    if(g_parentAtStart.endedAtStart ||
-       (g_parentAtStart.process != nullptr && WaitForSingleObject(g_parentAtStart.process, 0) == WAIT_OBJECT_0)) {
+void SessionWatch::watchLauncher() {
+    const Uint32 pollMilliseconds = 50;
+    if(watchLauncherGrace(pollMilliseconds, nullptr) != 0) SDL_AddTimer(pollMilliseconds, watchLauncherGrace, nullptr);
+}
+
+const char* SessionWatch::periodicEndReason() {
+    if(m_ParentIgnored || !parentEnded()) return nullptr;
+    if(!g_launcherEndedEarly && secondsSinceStart() >= LAUNCHER_GRACE_SECONDS) {
         return "normal exit: the process that started the program has ended";
     }
+    m_ParentIgnored = true;
+    ErrorHandler::record(
+        "SessionWatch::periodicEndReason() : the process that started the program ended within its "
+        "first " +
+            std::to_string(static_cast<int>(LAUNCHER_GRACE_SECONDS)) + " s (a launcher): the program goes on",
+        ErrorHandler::INFORM);
     return nullptr;
-#else
-    // Whoever started us has ended when we have been handed to another parent. A start by init
-    // itself (parent 1) tells nothing.
-    if(m_Parent > 1 && ::getppid() != m_Parent) return "normal exit: the process that started the program has ended";
-    return nullptr;
-#endif
 }

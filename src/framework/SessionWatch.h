@@ -3,12 +3,19 @@
 // was embedded in being destroyed (with ours inside it), and the X connection breaking.
 #pragma once
 
-#include <SDL.h>
+#include "WindowEmbedding.h"
 
-#include <sys/types.h>
+#include <SDL.h>
 
 class SessionWatch {
 public:
+    // A parent that ends this soon after the program's start was a launcher (a desktop shortcut,
+    // setsid, cmd /c start): its end does not end the program.
+    static constexpr double LAUNCHER_GRACE_SECONDS = 5.0;
+
+    // Called at start, once SDL's timer subsystem runs: watches the parent for the grace time.
+    static void watchLauncher();
+
     // Takes note of the parent process and installs the signal handlers and, on X11, the
     // handler that ends the program at once when the display connection breaks.
     explicit SessionWatch(SDL_Window* window);
@@ -19,8 +26,9 @@ public:
     // The log text of a reason to end now, seen in `event` or since the last call; nullptr while
     // all is well. Cheap enough for every event.
     const char* endReason(const SDL_Event& event);
-    // The same for what is polled (the parent process); for a slow timer.
-    const char* periodicEndReason() const;
+    // The same for what is polled (the parent process); for a slow timer. A launcher that ended
+    // within the grace time is reported once (INFO) and no longer watched.
+    const char* periodicEndReason();
 
     // True once the end reason was the window destroyed from outside: SDL must not touch it
     // then (destroying it again, or its context, crashes), so the program leaves without
@@ -31,6 +39,7 @@ public:
 
 private:
     unsigned long m_XWindow;
-    pid_t m_Parent;
+    WindowEmbedding m_Embedding;
     bool m_WindowDestroyed;
+    bool m_ParentIgnored;
 };

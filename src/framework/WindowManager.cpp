@@ -7,14 +7,21 @@
 #include "ErrorHandler.h"
 #include "RendererKind.h"
 #include "SessionWatch.h"
+#include "WindowCascade.h"
 #include "WindowVisibility.h"
+#include "X11ErrorHandler.h"
 
 #include <diagnostics.h>
 #include <util.h>
 
+#ifdef ORV_WITH_X11
+#include <X11/Xlib.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -113,20 +120,60 @@ void applyIcon(SDL_Window* window, SDL_Surface* icon) {
 
 } // namespace
 
-WindowManager::WindowManager()
-    : m_Mode(nullptr), m_Window(nullptr), m_WindowID(0), m_Context(nullptr), m_BoincAdapter(new BOINCClientAdapter("")),
+WindowManager::WindowManager(BOINCClientAdapter& boinc)
+    : m_Mode(nullptr), m_Window(nullptr), m_WindowID(0), m_Context(nullptr), m_BoincAdapter(boinc),
       m_RenderEventInterval(0.0f), m_DesktopWidth(0), m_DesktopHeight(0), m_DesktopBitsPerPixel(0), m_CurrentWidth(0),
-      m_CurrentHeight(0), m_WindowedWidth(0), m_WindowedHeight(0), m_ScreensaverMode(true),
+      m_CurrentHeight(0), m_WindowedWidth(0), m_WindowedHeight(0), m_ScreensaverMode(true), m_Multisampling(true),
       m_CurrentScreenMode(WINDOWED), m_Engine(nullptr), m_Rules(0, 0, 0) {}
 
 WindowManager::~WindowManager() {
     if(m_Window != nullptr) SDL_DestroyWindow(m_Window);
     if(m_Context != nullptr) SDL_GL_DeleteContext(m_Context);
     delete m_Mode;
-    delete m_BoincAdapter;
+}
+
+void WindowManager::requireX11Display() {
+#if defined(ORV_WITH_X11) && defined(__linux__)
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if(chosen != nullptr && *chosen != '\0') return;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    const char* name = std::getenv("DISPLAY");
+    if(name == nullptr || *name == '\0') {
+        record("requireX11Display", "no X display: DISPLAY is not set", ErrorHandler::FATAL);
+    }
+    Display* display = XOpenDisplay(name);
+    if(display == nullptr) {
+        record("requireX11Display",
+               std::string("no X display: DISPLAY=") + name + " names no X server that can be opened",
+               ErrorHandler::FATAL);
+    }
+    XCloseDisplay(display);
+#endif
 }
 
 bool WindowManager::initialize(int width, int height, int frameRate) {
+    registerEvents();
+    if(!readDesktopMode()) return false;
+    applyPreferences(width, height, frameRate);
+    createWindowAndContext();
+    // SDL keeps the desktop from blanking while a window is open; a volunteer who leaves the
+    // graphics window open expects the screen to blank and lock as usual.
+    SDL_EnableScreenSaver();
+    record("initialize", "Video driver reports GL_VERSION = " + ErrorHandler::convertGLstring(glGetString(GL_VERSION)),
+           ErrorHandler::INFORM);
+    initializeGLEW();
+    checkContextAttributes();
+    if(m_Multisampling && RendererKind::currentIsSoftware()) reopenWithoutMultisampling();
+    // Shown only now, its visibility watched and its place chosen: a window covered before the
+    // event loop starts is known to be covered from its first frame on.
+    m_Visibility = std::make_unique<WindowVisibility>(m_Window);
+    WindowCascade::place(m_Window);
+    SDL_ShowWindow(m_Window);
+    m_Visibility->refresh();
+    return true;
+}
+
+void WindowManager::registerEvents() {
     m_Mode = new(std::nothrow) SDL_DisplayMode();
     if(m_Mode == nullptr) {
         record("initialize", "could not obtain SDL_DisplayMode !", ErrorHandler::FATAL);
@@ -139,7 +186,9 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     if(BOINCUpdateEvent == NO_EVENT_CODES_LEFT) {
         record("initialize", "could not obtain BOINCUpdateEvent code !", ErrorHandler::FATAL);
     }
+}
 
+bool WindowManager::readDesktopMode() {
     if(SDL_GetDesktopDisplayMode(DISPLAY_ZERO, m_Mode) != 0) {
         record("initialize",
                "can't obtain current desktop mode : " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) + "\n",
@@ -153,11 +202,14 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     m_DesktopBitsPerPixel = static_cast<int>(SDL_BITSPERPIXEL(m_Mode->format));
     record("initialize", "current desktop bits per pixel = " + std::to_string(m_DesktopBitsPerPixel),
            ErrorHandler::INFORM);
+    return true;
+}
 
-    m_BoincAdapter->initialize();
-    const int boincWidth = m_BoincAdapter->graphicsWindowWidth();
-    const int boincHeight = m_BoincAdapter->graphicsWindowHeight();
-    const int boincFrameRate = m_BoincAdapter->graphicsFrameRate();
+void WindowManager::applyPreferences(int width, int height, int frameRate) {
+    m_BoincAdapter.initialize();
+    const int boincWidth = m_BoincAdapter.graphicsWindowWidth();
+    const int boincHeight = m_BoincAdapter.graphicsWindowHeight();
+    const int boincFrameRate = m_BoincAdapter.graphicsFrameRate();
     record("initialize", "BOINC preferred width = " + std::to_string(boincWidth), ErrorHandler::INFORM);
     record("initialize", "BOINC preferred height = " + std::to_string(boincHeight), ErrorHandler::INFORM);
     record("initialize", "BOINC preferred frame rate = " + std::to_string(boincFrameRate), ErrorHandler::INFORM);
@@ -170,35 +222,28 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     m_RenderEventInterval = MILLISECONDS_PER_SECOND / static_cast<float>(preferred(boincFrameRate, frameRate));
     m_CurrentWidth = m_WindowedWidth;
     m_CurrentHeight = m_WindowedHeight;
-
-    openWindow();
-    record("initialize", "Video driver reports GL_VERSION = " + ErrorHandler::convertGLstring(glGetString(GL_VERSION)),
-           ErrorHandler::INFORM);
-    initializeGLEW();
-    checkContextAttributes();
-    if(m_Multisampling && RendererKind::currentIsSoftware()) reopenWithoutMultisampling();
-    // Hidden until its context is the one it keeps: nobody sees a window that is made again.
-    SDL_ShowWindow(m_Window);
-    return true;
 }
 
-void WindowManager::openWindow() {
-    m_Window = SDL_CreateWindow(m_WindowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_WindowedWidth,
-                                m_WindowedHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+void WindowManager::createWindowAndContext() {
+    m_Multisampling = true;
+    if(tryWindowAndContext()) return;
+    record("initialize",
+           std::string("no window and context with multisampling (") + SDL_GetError() +
+               "), trying again without multisampling",
+           ErrorHandler::WARN);
+    m_Multisampling = false;
+    if(tryWindowAndContext()) return;
     if(m_Window == nullptr) {
         record("initialise", std::string("Couldn't obtain window !!\n") + SDL_GetError() + "\n", ErrorHandler::FATAL);
     }
-    m_WindowID = SDL_GetWindowID(m_Window);
-    m_CurrentScreenMode = WINDOWED;
-    // SDL keeps the desktop from blanking while a window is open; a volunteer who leaves the
-    // graphics window open expects the screen to blank and lock as usual.
-    SDL_EnableScreenSaver();
-
-    setContextAttributes();
-    m_Context = SDL_GL_CreateContext(m_Window);
-    if(m_Context == nullptr) {
-        record("initialise", std::string("Couldn't obtain context !!\n") + SDL_GetError() + "\n", ErrorHandler::FATAL);
-    }
+    const std::string reason = SDL_GetError();
+    SDL_DestroyWindow(m_Window);
+    m_Window = nullptr;
+    record("initialise",
+           "Couldn't obtain context !! OpenGL " + std::to_string(OGL_MAJOR_VERSION) + "." +
+               std::to_string(OGL_MINOR_VERSION) + " core profile is required (" + reason + "); the driver offers " +
+               offeredContext(),
+           ErrorHandler::FATAL);
 }
 
 void WindowManager::reopenWithoutMultisampling() {
@@ -209,16 +254,41 @@ void WindowManager::reopenWithoutMultisampling() {
     SDL_GL_MakeCurrent(m_Window, nullptr);
     SDL_GL_DeleteContext(m_Context);
     m_Context = nullptr;
-    SDL_DestroyWindow(m_Window);
-    m_Window = nullptr;
     m_Multisampling = false;
-    openWindow();
+    // Should the driver refuse that after all, the multisampled window again.
+    if(!tryWindowAndContext()) createWindowAndContext();
     checkContextAttributes();
 }
 
-int WindowManager::multisampleBuffers() const { return m_Multisampling ? NUM_MULTISAMPLE_BUFFERS : 0; }
+bool WindowManager::tryWindowAndContext() {
+    if(m_Window != nullptr) SDL_DestroyWindow(m_Window);
+    setContextAttributes();
+    m_Window = SDL_CreateWindow(m_WindowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_WindowedWidth,
+                                m_WindowedHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    if(m_Window == nullptr) return false;
+    X11ErrorHandler::install(m_Window);
+    m_WindowID = SDL_GetWindowID(m_Window);
+    m_CurrentScreenMode = WINDOWED;
+    m_Context = SDL_GL_CreateContext(m_Window);
+    return m_Context != nullptr;
+}
 
-int WindowManager::multisamples() const { return m_Multisampling ? NUM_MULTISAMPLES : 0; }
+std::string WindowManager::offeredContext() {
+    SDL_GL_ResetAttributes();
+    SDL_Window* probe = SDL_CreateWindow("probe", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext context = probe != nullptr ? SDL_GL_CreateContext(probe) : nullptr;
+    if(context == nullptr) {
+        const std::string reason = SDL_GetError();
+        if(probe != nullptr) SDL_DestroyWindow(probe);
+        return "no OpenGL context of any kind (" + reason + ")";
+    }
+    const std::string offered = "GL_VERSION = " + ErrorHandler::convertGLstring(glGetString(GL_VERSION)) +
+                                ", GL_RENDERER = " + ErrorHandler::convertGLstring(glGetString(GL_RENDERER));
+    SDL_GL_MakeCurrent(probe, nullptr);
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(probe);
+    return offered;
+}
 
 int WindowManager::windowWidth() const { return m_CurrentWidth; }
 
@@ -262,9 +332,9 @@ bool WindowManager::initializeGLEW() {
     return true;
 }
 
-void WindowManager::setContextAttributes() {
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisampleBuffers());
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisamples());
+void WindowManager::setContextAttributes() const {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, m_Multisampling ? NUM_MULTISAMPLE_BUFFERS : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, m_Multisampling ? NUM_MULTISAMPLES : 0);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, RED_BITS);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, GREEN_BITS);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, BLUE_BITS);
@@ -282,9 +352,11 @@ void WindowManager::checkContextAttributes() {
         const char* label;
         int requested;
     };
+    const int buffers = m_Multisampling ? NUM_MULTISAMPLE_BUFFERS : 0;
+    const int samples = m_Multisampling ? NUM_MULTISAMPLES : 0;
     const Check numeric[] = {
-        {SDL_GL_MULTISAMPLEBUFFERS, "SDL_GL_MULTISAMPLEBUFFERS granted = ", multisampleBuffers()},
-        {SDL_GL_MULTISAMPLESAMPLES, "SDL_GL_MULTISAMPLESAMPLES granted = ", multisamples()},
+        {SDL_GL_MULTISAMPLEBUFFERS, "SDL_GL_MULTISAMPLEBUFFERS granted = ", buffers},
+        {SDL_GL_MULTISAMPLESAMPLES, "SDL_GL_MULTISAMPLESAMPLES granted = ", samples},
         {SDL_GL_RED_SIZE, "SDL_GL_RED_SIZE granted = ", RED_BITS},
         {SDL_GL_GREEN_SIZE, "SDL_GL_GREEN_SIZE granted = ", GREEN_BITS},
         {SDL_GL_BLUE_SIZE, "SDL_GL_BLUE_SIZE granted = ", BLUE_BITS},
@@ -295,28 +367,23 @@ void WindowManager::checkContextAttributes() {
     const auto report = [](const std::string& label, const std::string& granted, const std::string& requested) {
         record("checkContextAttributes", label + granted + " ( " + requested + " requested )", ErrorHandler::INFORM);
     };
-    const auto query = [](SDL_GLattr attribute) {
-        int value = ATTRIBUTE_NOT_REPORTED;
-        SDL_GL_GetAttribute(attribute, &value);
-        return value;
-    };
-
     for(const Check& check : numeric) {
-        report(check.label, std::to_string(query(check.attribute)), std::to_string(check.requested));
+        int value = ATTRIBUTE_NOT_REPORTED;
+        SDL_GL_GetAttribute(check.attribute, &value);
+        report(check.label, std::to_string(value), std::to_string(check.requested));
     }
-
-    std::string profile;
-    switch(query(SDL_GL_CONTEXT_PROFILE_MASK)) {
-    case SDL_GL_CONTEXT_PROFILE_CORE: profile = "SDL_GL_CONTEXT_PROFILE_CORE"; break;
-    case SDL_GL_CONTEXT_PROFILE_COMPATIBILITY: profile = "SDL_GL_CONTEXT_PROFILE_COMPATIBILITY"; break;
-    case SDL_GL_CONTEXT_PROFILE_ES: profile = "SDL_GL_CONTEXT_PROFILE_ES"; break;
-    default: record("checkContextAttributes", "Bad switch case ( SDL_ContextProfile, default ) !", ErrorHandler::FATAL);
-    }
+    // SDL answers the profile and version from the request: they are read from the context.
+    GLint major = ATTRIBUTE_NOT_REPORTED, minor = ATTRIBUTE_NOT_REPORTED, mask = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+    const std::string profile = (mask & GL_CONTEXT_CORE_PROFILE_BIT) ? "SDL_GL_CONTEXT_PROFILE_CORE"
+                                : (mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT)
+                                    ? "SDL_GL_CONTEXT_PROFILE_COMPATIBILITY"
+                                    : "none (mask " + std::to_string(mask) + ")";
     report("SDL_GL_CONTEXT_PROFILE_MASK granted = ", profile, "SDL_GL_CONTEXT_PROFILE_CORE");
-    report("SDL_GL_CONTEXT_MAJOR_VERSION = ", std::to_string(query(SDL_GL_CONTEXT_MAJOR_VERSION)),
-           std::to_string(OGL_MAJOR_VERSION));
-    report("SDL_GL_CONTEXT_MINOR_VERSION = ", std::to_string(query(SDL_GL_CONTEXT_MINOR_VERSION)),
-           std::to_string(OGL_MINOR_VERSION));
+    report("SDL_GL_CONTEXT_MAJOR_VERSION = ", std::to_string(major), std::to_string(OGL_MAJOR_VERSION));
+    report("SDL_GL_CONTEXT_MINOR_VERSION = ", std::to_string(minor), std::to_string(OGL_MINOR_VERSION));
 }
 
 void WindowManager::registerEventObserver(AbstractGraphicsEngine* engine) {
@@ -340,11 +407,11 @@ void WindowManager::eventLoop() {
     m_Engine = eventObservers.front();
     m_Rules = EventRules(RenderEvent, BOINCUpdateEvent, m_WindowID);
 
-    // Nothing is drawn while nobody can see the window; BOINC updates go on all the same.
-    m_Visibility = std::make_unique<WindowVisibility>(m_Window);
+    // Nothing is drawn while nobody can see the window (m_Visibility has watched it since before
+    // it was first shown); BOINC updates go on all the same. The first frame as soon as the
+    // scene is built.
     // Read by the benchmark alone (tools/bench/redraw.sh), to measure what drawing every frame costs.
     m_DrawEveryFrame = SDL_getenv("ORV_BENCH_DRAW_EVERY_FRAME") != nullptr;
-    // The first frame as soon as the scene is built.
     m_LastFrameTicks = 0;
     perform(LoopStep::draw());
     if(frameWait() == 0) drawFrame();
@@ -452,6 +519,8 @@ WindowManager::LoopStep WindowManager::onBOINCUpdate(const SDL_Event&) {
     diagnostics_cycle_logs();
     if(const char* reason = m_Session->periodicEndReason()) return LoopStep::quit(reason);
     if(m_Engine->taskEnded()) {
+        // The client empties the slot: a line in the log file would make it there again.
+        ErrorHandler::useStandardErrorOnly();
         return LoopStep::quit(
             "normal exit: the task has ended (its init data and status segment are gone from the slot)");
     }
@@ -516,7 +585,9 @@ void WindowManager::closeDown() {
 
 void WindowManager::toggleFullscreen() {
     if(m_CurrentScreenMode == WINDOWED) {
-        if(SDL_SetWindowFullscreen(m_Window, SDL_WINDOW_FULLSCREEN) == 0) {
+        // The desktop's own mode: the screen's mode is never changed (a program killed in another
+        // mode would leave the screen in it).
+        if(SDL_SetWindowFullscreen(m_Window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
             m_CurrentScreenMode = FULLSCREEN;
             // Full screen, the program is what the volunteer looks at: keep the desktop from blanking.
             SDL_DisableScreenSaver();
@@ -538,7 +609,9 @@ void WindowManager::setScreensaverMode(bool on) { m_ScreensaverMode = on; }
 void WindowManager::flushEvents() {
     SDL_PumpEvents();
     SDL_Event event;
+    // What they say about the window's visibility is kept.
     while(SDL_PollEvent(&event) == EVENT_PENDING) {
+        if(m_Visibility) m_Visibility->update(event);
     }
     g_updateEventPending = false;
 }

@@ -51,11 +51,17 @@ public:
     static Uint32 RenderEvent;
     static Uint32 BOINCUpdateEvent;
 
-    // No window yet; the BOINC adapter (empty segment identifier) is made here.
-    WindowManager();
+    // No window yet; `boinc` (the engine's adapter, which outlives the window) gives BOINC's
+    // preferred size and frame rate at `initialize`.
+    explicit WindowManager(BOINCClientAdapter& boinc);
     virtual ~WindowManager();
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
+
+    // On Linux the program draws through X11 only (SDL would fall back to a driver without any
+    // window): ends the program (FATAL "no X display: ...") when there is no X display to open. A
+    // user's own SDL_VIDEODRIVER is kept as it is. Called before SDL's video subsystem starts.
+    static void requireX11Display();
 
     // Opens the window and its context; BOINC's preferred size and frame rate win where not 0.
     // Needs SDL's video and timer subsystems started.
@@ -102,16 +108,23 @@ public:
     void swap() const;
 
 private:
-    // The window, hidden, and its context, with the attributes as they stand; a failure ends the
-    // process.
-    void openWindow();
+    void registerEvents();
+    bool readDesktopMode();
+    // BOINC's preferences (where given) or the arguments: the window's size and frame rate.
+    void applyPreferences(int width, int height, int frameRate);
+    // As asked, then without multisampling (one WARN line); a FATAL line says what is required
+    // and what the driver offers when neither gives a context. The window is left hidden.
+    void createWindowAndContext();
+    // A hidden window and its context with the attributes of this attempt; false when either fails
+    // (SDL's error says why; a window that was made stays in m_Window).
+    bool tryWindowAndContext();
+    // GL_VERSION and GL_RENDERER of a context of any kind, or why there is none; no context is
+    // current afterwards.
+    static std::string offeredContext();
     // A software renderer's window and context made again without multisampling.
     void reopenWithoutMultisampling();
-    // What the window asks for: multisampling unless the renderer draws in software.
-    int multisampleBuffers() const;
-    int multisamples() const;
     bool initializeGLEW();
-    void setContextAttributes();
+    void setContextAttributes() const;
     void checkContextAttributes();
     // Destroys the window and shuts SDL down; the context goes with SDL's display connection.
     void closeDown();
@@ -144,7 +157,7 @@ private:
     SDL_Window* m_Window;
     Uint32 m_WindowID;
     SDL_GLContext m_Context;
-    BOINCClientAdapter* m_BoincAdapter;
+    BOINCClientAdapter& m_BoincAdapter;
     float m_RenderEventInterval;
     int m_DesktopWidth;
     int m_DesktopHeight;
@@ -154,12 +167,13 @@ private:
     int m_WindowedWidth;
     int m_WindowedHeight;
     bool m_ScreensaverMode;
-    bool m_Multisampling = true;
+    bool m_Multisampling;
     screen_mode m_CurrentScreenMode;
     std::vector<AbstractGraphicsEngine*> eventObservers;
     // What one run of the event loop works with, made when it starts.
     AbstractGraphicsEngine* m_Engine;
     EventRules m_Rules;
+    // Made with the window, before it is first shown.
     std::unique_ptr<WindowVisibility> m_Visibility;
     std::unique_ptr<SessionWatch> m_Session;
     // SDL's ticks at the last frame; and every frame drawn, for the benchmark.

@@ -62,3 +62,5 @@ bool WindowVisibility::update(const SDL_Event& event) {
 }
 
 bool WindowVisibility::visible() const { return m_Visible; }
+
+void WindowVisibility::refresh() { m_Visible = computeVisible(); }

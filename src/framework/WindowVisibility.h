@@ -7,7 +7,8 @@
 
 class WindowVisibility {
 public:
-    // Asks the X server (when SDL runs on X11) to report the window's visibility changes.
+    // Asks the X server (when SDL runs on X11) to report the window's visibility changes: made
+    // before the window is first shown, it misses none of them.
     explicit WindowVisibility(SDL_Window* window);
     WindowVisibility(const WindowVisibility&) = delete;
     WindowVisibility& operator=(const WindowVisibility&) = delete;
@@ -17,6 +18,8 @@ public:
     bool update(const SDL_Event& event);
     // False while the window is hidden (unmapped), minimized or fully covered.
     bool visible() const;
+    // Takes SDL's window state again without a log line: for the window's first showing.
+    void refresh();
 
 private:
     bool computeVisible() const;

@@ -14,28 +14,31 @@ namespace {
 
 const std::string MINUS_LINE(54, '-');
 
-TextureBuffer* makeTexture(const RenderTask::texture_buffer_group& t_group) {
-    return new TextureBuffer(t_group.texture_data, t_group.bytes, t_group.width, t_group.height, t_group.format,
-                             t_group.data_type, t_group.wrap_type_s, t_group.wrap_type_t, t_group.mipmaps);
+std::unique_ptr<TextureBuffer> makeTexture(const RenderTask::texture_buffer_group& t_group) {
+    return std::make_unique<TextureBuffer>(t_group.texture_data, t_group.bytes, t_group.width, t_group.height,
+                                           t_group.format, t_group.data_type, t_group.wrap_type_s, t_group.wrap_type_t,
+                                           t_group.mipmaps);
 }
 
-VertexBuffer* makeVertices(const RenderTask::vertex_buffer_group& v_group) {
-    return new VertexBuffer(v_group.buffer_data, v_group.bytes, v_group.vertices, v_group.usage, v_group.mix);
+std::unique_ptr<VertexBuffer> makeVertices(const RenderTask::vertex_buffer_group& v_group) {
+    return std::make_unique<VertexBuffer>(v_group.buffer_data, v_group.bytes, v_group.vertices, v_group.usage,
+                                          v_group.mix);
 }
 
-IndexBuffer* makeIndices(const RenderTask::index_buffer_group& i_group) {
-    return new IndexBuffer(i_group.buffer_data, i_group.bytes, i_group.indices, i_group.usage, i_group.index_type);
+std::unique_ptr<IndexBuffer> makeIndices(const RenderTask::index_buffer_group& i_group) {
+    return std::make_unique<IndexBuffer>(i_group.buffer_data, i_group.bytes, i_group.indices, i_group.usage,
+                                         i_group.index_type);
 }
 
 } // namespace
 
-// Each constructor logs its kind as "MINUMUM ..." (spelling included): the lines are part of the log format.
+// Each constructor logs its kind as "MINUMUM ..." (spelling included): the lines are part of the
+// log format. Each validates and makes its parts in its own order (which check wins stays as it
+// was), then assemble() puts every kind together the same way.
 RenderTask::RenderTask(shader_group s_group) {
     ErrorHandler::record("RenderTask::RenderTask(): MINUMUM", ErrorHandler::INFORM);
-    m_attrib_adapt = new AttributeInputAdapter();
-    m_vertex_fetch = new VertexFetch();
     setBaseCase(s_group);
-    m_pipeline = new Pipeline(m_program, m_vertex_fetch, nullptr);
+    assemble();
 }
 
 RenderTask::RenderTask(shader_group s_group, texture_buffer_group t_group) {
@@ -44,11 +47,9 @@ RenderTask::RenderTask(shader_group s_group, texture_buffer_group t_group) {
     if(t_group.texture_data == nullptr) {
         ErrorHandler::record("RenderTask::RenderTask(): Texture not provided!", ErrorHandler::FATAL);
     }
-    m_attrib_adapt = new AttributeInputAdapter();
-    m_vertex_fetch = new VertexFetch();
     setBaseCase(s_group);
     m_texture_buffer = makeTexture(t_group);
-    m_pipeline = new Pipeline(m_program, m_vertex_fetch, m_texture_buffer);
+    assemble();
 }
 
 RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group) {
@@ -57,10 +58,8 @@ RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group) {
         ErrorHandler::record("RenderTask::RenderTask(): Vertex data not provided!", ErrorHandler::FATAL);
     }
     m_vertex_buffer = makeVertices(v_group);
-    m_attrib_adapt = new AttributeInputAdapter();
-    m_vertex_fetch = new VertexFetch(m_attrib_adapt, m_vertex_buffer);
     setBaseCase(s_group);
-    m_pipeline = new Pipeline(m_program, m_vertex_fetch, nullptr);
+    assemble();
 }
 
 RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, texture_buffer_group t_group) {
@@ -73,32 +72,25 @@ RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, textur
         ErrorHandler::record("RenderTask::RenderTask: Texture not provided!", ErrorHandler::FATAL);
     }
     m_vertex_buffer = makeVertices(v_group);
-    m_attrib_adapt = new AttributeInputAdapter();
-    m_vertex_fetch = new VertexFetch(m_attrib_adapt, m_vertex_buffer);
     setBaseCase(s_group);
     m_texture_buffer = makeTexture(t_group);
     m_texture_buffer->acquire();
-    m_pipeline = new Pipeline(m_program, m_vertex_fetch, m_texture_buffer);
+    assemble();
 }
 
 RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, index_buffer_group i_group) {
     ErrorHandler::record("RenderTask::RenderTask(): MINUMUM + VERTICES + INDICES", ErrorHandler::INFORM);
     m_vertex_buffer = makeVertices(v_group);
     m_index_buffer = makeIndices(i_group);
-    m_attrib_adapt = new AttributeInputAdapter();
-    m_vertex_fetch = new VertexFetch(m_attrib_adapt, m_vertex_buffer, m_index_buffer);
     setBaseCase(s_group);
-    m_pipeline = new Pipeline(m_program, m_vertex_fetch, nullptr);
+    assemble();
 }
 
 RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, index_buffer_group i_group,
                        texture_buffer_group t_group) {
     ErrorHandler::record("RenderTask::RenderTask(): MINUMUM + VERTICES + INDICES + TEXTURE", ErrorHandler::INFORM);
     m_texture_buffer = makeTexture(t_group);
-    m_vertex_shader = new VertexShader(s_group.vert_shader_source);
-    m_frag_shader = new FragmentShader(s_group.frag_shader_source);
-    m_attrib_adapt = new AttributeInputAdapter();
-    m_program = new Program(m_vertex_shader, m_frag_shader, m_attrib_adapt);
+    setBaseCase(s_group);
     if(v_group.buffer_data != nullptr) {
         m_vertex_buffer = makeVertices(v_group);
         m_vertex_buffer->acquire();
@@ -107,27 +99,10 @@ RenderTask::RenderTask(shader_group s_group, vertex_buffer_group v_group, index_
         m_index_buffer = makeIndices(i_group);
         m_index_buffer->acquire();
     }
-    if(m_vertex_buffer == nullptr) {
-        m_vertex_fetch = new VertexFetch();
-    } else if(m_index_buffer == nullptr) {
-        m_vertex_fetch = new VertexFetch(m_attrib_adapt, m_vertex_buffer);
-    } else {
-        m_vertex_fetch = new VertexFetch(m_attrib_adapt, m_vertex_buffer, m_index_buffer);
-    }
-    m_pipeline = new Pipeline(m_program, m_vertex_fetch, m_texture_buffer);
+    assemble();
 }
 
-RenderTask::~RenderTask() {
-    delete m_attrib_adapt;
-    delete m_frag_shader;
-    delete m_index_buffer;
-    delete m_pipeline;
-    delete m_program;
-    delete m_texture_buffer;
-    delete m_vertex_buffer;
-    delete m_vertex_fetch;
-    delete m_vertex_shader;
-}
+RenderTask::~RenderTask() = default;
 
 void RenderTask::addSpecification(AttributeInputAdapter::attribute_spec attribute) {
     m_attrib_adapt->addSpecification(attribute);
@@ -173,8 +148,21 @@ void RenderTask::reloadTexture() {
     m_texture_buffer->unbind();
 }
 
+void RenderTask::assemble() {
+    // Without vertices the vertex shader builds the positions (an index buffer alone is never drawn from).
+    if(m_vertex_buffer == nullptr) {
+        m_vertex_fetch = std::make_unique<VertexFetch>();
+    } else if(m_index_buffer == nullptr) {
+        m_vertex_fetch = std::make_unique<VertexFetch>(m_attrib_adapt.get(), m_vertex_buffer.get());
+    } else {
+        m_vertex_fetch =
+            std::make_unique<VertexFetch>(m_attrib_adapt.get(), m_vertex_buffer.get(), m_index_buffer.get());
+    }
+    m_pipeline = std::make_unique<Pipeline>(m_program.get(), m_vertex_fetch.get(), m_texture_buffer.get());
+}
+
 void RenderTask::setBaseCase(const shader_group& s_group) {
-    m_vertex_shader = new VertexShader(s_group.vert_shader_source);
-    m_frag_shader = new FragmentShader(s_group.frag_shader_source);
-    m_program = new Program(m_vertex_shader, m_frag_shader, m_attrib_adapt);
+    m_vertex_shader = std::make_unique<VertexShader>(s_group.vert_shader_source);
+    m_frag_shader = std::make_unique<FragmentShader>(s_group.frag_shader_source);
+    m_program = std::make_unique<Program>(m_vertex_shader.get(), m_frag_shader.get(), m_attrib_adapt.get());
 }

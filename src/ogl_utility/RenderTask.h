@@ -8,6 +8,7 @@
 
 #include <GL/glew.h>
 
+#include <memory>
 #include <string>
 
 class FragmentShader;
@@ -89,14 +90,18 @@ public:
 
 private:
     void setBaseCase(const shader_group& s_group);
+    // The vertex fetch for the buffers there are, then the pipeline: the one way every kind of
+    // task is put together.
+    void assemble();
 
-    AttributeInputAdapter* m_attrib_adapt = nullptr;
-    FragmentShader* m_frag_shader = nullptr;
-    IndexBuffer* m_index_buffer = nullptr;
-    Pipeline* m_pipeline = nullptr;
-    Program* m_program = nullptr;
-    TextureBuffer* m_texture_buffer = nullptr;
-    VertexBuffer* m_vertex_buffer = nullptr;
-    VertexFetch* m_vertex_fetch = nullptr;
-    VertexShader* m_vertex_shader = nullptr;
+    // Declared in the order of need, so that each part goes before what it was built from.
+    std::unique_ptr<AttributeInputAdapter> m_attrib_adapt = std::make_unique<AttributeInputAdapter>();
+    std::unique_ptr<VertexShader> m_vertex_shader;
+    std::unique_ptr<FragmentShader> m_frag_shader;
+    std::unique_ptr<Program> m_program;
+    std::unique_ptr<VertexBuffer> m_vertex_buffer;
+    std::unique_ptr<IndexBuffer> m_index_buffer;
+    std::unique_ptr<TextureBuffer> m_texture_buffer;
+    std::unique_ptr<VertexFetch> m_vertex_fetch;
+    std::unique_ptr<Pipeline> m_pipeline;
 };

@@ -2,7 +2,6 @@
 #include "TexturedHUDParallelogram.h"
 
 #include "ErrorHandler.h"
-#include "TransformGlobals.h"
 
 const GLuint TexturedHUDParallelogram::VERTEX_COUNT(4);
 
@@ -41,23 +40,28 @@ const std::string TexturedHUDParallelogram::m_fragment_shader(
     "}\n");
 
 TexturedHUDParallelogram::TexturedHUDParallelogram(glm::vec2 position, glm::vec2 width_offset, glm::vec2 height_offset,
-                                                   RenderTask::texture_buffer_group texture)
+                                                   RenderTask::texture_buffer_group texture, const glm::mat4* camera)
     : m_position(position), m_height_offset(height_offset), m_width_offset(width_offset), m_t_group(texture),
-      m_render_task(nullptr) {
+      m_camera(camera) {
     if(m_t_group.texture_data == nullptr) {
         ErrorHandler::record("TexturedParallelogram::TexturedParallelogram() : Texture not provided!",
                              ErrorHandler::FATAL);
     }
+    if(m_camera == nullptr) {
+        ErrorHandler::record("TexturedParallelogram::TexturedParallelogram() : Camera matrix not provided!",
+                             ErrorHandler::FATAL);
+    }
 }
 
-TexturedHUDParallelogram::~TexturedHUDParallelogram() { delete m_render_task; }
+TexturedHUDParallelogram::~TexturedHUDParallelogram() = default;
 
 bool TexturedHUDParallelogram::configure() {
     if(isConfigured()) {
         return true;
     }
-    m_render_task = new RenderTask(RenderTask::shader_group{m_vertex_shader_2D, m_fragment_shader}, m_t_group);
-    m_render_task->setUniform("CameraMatrix", TransformGlobals::getOrthographicTransformMatrix());
+    m_render_task =
+        std::make_unique<RenderTask>(RenderTask::shader_group{m_vertex_shader_2D, m_fragment_shader}, m_t_group);
+    m_render_task->setUniform("CameraMatrix", m_camera);
     m_render_task->setUniform("base_position", &m_position);
     m_render_task->setUniform("height_offset", &m_height_offset);
     m_render_task->setUniform("width_offset", &m_width_offset);

@@ -1,13 +1,15 @@
 // A screen-space textured parallelogram for head-up elements, drawn through its own render task
-// under the orthographic matrix of TransformGlobals.
+// under the camera matrix it is given (the scene's orthographic one).
 #pragma once
 
 #include "Configurable.h"
 #include "RenderTask.h"
 
 #include <GL/glew.h>
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 
+#include <memory>
 #include <string>
 
 class TexturedHUDParallelogram : public Configurable {
@@ -15,12 +17,13 @@ public:
     static const GLuint VERTEX_COUNT;
 
     // Texture coordinate (0, 0) lies at `position`; s runs along `width_offset`, t along
-    // `height_offset`. The pixel data is not copied. No GL call.
+    // `height_offset`. Neither the pixel data nor the camera matrix is copied: both must outlive
+    // the quad (the matrix is read at every draw). No GL call.
     TexturedHUDParallelogram(glm::vec2 position, glm::vec2 width_offset, glm::vec2 height_offset,
-                             RenderTask::texture_buffer_group texture);
+                             RenderTask::texture_buffer_group texture, const glm::mat4* camera);
     virtual ~TexturedHUDParallelogram();
 
-    // Builds and acquires the render task; needs the GL context and the orthographic matrix.
+    // Builds and acquires the render task; needs the GL context.
     bool configure() override;
     // Draws the quad, configuring it at the first call.
     void utilise();
@@ -45,5 +48,6 @@ private:
     glm::vec2 m_height_offset;
     glm::vec2 m_width_offset;
     RenderTask::texture_buffer_group m_t_group;
-    RenderTask* m_render_task;
+    const glm::mat4* m_camera;
+    std::unique_ptr<RenderTask> m_render_task;
 };

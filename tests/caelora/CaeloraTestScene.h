@@ -28,8 +28,6 @@ public:
     // What `initialize` does before it builds any layer, so that one builder can run alone.
     void prepareCamera(int width, int height) {
         TransformGlobals::setClientScreenDimensions(height, width);
-        TransformGlobals::setCameraTransformMatrix(&m_camera);
-        TransformGlobals::setOrthographicTransformMatrix(&m_orthographic_projection);
         resize(width, height);
     }
     void onlyFeatures(int flags) { featureFlags = flags; }

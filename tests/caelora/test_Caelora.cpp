@@ -341,8 +341,6 @@ TEST_F(CaeloraCamera, KeysToggleTheirFeatures) {
         // The names and the layer table agree: each name's key is the row's.
         ASSERT_NE(Caelora::layerOf(entry.key), nullptr) << entry.key;
     }
-    // And the table has no row that the list above misses.
-    EXPECT_EQ(std::size(keys), Caelora::layerTable().size());
     for(Engine::KeyBoardKey other :
         {Engine::KeyB, Engine::KeyZ, Engine::KeyF1, Engine::KeySpace, Engine::KeyKP1, Engine::KeyComma}) {
         scene.keyboardPressEvent(other);

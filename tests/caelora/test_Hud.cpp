@@ -106,8 +106,8 @@ protected:
     void expectLines(double right, double top) {
         const std::string texts[] = {m_scene.m_UserName, m_scene.m_TeamName, m_scene.m_UserCredit,
                                      m_scene.m_UserRACredit};
-        TexturedHUDParallelogram* elements[] = {m_scene.m_user_info, m_scene.m_team_info, m_scene.m_total_info,
-                                                m_scene.m_RAC_info};
+        TexturedHUDParallelogram* elements[] = {m_scene.m_user_info.get(), m_scene.m_team_info.get(),
+                                                m_scene.m_total_info.get(), m_scene.m_RAC_info.get()};
         double drop = 0;
         for(int line = 0; line < 4; ++line) {
             const TextImage image = renderText(m_scene.m_FontText, texts[line]);

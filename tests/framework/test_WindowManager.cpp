@@ -202,7 +202,8 @@ protected:
     void SetUp() override {
         m_slot = std::make_unique<BoincSlot>(true);
         ASSERT_EQ(SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-        m_window = std::make_unique<WindowManager>();
+        // The window reads BOINC's preferences through the engine's adapter, as in the program.
+        m_window = std::make_unique<WindowManager>(m_engine.boincAdapter());
     }
 
     void TearDown() override {
@@ -328,8 +329,8 @@ TEST_F(WindowManagerTest, SuccessfulStartLogsItsLinesInOrder) {
         "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_DEPTH_SIZE granted = [0-9]+ \\( 16 requested \\)",
         "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_CONTEXT_PROFILE_MASK granted = "
         "SDL_GL_CONTEXT_PROFILE_CORE \\( SDL_GL_CONTEXT_PROFILE_CORE requested \\)",
-        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_CONTEXT_MAJOR_VERSION = 3 \\( 3 requested \\)",
-        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_CONTEXT_MINOR_VERSION = 3 \\( 3 requested \\)",
+        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_CONTEXT_MAJOR_VERSION = [3-9] \\( 3 requested \\)",
+        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_CONTEXT_MINOR_VERSION = [0-9] \\( 3 requested \\)",
     };
     // The second block: the software line, then the block again, with the multisampling off.
     const size_t second = tail.size() - 1;

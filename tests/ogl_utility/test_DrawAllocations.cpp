@@ -4,7 +4,6 @@
 #include "LayerTestSupport.h"
 #include "RenderTask.h"
 #include "TexturedHUDParallelogram.h"
-#include "TransformGlobals.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/vec3.hpp>
@@ -96,8 +95,6 @@ const unsigned char kTexels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 25
 TEST_F(DrawAllocationTest, AFramesDrawPathAllocatesNothing) {
     glm::mat4 camera(1.f);
     glm::mat4 orthographic = glm::ortho(0.f, 1024.f, 0.f, 768.f);
-    TransformGlobals::setCameraTransformMatrix(&camera);
-    TransformGlobals::setOrthographicTransformMatrix(&orthographic);
     float scale = 1.f;
     glm::vec3 colour(1.f, 0.5f, 0.f);
     glm::vec2 tint(1.f, 1.f);
@@ -108,7 +105,7 @@ TEST_F(DrawAllocationTest, AFramesDrawPathAllocatesNothing) {
         RenderTask::shader_group{layertest::CAMERA_VERTEX_SHADER, layertest::FLAT_FRAGMENT_SHADER},
         RenderTask::vertex_buffer_group{kTriangle, sizeof kTriangle, 3, GL_STATIC_DRAW, VertexBuffer::BY_VERTEX});
     triangle.addSpecification({0, "position", 3, GL_FLOAT, GL_FALSE});
-    triangle.setUniform("CameraMatrix", TransformGlobals::getCameraTransformMatrix());
+    triangle.setUniform("CameraMatrix", &camera);
     triangle.setUniform("scale", &scale);
     triangle.setUniform("colour", &colour);
     triangle.acquire();
@@ -126,7 +123,8 @@ TEST_F(DrawAllocationTest, AFramesDrawPathAllocatesNothing) {
     bare.setUniform("colour", &colour);
     bare.acquire();
 
-    TexturedHUDParallelogram quad(glm::vec2(10.f, 20.f), glm::vec2(100.f, 0.f), glm::vec2(0.f, 50.f), texture);
+    TexturedHUDParallelogram quad(glm::vec2(10.f, 20.f), glm::vec2(100.f, 0.f), glm::vec2(0.f, 50.f), texture,
+                                  &orthographic);
 
     auto frame = [&] {
         textured.render(GL_TRIANGLES, 6);

@@ -27,7 +27,6 @@ protected:
     void SetUp() override {
         LayerTest::SetUp();
         m_orthographic = glm::ortho(0.f, static_cast<float>(W), 0.f, static_cast<float>(H));
-        TransformGlobals::setOrthographicTransformMatrix(&m_orthographic);
     }
     glm::mat4 m_orthographic;
 };
@@ -64,12 +63,7 @@ void expectCoverage(glm::vec2 position, glm::vec2 width, glm::vec2 height, const
 
 } // namespace
 
-TEST(TransformGlobals, StoresAddressesAndTheClientSize) {
-    glm::mat4 camera(2.f), orthographic(3.f);
-    TransformGlobals::setCameraTransformMatrix(&camera);
-    TransformGlobals::setOrthographicTransformMatrix(&orthographic);
-    EXPECT_EQ(TransformGlobals::getCameraTransformMatrix(), &camera);
-    EXPECT_EQ(TransformGlobals::getOrthographicTransformMatrix(), &orthographic);
+TEST(TransformGlobals, StoresTheClientSize) {
     TransformGlobals::setClientScreenDimensions(600, 800);
     EXPECT_EQ(TransformGlobals::getClientScreenHeight(), 600u);
     EXPECT_EQ(TransformGlobals::getClientScreenWidth(), 800u);
@@ -80,7 +74,7 @@ TEST(TransformGlobals, StoresAddressesAndTheClientSize) {
 
 TEST_F(HUDParallelogramTest, CoversItsRectangleWithRowZeroAlongTheFirstEdge) {
     TexturedHUDParallelogram quad(glm::vec2(10.f, 20.f), glm::vec2(100.f, 0.f), glm::vec2(0.f, 50.f),
-                                  texture(kTexels, GL_RGBA));
+                                  texture(kTexels, GL_RGBA), &m_orthographic);
     EXPECT_EQ(quad.position(), glm::vec2(10.f, 20.f));
     EXPECT_EQ(quad.widthOffset(), glm::vec2(100.f, 0.f));
     EXPECT_EQ(quad.heightOffset(), glm::vec2(0.f, 50.f));
@@ -123,7 +117,7 @@ TEST_F(HUDParallelogramTest, ShearedAndFlippedParallelograms) {
     };
     for(const Case& c : cases) {
         clearFrame();
-        TexturedHUDParallelogram quad(c.position, c.width, c.height, texture(kTexels, GL_RGBA));
+        TexturedHUDParallelogram quad(c.position, c.width, c.height, texture(kTexels, GL_RGBA), &m_orthographic);
         quad.utilise();
         expectCoverage(c.position, c.width, c.height, c.label);
         EXPECT_TRUE(near(orvtest::readPixel(c.red_at[0], c.red_at[1]), 255, 0, 0)) << c.label;
@@ -133,7 +127,7 @@ TEST_F(HUDParallelogramTest, ShearedAndFlippedParallelograms) {
 
 TEST_F(HUDParallelogramTest, ANewOrthographicMatrixMovesTheQuadAtItsNextDraw) {
     TexturedHUDParallelogram quad(glm::vec2(10.f, 20.f), glm::vec2(100.f, 0.f), glm::vec2(0.f, 50.f),
-                                  texture(kTexels, GL_RGBA));
+                                  texture(kTexels, GL_RGBA), &m_orthographic);
     quad.utilise();
     EXPECT_TRUE(lit(orvtest::readPixel(15, 30)));
     m_orthographic = glm::ortho(-200.f, static_cast<float>(W) - 200.f, -100.f, static_cast<float>(H) - 100.f);
@@ -160,7 +154,7 @@ TEST_F(HUDParallelogramTest, LegacyFormatsExpandAsInACompatibilityContext) {
     for(const Case& c : cases) {
         clearFrame();
         TexturedHUDParallelogram quad(glm::vec2(0.f, 0.f), glm::vec2(100.f, 0.f), glm::vec2(0.f, 100.f),
-                                      texture(c.data, c.format));
+                                      texture(c.data, c.format), &m_orthographic);
         quad.utilise();
         for(const auto& probe : {std::make_pair(orvtest::readPixel(0, 0), c.lower_left),
                                  std::make_pair(orvtest::readPixel(99, 99), c.upper_right)}) {
@@ -174,7 +168,7 @@ TEST_F(HUDParallelogramTest, LegacyFormatsExpandAsInACompatibilityContext) {
 
 TEST_F(HUDParallelogramTest, ASecondConfigureKeepsTheQuadAsItIs) {
     TexturedHUDParallelogram quad(glm::vec2(10.f, 20.f), glm::vec2(100.f, 0.f), glm::vec2(0.f, 50.f),
-                                  texture(kTexels, GL_RGBA));
+                                  texture(kTexels, GL_RGBA), &m_orthographic);
     EXPECT_TRUE(quad.configure());
     EXPECT_TRUE(quad.isConfigured());
     clearLog();

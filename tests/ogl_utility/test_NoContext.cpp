@@ -87,7 +87,9 @@ TEST(NoContext, GLObjectsWithoutANameAreReleasedAndDestroyedWithoutGL) {
 }
 
 TEST(NoContext, AQuadThatWasNeverDrawnIsDeletedWithoutGL) {
-    auto* quad = new TexturedHUDParallelogram(glm::vec2(1.f), glm::vec2(2.f, 0.f), glm::vec2(0.f, 3.f), kTexture);
+    const glm::mat4 camera(1.f);
+    auto* quad =
+        new TexturedHUDParallelogram(glm::vec2(1.f), glm::vec2(2.f, 0.f), glm::vec2(0.f, 3.f), kTexture, &camera);
     EXPECT_FALSE(quad->isConfigured());
     delete quad;
 }

@@ -249,30 +249,25 @@ const std::vector<FatalCase>& cases() {
         {"ScreenWidthZero", [] { TransformGlobals::setClientScreenDimensions(768, 0); },
          "TransformGlobals::setClientScreenDimensions() : non-strictly positive dimensions \theight = 768\twidth = "
          "0"},
-        {"CameraMatrixBeforeSet", [] { TransformGlobals::getCameraTransformMatrix(); },
-         "TransformGlobals::getPerspectiveTransformMatrix() : access attempt before set !"},
-        {"OrthographicMatrixBeforeSet", [] { TransformGlobals::getOrthographicTransformMatrix(); },
-         "TransformGlobals::getOrthographicTransformMatrix() : access attempt before set !"},
-        // HUD quad: its texture at construction, the rest at the first draw.
+        // HUD quad: its texture, then its camera at construction, the rest at the first draw.
         {"QuadTextureMissing",
          [] {
              TexturedHUDParallelogram quad(glm::vec2(0.f), glm::vec2(1.f, 0.f), glm::vec2(0.f, 1.f),
-                                           withData(kTexture, nullptr));
+                                           withData(kTexture, nullptr), nullptr);
          },
          "TexturedParallelogram::TexturedParallelogram() : Texture not provided!"},
-        {"QuadNeedsTheOrthographicMatrix",
+        {"QuadNeedsACameraMatrix",
          [] {
-             TexturedHUDParallelogram quad(glm::vec2(0.f), glm::vec2(1.f, 0.f), glm::vec2(0.f, 1.f), kTexture);
-             quad.utilise();
+             TexturedHUDParallelogram quad(glm::vec2(0.f), glm::vec2(1.f, 0.f), glm::vec2(0.f, 1.f), kTexture, nullptr);
          },
-         "TransformGlobals::getOrthographicTransformMatrix() : access attempt before set !"},
+         "TexturedParallelogram::TexturedParallelogram() : Camera matrix not provided!"},
         {"QuadNarrowTextureAtFirstDraw",
          [] {
-             static glm::mat4 orthographic(1.f);
-             TransformGlobals::setOrthographicTransformMatrix(&orthographic);
+             static const glm::mat4 orthographic(1.f);
              RenderTask::texture_buffer_group narrow = kTexture;
              narrow.width = 1;
-             TexturedHUDParallelogram quad(glm::vec2(0.f), glm::vec2(1.f, 0.f), glm::vec2(0.f, 1.f), narrow);
+             TexturedHUDParallelogram quad(glm::vec2(0.f), glm::vec2(1.f, 0.f), glm::vec2(0.f, 1.f), narrow,
+                                           &orthographic);
              quad.utilise();
          },
          "TextureBuffer::TextureBuffer() : Insufficient texel width."},

@@ -7,13 +7,17 @@
 #include <X11/Xlib.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,12 +97,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndSignal,
 
 struct LauncherCase {
     const char* name;
-    const char* script; // starts the program ($1) in the background, writes its pid to $2
+    const char* script;  // starts the program ($1) in the background, writes its pid to $2
+    bool killAfterGrace; // the test kills the launcher once the program is past its grace time
+    bool endsTheProgram; // the launcher's end ends the program
 };
 
-class LauncherGone : public ::testing::TestWithParam<LauncherCase> {};
+// Seconds since the process started (0 when it is gone).
+double processAge(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if(close == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    // starttime is field 22; the text after the name starts at field 3.
+    for(int i = 3; i <= 22 && fields >> field; ++i) {
+    }
+    std::istringstream uptime(readFile("/proc/uptime"));
+    double up = 0;
+    uptime >> up;
+    return up - std::stod(field) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
 
-TEST_P(LauncherGone, ProgramEndsWithinSecondsWithALine) {
+// The test adopts the orphaned program (subreaper) to see how it ends.
+class LauncherGone : public ::testing::TestWithParam<LauncherCase> {
+protected:
+    static void SetUpTestSuite() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+};
+
+TEST_P(LauncherGone, EndsTheProgramOnlyAfterTheGraceTime) {
     const LauncherCase& c = GetParam();
     ScratchDir slot;
     simulateOnce(slot);
@@ -109,31 +135,45 @@ TEST_P(LauncherGone, ProgramEndsWithinSecondsWithALine) {
     ASSERT_TRUE(orvtest::waitUntil([&] { return orvtest::fileExists(pidFile) && !readFile(pidFile).empty(); }, 30.0));
     const pid_t pid = static_cast<pid_t>(std::stol(readFile(pidFile)));
     const std::string log = slot.file("orvss_stderr.txt");
-    ASSERT_TRUE(orvtest::waitUntil(
-        [&] {
-            return readFile(log).find("Hello") != std::string::npos ||
-                   readFile(log).find("GL_VERSION") != std::string::npos;
-        },
-        60.0))
-        << readFile(log);
-    // The shell that started it is killed (the screensaver's end) or has ended by itself.
-    if(launcher.running()) ::kill(launcher.pid(), SIGKILL);
-    ASSERT_TRUE(launcher.waitForExit(10.0));
+    const auto logHas = [&](const char* text) { return readFile(log).find(text) != std::string::npos; };
+    ASSERT_TRUE(orvtest::waitUntil([&] { return logHas("Hello") || logHas("GL_VERSION"); }, 60.0)) << readFile(log);
+    if(c.killAfterGrace) {
+        ASSERT_TRUE(orvtest::waitUntil([&] { return processAge(pid) > 5.5; }, 30.0));
+        if(launcher.running()) ::kill(launcher.pid(), SIGKILL);
+    }
+    ASSERT_TRUE(launcher.waitForExit(30.0));
     const double gone = orvtest::monotonicSeconds();
-    ASSERT_TRUE(orvtest::waitUntil([&] { return processGone(pid); }, 20.0)) << readFile(log);
+    const char* const launcherLine =
+        "INFO : SessionWatch::periodicEndReason() : the process that started the program ended within its first 5 s "
+        "(a launcher): the program goes on";
+    const char* const endLine =
+        "INFO : WindowManager::eventLoop() : normal exit: the process that started the program has ended";
+    if(!c.endsTheProgram) {
+        // Past its grace time, and a few BOINC updates later, it still runs; asked to end, it does.
+        ASSERT_TRUE(orvtest::waitUntil([&] { return logHas(launcherLine); }, 60.0)) << readFile(log);
+        ASSERT_TRUE(orvtest::waitUntil([&] { return processAge(pid) > 8.0 || processGone(pid); }, 30.0));
+        EXPECT_FALSE(processGone(pid)) << readFile(log);
+        ::kill(pid, SIGTERM);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     std::printf("[ figure ] program ended %.2f s after its launcher\n", orvtest::monotonicSeconds() - gone);
-    EXPECT_NE(readFile(log).find("INFO : WindowManager::eventLoop() : normal exit: the process that started the "
-                                 "program has ended"),
-              std::string::npos)
-        << readFile(log);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(log);
+    EXPECT_EQ(logHas(endLine), c.endsTheProgram) << readFile(log);
+    EXPECT_EQ(countLines(readFile(log), launcherLine), c.endsTheProgram ? 0u : 1u) << readFile(log);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LauncherGone,
-                         ::testing::Values(LauncherCase{"Killed", "\"$1\" & echo $! > \"$2\"; exec sleep 600"},
-                                           LauncherCase{"Exited", "\"$1\" & echo $! > \"$2\"; sleep 3"}),
-                         [](const ::testing::TestParamInfo<LauncherCase>& info) {
-                             return std::string(info.param.name);
-                         });
+// The launcher that "exits at once" waits for the program's first log line: one that ends before
+// the program has even started leaves it nothing to tell (its parent is then its adopter).
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherGone,
+    ::testing::Values(LauncherCase{"KilledLate", "\"$1\" & echo $! > \"$2\"; exec sleep 600", true, true},
+                      LauncherCase{"ExitedLate", "\"$1\" & echo $! > \"$2\"; sleep 7", false, true},
+                      LauncherCase{"ExitedAtOnce",
+                                   "\"$1\" & echo $! > \"$2\"; until [ -s orvss_stderr.txt ]; do sleep 0.05; done",
+                                   false, false}),
+    [](const ::testing::TestParamInfo<LauncherCase>& info) { return std::string(info.param.name); });
 
 // A screensaver reparents the window into its own and ends: its window goes, ours with it.
 TEST(Embedding, WindowDestroyedWithItsEmbedderEndsTheProgram) {
@@ -369,20 +409,26 @@ TEST(Slot, TwentyMegabyteInitDataLeavesEscapeResponsive) {
     EXPECT_EQ(program.exitCode(), 0);
 }
 
-TEST(Slot, TaskEndedEmptiesTheSlotAndTheProgramEnds) {
+// The client empties the slot: every file goes, BOINC's redirected standard error too (the
+// program keeps writing to the open, unlinked file, which the test holds open to read it).
+TEST(Slot, TaskEndedEmptiesTheSlotAndTheProgramEndsWithoutMakingALogThere) {
     ScratchDir slot;
     simulateOnce(slot);
     RunningProgram program(slot.path());
     ASSERT_TRUE(program.waitForFrames(1, 60.0)) << program.err();
+    std::ifstream redirected(slot.file("stderrgfx.txt"));
+    ASSERT_TRUE(redirected.is_open());
     const double emptied = orvtest::monotonicSeconds();
-    std::remove(slot.file("init_data.xml").c_str());
-    std::remove(slot.file(kSegment).c_str());
+    for(const char* name : {"init_data.xml", kSegment, "orvss_stderr.txt", "orvss_stderr.old", "stderrgfx.txt"})
+        std::remove(slot.file(name).c_str());
     ASSERT_TRUE(program.waitForExit(60.0)) << program.log();
     std::printf("[ figure ] program ended %.1f s after the slot was emptied\n", orvtest::monotonicSeconds() - emptied);
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_NE(program.log().find("INFO : WindowManager::eventLoop() : normal exit: the task has ended"),
-              std::string::npos)
-        << program.log();
+    EXPECT_FALSE(orvtest::fileExists(slot.file("orvss_stderr.txt"))) << program.log();
+    EXPECT_FALSE(orvtest::fileExists(slot.file("stderrgfx.txt")));
+    const std::string err((std::istreambuf_iterator<char>(redirected)), std::istreambuf_iterator<char>());
+    EXPECT_NE(err.find("INFO : WindowManager::eventLoop() : normal exit: the task has ended"), std::string::npos)
+        << err;
 }
 
 } // namespace

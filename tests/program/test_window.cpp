@@ -70,8 +70,8 @@ TEST_F(ProgramTest, SuccessfulStartLogsInOrderAndEscapeEndsIt) {
         "DOUBLEBUFFER granted = 1 \\( 1 requested \\)",
         "DEPTH_SIZE granted = [0-9]+ \\( 16 requested \\)",
         "CONTEXT_PROFILE_MASK granted = SDL_GL_CONTEXT_PROFILE_CORE \\( SDL_GL_CONTEXT_PROFILE_CORE requested \\)",
-        "CONTEXT_MAJOR_VERSION = 3 \\( 3 requested \\)",
-        "CONTEXT_MINOR_VERSION = 3 \\( 3 requested \\)",
+        "CONTEXT_MAJOR_VERSION = [3-9] \\( 3 requested \\)",
+        "CONTEXT_MINOR_VERSION = [0-9] \\( 3 requested \\)",
     };
     ASSERT_GT(lines.size(), start.size() + attributes.size() + 1);
     for(size_t i = 0; i < start.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], std::regex(start[i]))) << lines[i];

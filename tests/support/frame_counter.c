@@ -5,8 +5,9 @@
  *
  * Beside the count (FrameClock.h reads them): at offset 8 the frames that no render timer event
  * led to (the first frame, a redraw when the window is shown again), written with the count;
- * at 16 the CLOCK_MONOTONIC time in nanoseconds of the first SDL_AddTimer call (the render
- * timer), at 24 that of the first frame, at 32 the first timer's interval in milliseconds. */
+ * at 16 the CLOCK_MONOTONIC time in nanoseconds of the first SDL_AddTimer call after the event
+ * codes are registered (the render timer; a timer of the start-up comes before), at 24 that of
+ * the first frame, at 32 that timer's interval in milliseconds. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -100,7 +101,7 @@ int SDL_AddTimer(uint32_t interval, TimerCallback callback, void* param) {
     static int (*real)(uint32_t, TimerCallback, void*) = NULL;
     static int added = 0;
     if(real == NULL) *(void**)&real = dlsym(RTLD_NEXT, "SDL_AddTimer");
-    if(!added) {
+    if(!added && registered) {
         added = 1;
         const uint64_t now = monotonicNanoseconds();
         const uint64_t milliseconds = interval;

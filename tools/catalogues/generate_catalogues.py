@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Regenerates the four compiled-in sky catalogues of the sky scene.
 
-Writes src/caelora/{starlist,snr_list,pulsar_list,gamma_list}.{h,cpp} from the
+Writes src/caelora/catalogues/{starlist,snr_list,pulsar_list,gamma_list}.{h,cpp} from the
 public catalogues shipped in Debian 12 data packages (see README.md beside this
 file). Every table holds J2000 right ascension and declination in degrees.
 
@@ -595,8 +595,8 @@ def write_table(outdir, stem, array, count, what, source_lines, rows):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--output", default=os.path.join(here, "..", "..", "src", "caelora"),
-                        help="folder of the generated sources (default: src/caelora)")
+    parser.add_argument("--output", default=os.path.join(here, "..", "..", "src", "caelora", "catalogues"),
+                        help="folder of the generated sources (default: src/caelora/catalogues)")
     parser.add_argument("--packages", help="folder holding (or receiving) the .deb files; kept afterwards")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = parser.parse_args()
