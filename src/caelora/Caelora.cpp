@@ -76,6 +76,13 @@ const SmoothShaders SMOOTH_SHADERS[] = {
 
 AttributeInputAdapter::attribute_spec positionSpec() { return {0, "position", 3, GL_FLOAT, GL_FALSE}; }
 
+// `text` cut to `width` pixels of `font`. A window too narrow for even an ellipsis shows the
+// text as it is: there is no column to keep to.
+std::string fittedLine(const std::string& text, GLfloat width, TTF_Font* font) {
+    const std::string fitted = HUDText::fit(text, static_cast<int>(std::max(0.0f, width)), font);
+    return fitted.empty() ? text : fitted;
+}
+
 // One line of this scene's log: "Caelora::<operation>() : <text>".
 void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
     ErrorHandler::record("Caelora::" + operation + "() : " + text, type);
@@ -579,6 +586,10 @@ void Caelora::drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat colum
     panel.draw();
 }
 
+std::string Caelora::fitToRightMargin(const std::string& text, GLfloat column) const {
+    return fittedLine(text, static_cast<GLfloat>(m_CurrentWidth) - HUD_MARGIN - column, m_FontText);
+}
+
 bool Caelora::inRange(double value, double low, double high) {
     return std::isfinite(value) && value >= low && value <= high;
 }
@@ -741,13 +752,8 @@ void Caelora::refreshLocalBOINCInformation() {
     m_UserName = "User: " + m_BoincAdapter.userName();
     m_TeamName = "Team: " + m_BoincAdapter.teamName();
 
-    std::ostringstream buffer;
-    buffer << std::fixed << std::setprecision(2) << std::setfill('0') << std::right;
-    buffer << m_BoincAdapter.userCredit();
-    m_UserCredit = "Project Credit: " + buffer.str();
-    buffer.str("");
-    buffer << m_BoincAdapter.userRACredit();
-    m_UserRACredit = "Project RAC: " + buffer.str();
+    m_UserCredit = m_HUDText.creditLine("Project Credit: ", m_BoincAdapter.userCredit());
+    m_UserRACredit = m_HUDText.creditLine("Project RAC: ", m_BoincAdapter.userRACredit());
     if(m_UserName + m_TeamName + m_UserCredit + m_UserRACredit != before) requestFrame();
 }
 
@@ -780,12 +786,15 @@ void Caelora::make_user_info() {
     std::unique_ptr<TexturedHUDParallelogram>* elements[] = {&m_user_info, &m_team_info, &m_total_info, &m_RAC_info};
     const char* lineNames[] = {"user", "team", "total", "RAC"};
 
+    // The lines' column: from the logo's right (and a margin) to the right margin.
+    const GLfloat column = m_XStartPosRight - static_cast<GLfloat>(LOGO_WIDTH) - 2.0f * HUD_MARGIN;
     GLfloat drop = 0;
     for(int line = 0; line < 4; ++line) {
         elements[line]->reset();
 
         // Names are UTF-8 in BOINC's data.
-        SDL_Surface* surface = m_FontText ? TTF_RenderUTF8_Blended(m_FontText, texts[line]->c_str(), white) : nullptr;
+        const std::string shown = fittedLine(*texts[line], column / SCALE, m_FontText);
+        SDL_Surface* surface = m_FontText ? TTF_RenderUTF8_Blended(m_FontText, shown.c_str(), white) : nullptr;
         if(surface == nullptr) {
             record("make_user", std::string("can't make SDL_Surface for ") + lineNames[line] + "!",
                    ErrorHandler::FATAL);
@@ -864,18 +873,7 @@ glm::mat4 Caelora::rollStep(const glm::mat4& rotation, GLfloat angle, const glm:
 }
 
 std::string Caelora::cpuTimeLine(const std::string& label, double totalSeconds) {
-    // A CPU time that is not a number, infinite or negative is no time: shown as none. Hours
-    // that an int cannot hold stop at its largest value (the conversion would be undefined).
-    if(!std::isfinite(totalSeconds) || totalSeconds < 0.0) totalSeconds = 0.0;
-    const double wholeHours = std::floor(totalSeconds / 3600.0);
-    const int hours = wholeHours >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(wholeHours);
-    // Truncated parts with floating-point remainders; the hours widen beyond two digits.
-    const int minutes = static_cast<int>(std::fmod(totalSeconds, 3600.0) / 60.0);
-    const int seconds = static_cast<int>(std::fmod(totalSeconds, 60.0));
-    std::ostringstream line;
-    line << std::setfill('0') << std::right << label << std::setw(2) << hours << ":" << std::setw(2) << minutes << ":"
-         << std::setw(2) << seconds;
-    return line.str();
+    return HUDText::cpuTimeText(label, totalSeconds);
 }
 
 // ---- The layer table: a sky layer is its row and its geometry function, nothing else. ----

@@ -6,6 +6,7 @@
 
 #include "AbstractGraphicsEngine.h"
 #include "AttributeInputAdapter.h"
+#include "HUDText.h"
 #include "RenderTask.h"
 
 #include <GL/glew.h>
@@ -229,6 +230,8 @@ protected:
     // first baseline, ending at the margin where it is wider than the column.
     void drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat column, const GLfloat* baselines,
                          std::size_t count, std::size_t stateLine);
+    // `text` cut with an ellipsis to what fits from `column` to the right margin in the text font.
+    std::string fitToRightMargin(const std::string& text, GLfloat column) const;
     // True when `value` is a finite number within [low, high].
     static bool inRange(double value, double low, double high);
     // The pairs of marker vertices in marker units, rings of radius 1 with a cross-hair outside.
@@ -297,6 +300,8 @@ protected:
     std::string m_TeamName;
     std::string m_UserCredit;
     std::string m_UserRACredit;
+    // Checks and fits the head-up texts; remembers which implausible values it has reported.
+    HUDText m_HUDText;
     // No position yet: the first status counts as a change.
     double m_CurrentRightAscension = -1.0;
     double m_CurrentDeclination = -1.0;

@@ -91,7 +91,9 @@ void CaeloraGravity::renderSearchInformation() {
 
 void CaeloraGravity::updatePanelTexts() {
     const std::string* texts[] = {&m_WUSkyPosRightAscension, &m_WUSkyPosDeclination, &m_WUPercentDone, &m_WUCPUTime};
-    for(std::size_t line = 0; line < 4; ++line) m_Panel.setLine(line, *texts[line], m_FontText);
+    for(std::size_t line = 0; line < 4; ++line) {
+        m_Panel.setLine(line, fitToRightMargin(*texts[line], m_XStartPosRight), m_FontText);
+    }
     m_Panel.setLine(PANEL_STATE, m_StatusLine, m_FontText);
     m_Panel.setLine(PANEL_CLOCK, m_CurrentTime, m_FontHeader);
     // Hidden, the panel shows nothing of it; shown again (a key), it is drawn as it is then.
@@ -116,7 +118,7 @@ void CaeloraGravity::refreshBOINCInformation() {
         m_WUPercentDone = percentLine("Completed: ", m_OrvantaAdapter.wuFractionDone());
         // The earlier episodes' time comes from the init data, checked here as well.
         const double cpuTime = m_BoincAdapter.wuCPUTimeSpent() + m_OrvantaAdapter.wuCPUTime();
-        if(inRange(cpuTime, 0.0, CPU_SECONDS_LIMIT)) m_WUCPUTime = cpuTimeLine("CPU Time: ", cpuTime);
+        m_WUCPUTime = m_HUDText.cpuTimeLine("CPU Time: ", cpuTime);
     }
 
     const std::time_t now = std::time(nullptr);

@@ -142,16 +142,16 @@ void CaeloraRadio::updatePanelTexts() {
     const std::string* texts[] = {
         &m_WUSkyPosRightAscension,  &m_WUSkyPosDeclination,    &m_WUDispersionMeasure, &m_WUTemplateOrbitalRadius,
         &m_WUTemplateOrbitalPeriod, &m_WUTemplateOrbitalPhase, &m_WUPercentDone,       &m_WUCPUTime};
-    for(std::size_t line = 0; line < 8; ++line) m_Panel.setLine(line, *texts[line], m_FontText);
+    for(std::size_t line = 0; line < 8; ++line) {
+        m_Panel.setLine(line, fitToRightMargin(*texts[line], m_XStartPosRight), m_FontText);
+    }
     m_Panel.setLine(PANEL_STATE, m_StatusLine, m_FontText);
     // Hidden, the panel shows nothing of it; shown again (a key), it is drawn as it is then.
     if(m_Panel.changed() && isFeature(SEARCHINFO)) requestFrame();
 }
 
 bool CaeloraRadio::statusPlausible() const {
-    // A value the decoder could not read stands as 0 in its field: not a value to show.
-    return !m_OrvantaAdapter.valueUnreadable() &&
-           inRange(m_OrvantaAdapter.wuSkyPosRightAscension(), -SKY_ANGLE_LIMIT, SKY_ANGLE_LIMIT) &&
+    return inRange(m_OrvantaAdapter.wuSkyPosRightAscension(), -SKY_ANGLE_LIMIT, SKY_ANGLE_LIMIT) &&
            inRange(m_OrvantaAdapter.wuSkyPosDeclination(), -DECLINATION_LIMIT, DECLINATION_LIMIT) &&
            inRange(m_OrvantaAdapter.wuDispersionMeasure(), 0.0, DISPERSION_LIMIT) &&
            inRange(m_OrvantaAdapter.wuTemplateOrbitalRadius(), 0.0, ORBIT_LIMIT) &&
@@ -197,7 +197,7 @@ void CaeloraRadio::refreshBOINCInformation() {
     m_WUPercentDone = percentLine("WU Completed: ", m_OrvantaAdapter.wuFractionDone());
 
     const double cpuTime = m_BoincAdapter.wuCPUTimeSpent() + m_OrvantaAdapter.wuCPUTime();
-    if(inRange(cpuTime, 0.0, CPU_SECONDS_LIMIT)) m_WUCPUTime = cpuTimeLine("WU CPU Time: ", cpuTime);
+    m_WUCPUTime = m_HUDText.cpuTimeLine("WU CPU Time: ", cpuTime);
 
     generatePowerSpectrumBins(static_cast<int>(m_PowerSpectrumXPos), static_cast<int>(m_PowerSpectrumYPos));
     if(m_PowerSpectrumChanged && isFeature(SEARCHINFO)) requestFrame();

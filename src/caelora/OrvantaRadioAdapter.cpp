@@ -1,10 +1,13 @@
 #include "OrvantaRadioAdapter.h"
 
 #include "BOINCClientAdapter.h"
+#include "DecimalText.h"
 #include "ProjectSettings.h"
+#include "XmlErrorCapture.h"
 
 #include <libxml/parser.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +17,74 @@ namespace {
 // 180 / 3.14159265, the science application's own radians-to-degrees factor.
 const double RADIANS_TO_DEGREES = 57.29577957855229;
 const std::size_t POWER_SPECTRUM_TEXT_LENGTH = 80;
+
+// The status's fields: the numbers first, in the order of `numbers` in readDocument, then the
+// spectrum.
+enum Field {
+    SKYPOS_RAC,
+    SKYPOS_DEC,
+    DISPERSION,
+    ORB_RADIUS,
+    ORB_PERIOD,
+    ORB_PHASE,
+    FRACTION_DONE,
+    CPU_TIME,
+    POWER_SPECTRUM,
+    FIELD_COUNT
+};
+const char* const FIELD_NAMES[FIELD_COUNT] = {"skypos_rac",    "skypos_dec", "dispersion",
+                                              "orb_radius",    "orb_period", "orb_phase",
+                                              "fraction_done", "cpu_time",   "power_spectrum"};
+
+// The lines, kept word for word where they were written before.
+const char* const INVALID_SPECTRUM = "Invalid power spectrum shared memory data encountered!";
+const char* const BAD_SPECTRUM_PAIR = "Error processing power spectrum shared memory data!";
+const char* const NOT_A_NUMBER = "Error converting XML reader node content!";
+
+int fieldOf(const xmlChar* localName) {
+    if(localName == nullptr) return FIELD_COUNT;
+    for(int field = 0; field < FIELD_COUNT; ++field) {
+        if(std::strcmp(reinterpret_cast<const char*>(localName), FIELD_NAMES[field]) == 0) return field;
+    }
+    return FIELD_COUNT;
+}
+
+// The text of the element the reader stands on, read up to its end tag: false when it is empty
+// or holds anything but text (an element, an entity reference), or the document breaks off.
+bool elementText(xmlTextReaderPtr reader, std::string& text) {
+    text.clear();
+    if(xmlTextReaderIsEmptyElement(reader) != 0) return false;
+    const int depth = xmlTextReaderDepth(reader);
+    while(xmlTextReaderRead(reader) == 1) {
+        const int type = xmlTextReaderNodeType(reader);
+        if(type == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(reader) == depth) return true;
+        if(type == XML_READER_TYPE_COMMENT || type == XML_READER_TYPE_PROCESSING_INSTRUCTION) continue;
+        if(type != XML_READER_TYPE_TEXT && type != XML_READER_TYPE_CDATA && type != XML_READER_TYPE_WHITESPACE &&
+           type != XML_READER_TYPE_SIGNIFICANT_WHITESPACE) {
+            return false;
+        }
+        const xmlChar* value = xmlTextReaderConstValue(reader);
+        if(value != nullptr) text += reinterpret_cast<const char*>(value);
+    }
+    return false;
+}
+
+// The spectrum's 80 hexadecimal digits (white space around them allowed) as 40 bins; the
+// reason when the text is not that.
+std::string spectrumBins(const std::string& text, unsigned char* bins) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    const std::string digits = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    if(digits.size() != POWER_SPECTRUM_TEXT_LENGTH) return INVALID_SPECTRUM;
+    for(std::size_t bin = 0; bin < OrvantaRadioAdapter::POWER_SPECTRUM_BINS; ++bin) {
+        const char pair[3] = {digits[2 * bin], digits[2 * bin + 1], '\0'};
+        if(!std::isxdigit(static_cast<unsigned char>(pair[0])) || !std::isxdigit(static_cast<unsigned char>(pair[1]))) {
+            return BAD_SPECTRUM_PAIR;
+        }
+        bins[bin] = static_cast<unsigned char>(std::strtol(pair, nullptr, 16));
+    }
+    return std::string();
+}
 } // namespace
 
 const std::string OrvantaRadioAdapter::SharedMemoryIdentifier = "OrvantaRadio";
@@ -22,7 +93,7 @@ OrvantaRadioAdapter::OrvantaRadioAdapter(BOINCClientAdapter* boincClient)
     : boincClient(boincClient), m_xmlReader(nullptr), m_WUSkyPosRightAscension(0.0), m_WUSkyPosDeclination(0.0),
       m_WUDispersionMeasure(0.0), m_WUTemplateOrbitalRadius(0.0), m_WUTemplateOrbitalPeriod(0.0),
       m_WUTemplateOrbitalPhase(0.0), m_WUTemplatePowerSpectrum(POWER_SPECTRUM_BINS, 0), m_WUFractionDone(0.0),
-      m_WUCPUTime(0.0), m_RightAscensionRead(false), m_DeclinationRead(false) {}
+      m_WUCPUTime(0.0) {}
 
 OrvantaRadioAdapter::~OrvantaRadioAdapter() {
     if(m_xmlReader != nullptr) xmlFreeTextReader(m_xmlReader);
@@ -36,107 +107,76 @@ bool OrvantaRadioAdapter::refresh() {
 
 bool OrvantaRadioAdapter::decode() { return parseApplicationInformation(); }
 
+void OrvantaRadioAdapter::say(const std::vector<std::string>& lines) {
+    for(const std::string& line : lines) std::cerr << line << std::endl;
+}
+
+std::string OrvantaRadioAdapter::pointReader() {
+    // Options 0: no entity substitution, no DTD or external entity loaded, no network.
+    const int length =
+        m_Document.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(m_Document.size());
+    if(m_xmlReader == nullptr) {
+        m_xmlReader = xmlReaderForMemory(m_Document.data(), length, ORV_PROJECT_MASTER_URL, "UTF-8", 0);
+        if(m_xmlReader == nullptr) return "Error creating XML reader for shared memory data!";
+    } else if(xmlReaderNewMemory(m_xmlReader, m_Document.data(), length, ORV_PROJECT_MASTER_URL, "UTF-8", 0) != 0) {
+        return "Error updating XML reader for shared memory data!";
+    }
+    return std::string();
+}
+
+std::string OrvantaRadioAdapter::readDocument(double* numbers, std::string& spectrum) {
+    bool seen[FIELD_COUNT] = {};
+    std::string text;
+    XmlErrorCapture errors;
+    int read = 0;
+    while((read = xmlTextReaderRead(m_xmlReader)) == 1) {
+        if(xmlTextReaderNodeType(m_xmlReader) != XML_READER_TYPE_ELEMENT) continue;
+        const int field = fieldOf(xmlTextReaderConstLocalName(m_xmlReader));
+        if(field == FIELD_COUNT) continue;
+        if(!elementText(m_xmlReader, text)) break;
+        // A field given twice counts with its later value.
+        seen[field] = true;
+        if(field == POWER_SPECTRUM) {
+            spectrum = text;
+        } else if(!DecimalText::parse(text, numbers[field])) {
+            return NOT_A_NUMBER;
+        }
+    }
+    if(!errors.first().empty()) return "Invalid shared memory data encountered: " + errors.first();
+    if(read != 0) return NOT_A_NUMBER;
+    for(int field = 0; field < FIELD_COUNT; ++field) {
+        if(!seen[field]) return std::string("Incomplete shared memory data encountered: no ") + FIELD_NAMES[field];
+    }
+    return std::string();
+}
+
 bool OrvantaRadioAdapter::parseApplicationInformation() {
     std::string text = boincClient->applicationInformation();
     if(text.empty()) return false;
-
-    std::istringstream conversionStream;
-    conversionStream.exceptions(std::ios::failbit | std::ios::badbit);
-
-    // Options 0: no entity substitution, no DTD or external entity loaded, no network.
-    const int length = text.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(text.size());
-    if(m_xmlReader == nullptr) {
-        m_Document.swap(text);
-        m_xmlReader = xmlReaderForMemory(m_Document.data(), length, ORV_PROJECT_MASTER_URL, "UTF-8", 0);
-        if(m_xmlReader == nullptr) {
-            std::cerr << "Error creating XML reader for shared memory data!" << std::endl;
-            return false;
-        }
-    } else {
-        m_Document.swap(text);
-        if(xmlReaderNewMemory(m_xmlReader, m_Document.data(), length, ORV_PROJECT_MASTER_URL, "UTF-8", 0) != 0) {
-            std::cerr << "Error updating XML reader for shared memory data!" << std::endl;
-            return false;
-        }
-    }
-
-    // The reader reads m_Document in place; the earlier text, swapped into `text`, outlives the re-pointing.
-    m_RightAscensionRead = false;
-    m_DeclinationRead = false;
-    m_ValueUnreadable = false;
-    int read = 0;
-    while((read = xmlTextReaderRead(m_xmlReader)) == 1) processXmlNode(m_xmlReader, conversionStream);
-    // 0: the document ended well; -1: it broke off (what came before it still counts, as ever).
-    const bool wellFormed = read == 0;
-
-    if(m_RightAscensionRead) m_WUSkyPosRightAscension *= RADIANS_TO_DEGREES;
-    if(m_DeclinationRead) m_WUSkyPosDeclination *= RADIANS_TO_DEGREES;
-
-    if(m_WUTemplatePowerSpectrumString.size() != POWER_SPECTRUM_TEXT_LENGTH) {
-        std::cerr << "Invalid power spectrum shared memory data encountered!" << std::endl;
+    // The reader reads m_Document in place; the earlier text, swapped into `text`, outlives the
+    // re-pointing.
+    m_Document.swap(text);
+    std::string problem = pointReader();
+    double numbers[CPU_TIME + 1] = {};
+    std::string spectrum;
+    unsigned char bins[POWER_SPECTRUM_BINS] = {};
+    if(problem.empty()) problem = readDocument(numbers, spectrum);
+    if(problem.empty()) problem = spectrumBins(spectrum, bins);
+    if(!problem.empty()) {
+        say(m_Complaints.pass(problem));
         return false;
     }
-    for(std::size_t bin = 0; bin < POWER_SPECTRUM_BINS; ++bin) {
-        const char pair[3] = {m_WUTemplatePowerSpectrumString[2 * bin], m_WUTemplatePowerSpectrumString[2 * bin + 1],
-                              '\0'};
-        char* end = nullptr;
-        const long value = std::strtol(pair, &end, 16);
-        if(end == pair) {
-            std::cerr << "Error processing power spectrum shared memory data!" << std::endl;
-            return false;
-        }
-        m_WUTemplatePowerSpectrum[bin] = static_cast<unsigned char>(value & 0xFF);
-    }
-    return wellFormed;
-}
-
-void OrvantaRadioAdapter::processXmlNode(xmlTextReaderPtr reader, std::istringstream& conversionStream) {
-    if(xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT) return;
-
-    const xmlChar* localName = xmlTextReaderConstLocalName(reader);
-    if(localName == nullptr) {
-        std::cerr << "Error parsing XML node (invalid name)" << std::endl;
-        return;
-    }
-    const std::string name(reinterpret_cast<const char*>(localName));
-
-    // The element's value is the node right after its start: an element whose first child is
-    // another element, or an empty element, gives none and is skipped.
-    if(xmlTextReaderRead(reader) != 1 || xmlTextReaderHasValue(reader) != 1) return;
-    const xmlChar* value = xmlTextReaderConstValue(reader);
-    if(value == nullptr) {
-        std::cerr << "Error parsing XML node (invalid value)" << std::endl;
-        return;
-    }
-
-    conversionStream.clear();
-    conversionStream.str(reinterpret_cast<const char*>(value));
-    try {
-        if(name == "skypos_rac") {
-            conversionStream >> m_WUSkyPosRightAscension;
-            m_RightAscensionRead = true;
-        } else if(name == "skypos_dec") {
-            conversionStream >> m_WUSkyPosDeclination;
-            m_DeclinationRead = true;
-        } else if(name == "dispersion") {
-            conversionStream >> m_WUDispersionMeasure;
-        } else if(name == "orb_radius") {
-            conversionStream >> m_WUTemplateOrbitalRadius;
-        } else if(name == "orb_period") {
-            conversionStream >> m_WUTemplateOrbitalPeriod;
-        } else if(name == "orb_phase") {
-            conversionStream >> m_WUTemplateOrbitalPhase;
-        } else if(name == "power_spectrum") {
-            conversionStream >> m_WUTemplatePowerSpectrumString;
-        } else if(name == "fraction_done") {
-            conversionStream >> m_WUFractionDone;
-        } else if(name == "cpu_time") {
-            conversionStream >> m_WUCPUTime;
-        }
-    } catch(const std::ios_base::failure&) {
-        std::cerr << "Error converting XML reader node content!" << std::endl;
-        m_ValueUnreadable = true;
-    }
+    say(m_Complaints.settle());
+    m_WUSkyPosRightAscension = numbers[SKYPOS_RAC] * RADIANS_TO_DEGREES;
+    m_WUSkyPosDeclination = numbers[SKYPOS_DEC] * RADIANS_TO_DEGREES;
+    m_WUDispersionMeasure = numbers[DISPERSION];
+    m_WUTemplateOrbitalRadius = numbers[ORB_RADIUS];
+    m_WUTemplateOrbitalPeriod = numbers[ORB_PERIOD];
+    m_WUTemplateOrbitalPhase = numbers[ORB_PHASE];
+    m_WUFractionDone = numbers[FRACTION_DONE];
+    m_WUCPUTime = numbers[CPU_TIME];
+    m_WUTemplatePowerSpectrum.assign(bins, bins + POWER_SPECTRUM_BINS);
+    return true;
 }
 
 double OrvantaRadioAdapter::wuSkyPosRightAscension() const { return m_WUSkyPosRightAscension; }
@@ -150,4 +190,3 @@ const std::vector<unsigned char>* OrvantaRadioAdapter::wuTemplatePowerSpectrum()
 }
 double OrvantaRadioAdapter::wuFractionDone() const { return m_WUFractionDone; }
 double OrvantaRadioAdapter::wuCPUTime() const { return m_WUCPUTime; }
-bool OrvantaRadioAdapter::valueUnreadable() const { return m_ValueUnreadable; }

@@ -1,10 +1,14 @@
 // Decodes the radio pulsar search's status document ("OrvantaRadio" segment) with libxml2's
 // streaming reader: sky position, dispersion, orbital template, 40-bin power spectrum, progress.
+// A status is taken whole or not at all: every field present as text, each number a decimal
+// number and the spectrum 80 hexadecimal digits; otherwise the last good values stay and one
+// line says why (a reason that stays is counted, not repeated).
 #pragma once
+
+#include "RepeatLimiter.h"
 
 #include <libxml/xmlreader.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,7 +26,7 @@ public:
     OrvantaRadioAdapter& operator=(const OrvantaRadioAdapter&) = delete;
 
     // Refreshes the BOINC client adapter, then reads its copy of the segment document.
-    // True when the text matched the status format (the values then come from it).
+    // True when the text was a whole, valid status (the values then come from it).
     bool refresh();
     // Decodes the client adapter's copy as it is, for a caller that has just refreshed it; true
     // as for `refresh`.
@@ -38,12 +42,16 @@ public:
     const std::vector<unsigned char>* wuTemplatePowerSpectrum() const;
     double wuFractionDone() const;
     double wuCPUTime() const;
-    // True when a value of the last status could not be read (its field then holds 0).
-    bool valueUnreadable() const;
 
 private:
     bool parseApplicationInformation();
-    void processXmlNode(xmlTextReaderPtr reader, std::istringstream& conversionStream);
+    // Points the reader at m_Document; the reason when that fails, "" otherwise.
+    std::string pointReader();
+    // Reads the whole document into `numbers` and `spectrum`; the first reason it is not a
+    // status, "" when it is.
+    std::string readDocument(double* numbers, std::string& spectrum);
+    // Writes the lines `lines` (from m_Complaints) to standard error.
+    static void say(const std::vector<std::string>& lines);
 
     BOINCClientAdapter* boincClient;
     xmlTextReaderPtr m_xmlReader;
@@ -53,14 +61,11 @@ private:
     double m_WUTemplateOrbitalRadius;
     double m_WUTemplateOrbitalPeriod;
     double m_WUTemplateOrbitalPhase;
-    std::string m_WUTemplatePowerSpectrumString;
     std::vector<unsigned char> m_WUTemplatePowerSpectrum;
     double m_WUFractionDone;
     double m_WUCPUTime;
-    // Which sky coordinates the document being read carried, still in radians.
-    bool m_RightAscensionRead;
-    bool m_DeclinationRead;
-    bool m_ValueUnreadable = false;
     // The text the reader points into: it must live as long as the reader reads it.
     std::string m_Document;
+    // A status that stays invalid is reported once, then counted.
+    RepeatLimiter m_Complaints;
 };

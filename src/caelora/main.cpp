@@ -1,6 +1,7 @@
 // The program's entry point: command line, version report, library start-up,
 // then the scene engine, the window and the event loop until the user ends the program.
 #include "AbstractGraphicsEngine.h"
+#include "BOINCClientAdapter.h"
 #include "ErrorHandler.h"
 #include "GraphicsEngineFactory.h"
 #include "Resource.h"
@@ -78,6 +79,15 @@ void startLibraries() {
     ErrorHandler::record("SDL_TTF compiled version : " + versionText(compiled), ErrorHandler::INFORM);
     ErrorHandler::record("SDL_TTF linked version : " + versionText(*TTF_Linked_Version()), ErrorHandler::INFORM);
 
+    // BOINC's diagnostics read the init data file with a blocking open: a named pipe in its place
+    // would stop the program before its first frame. Standard error then stays where it was.
+    if(BOINCClientAdapter::initDataFileBlocks()) {
+        ErrorHandler::record(
+            "Caelora::main() : the init data file is not a regular file; BOINC's diagnostics are "
+            "not started",
+            ErrorHandler::WARN);
+        return;
+    }
     boinc_init_graphics_diagnostics(GRAPHICS_DIAGNOSTICS_FLAGS);
 }
 

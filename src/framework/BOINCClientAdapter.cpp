@@ -1,5 +1,6 @@
 #include "BOINCClientAdapter.h"
 
+#include "DecimalText.h"
 #include "ErrorHandler.h"
 #include "Libxml2Adapter.h"
 #include "ProjectSettings.h"
@@ -15,9 +16,11 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +82,42 @@ bool readWholeFile(int descriptor, std::size_t limit, std::string& contents) {
 
 double steadyNow() { return RepeatLimiter::steadySeconds(); }
 
+// Where the markup at `text[at]` (just after its '<') ends, after its '>'; the text's size when it
+// does not end. Comments, character data, declarations and processing instructions open nothing.
+std::size_t skipMarkup(const std::string& text, std::size_t at, bool& opens, bool& closes) {
+    opens = closes = false;
+    const auto past = [&](const char* end) {
+        const std::size_t found = text.find(end, at);
+        return found == std::string::npos ? text.size() : found + std::strlen(end);
+    };
+    if(text.compare(at, 3, "!--") == 0) return past("-->");
+    if(text.compare(at, 8, "![CDATA[") == 0) return past("]]>");
+    if(text.compare(at, 1, "?") == 0) return past("?>");
+    closes = text.compare(at, 1, "/") == 0;
+    const bool declaration = text.compare(at, 1, "!") == 0;
+    const unsigned char first = at < text.size() ? static_cast<unsigned char>(text[at]) : ' ';
+    const bool name = std::isalpha(first) || first == '_' || first == ':' || first >= 0x80;
+    if(!closes && !declaration && !name) return at;
+    char quote = '\0';
+    int brackets = 0;
+    for(std::size_t i = at; i < text.size(); ++i) {
+        const char c = text[i];
+        if(quote != '\0') {
+            if(c == quote) quote = '\0';
+        } else if(c == '"' || c == '\'') {
+            quote = c;
+        } else if(declaration && (c == '[' || c == ']')) {
+            brackets += c == '[' ? 1 : -1;
+        } else if(c == '>' && brackets <= 0) {
+            opens = name && text[i - 1] != '/';
+            return i + 1;
+        }
+    }
+    // A start tag cut off by the end still opens its element for a parser that goes on.
+    opens = name;
+    return text.size();
+}
+
 // Stream-style integer reading: white space, sign, digits, the rest ignored; false when the
 // text does not begin with an integer that fits an int.
 bool parseInteger(const std::string& text, int& value) {
@@ -125,6 +164,26 @@ void BOINCClientAdapter::refresh() {
     readSharedMemoryArea();
 }
 
+bool BOINCClientAdapter::nestedDeeperThan(const std::string& xml, std::size_t levels) {
+    std::size_t depth = 0;
+    for(std::size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at)) {
+        bool opens = false, closes = false;
+        at = skipMarkup(xml, at + 1, opens, closes);
+        if(closes && depth > 0) --depth;
+        if(opens && ++depth > levels) return true;
+    }
+    return false;
+}
+
+bool BOINCClientAdapter::initDataFileBlocks() {
+#ifdef _WIN32
+    return false;
+#else
+    struct stat status;
+    return ::stat(INIT_DATA_FILE, &status) == 0 && !S_ISREG(status.st_mode);
+#endif
+}
+
 void BOINCClientAdapter::readUserInfo() {
     // An unchanged file (or one still missing) says nothing new: the library would parse it
     // again and repeat its complaint at every update.
@@ -132,13 +191,91 @@ void BOINCClientAdapter::readUserInfo() {
     if(m_InitDataParsed && stamp == m_InitDataStamp) return;
     m_InitDataStamp = stamp;
     m_InitDataParsed = true;
-    boinc_parse_init_data_file();
-    // The library's assignment duplicates the preferences text over the one held without freeing
-    // it (its destructor frees it with free()): release it first, or every refresh leaks the text.
+    std::string contents;
+    if(!readInitDataFile(contents)) return;
+    if(nestedDeeperThan(contents, INIT_DATA_DEPTH_LIMIT)) {
+        ErrorHandler::record("BOINCClientAdapter::readUserInfo() : the init data file '" + std::string(INIT_DATA_FILE) +
+                                 "' is nested deeper than " + std::to_string(INIT_DATA_DEPTH_LIMIT) +
+                                 " levels and is not read; the last good values stay",
+                             ErrorHandler::WARN);
+        return;
+    }
+    parseInitData(contents);
+}
+
+#ifdef _WIN32
+bool BOINCClientAdapter::readInitDataFile(std::string& contents) {
+    std::FILE* in = std::fopen(INIT_DATA_FILE, "rb");
+    if(in == nullptr) {
+        // The library says that it runs in standalone mode; the last good values stay.
+        boinc_parse_init_data_file();
+        return false;
+    }
+    char block[4096];
+    std::size_t got = 0;
+    while(contents.size() <= INIT_DATA_READ_LIMIT && (got = std::fread(block, 1, sizeof block, in)) > 0) {
+        contents.append(block, got);
+    }
+    std::fclose(in);
+    return true;
+}
+
+void BOINCClientAdapter::parseInitData(const std::string&) {
+    // The Windows module reads the file itself, as BOINC's library does.
+    if(boinc_parse_init_data_file() != 0) return;
+    APP_INIT_DATA parsed;
+    boinc_get_init_data(parsed);
     std::free(m_UserData.project_preferences);
     m_UserData.project_preferences = nullptr;
-    boinc_get_init_data(m_UserData);
+    m_UserData = parsed;
 }
+#else
+bool BOINCClientAdapter::readInitDataFile(std::string& contents) {
+    char prefix[256];
+    // Non-blocking: a named pipe in the slot must not stop the program in open().
+    const int descriptor = ::open(INIT_DATA_FILE, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if(descriptor < 0 && errno == ENOENT) {
+        // BOINC's own line, as its library writes it; the last good values stay.
+        std::fprintf(stderr, "%s Can't open init data file - running in standalone mode\n",
+                     boinc_msg_prefix(prefix, sizeof prefix));
+        return false;
+    }
+    std::string problem = descriptor < 0 ? std::strerror(errno) : std::string();
+    struct stat status;
+    if(problem.empty() && (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
+        problem = "not a regular file";
+    } else if(problem.empty() && static_cast<std::uintmax_t>(status.st_size) > INIT_DATA_READ_LIMIT) {
+        problem = "larger than " + std::to_string(INIT_DATA_READ_LIMIT) + " bytes";
+    }
+    if(problem.empty() && !readWholeFile(descriptor, INIT_DATA_READ_LIMIT, contents)) problem = std::strerror(errno);
+    if(descriptor >= 0) ::close(descriptor);
+    if(problem.empty()) return true;
+    ErrorHandler::record("BOINCClientAdapter::readUserInfo() : can't read the init data file '" +
+                             std::string(INIT_DATA_FILE) + "' : " + problem + "; the last good values stay",
+                         ErrorHandler::WARN);
+    return false;
+}
+
+void BOINCClientAdapter::parseInitData(const std::string& contents) {
+    // The parser reads the bytes already checked, never the file again (which could have been
+    // replaced by then).
+    APP_INIT_DATA parsed;
+    std::FILE* in = contents.empty() ? nullptr : ::fmemopen(const_cast<char*>(contents.data()), contents.size(), "r");
+    const int result = in == nullptr ? -1 : parse_init_data_file(in, parsed);
+    if(in != nullptr) std::fclose(in);
+    if(result != 0) {
+        char prefix[256];
+        std::fprintf(stderr, "%s Can't parse init data file - running in standalone mode\n",
+                     boinc_msg_prefix(prefix, sizeof prefix));
+        return;
+    }
+    // The library's assignment duplicates the preferences text over the one held without freeing
+    // it (its destructor frees it with free()): release it first, or every change leaks the text.
+    std::free(m_UserData.project_preferences);
+    m_UserData.project_preferences = nullptr;
+    m_UserData = parsed;
+}
+#endif
 
 void BOINCClientAdapter::readSharedMemoryArea() {
     // An adapter with no segment (a test engine's) reads only the init data and the preferences.
@@ -200,10 +337,12 @@ bool BOINCClientAdapter::readSegmentFile(const std::string& path) {
     }
     if(m_SegmentDescriptor < 0) {
         // Read-only: nothing here writes the status, and a read-only slot must still work.
-        m_SegmentDescriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Non-blocking: a named pipe in its place would otherwise hold the program in open().
+        m_SegmentDescriptor = S_ISREG(named.st_mode) ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
         struct stat opened;
         if(m_SegmentDescriptor < 0 || ::fstat(m_SegmentDescriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            const std::string reason = m_SegmentDescriptor < 0 ? std::strerror(errno) : "not a regular file";
+            const std::string reason =
+                m_SegmentDescriptor < 0 && S_ISREG(named.st_mode) ? std::strerror(errno) : "not a regular file";
             if(m_SegmentDescriptor >= 0) ::close(m_SegmentDescriptor);
             m_SegmentDescriptor = -1;
             reportSegmentProblem("can't read the status segment '" + path + "' : " + reason);
@@ -250,7 +389,7 @@ void BOINCClientAdapter::readProjectPreferences() {
     m_xmlIFace->setXmlDocument(projectInformation(), ORV_PROJECT_MASTER_URL);
 
     std::string value = m_xmlIFace->getSingleNodeContentByXPath("/project_preferences/graphics/@fps");
-    if(!value.empty() && !parseInteger(value, m_GraphicsFrameRate)) {
+    if(!value.empty() && !takeFrameRate(value)) {
         std::cerr << "Error parsing project preferences! Using defaults..." << std::endl;
         return;
     }
@@ -303,7 +442,30 @@ std::string BOINCClientAdapter::projectInformation() const {
     return "<project_preferences />\n";
 }
 
-int BOINCClientAdapter::graphicsFrameRate() const { return m_GraphicsFrameRate; }
+bool BOINCClientAdapter::takeFrameRate(const std::string& value) {
+    // Read as a decimal number, the rest ignored as a stream would: "2e9" is a rate of 2e9 that
+    // is capped, not a rate of 2. Zero and less mean no preference, as before.
+    const std::size_t length = DecimalText::prefixLength(value.c_str());
+    if(length == 0) return false;
+    const double rate = std::strtod(value.substr(0, length).c_str(), nullptr);
+    if(!std::isfinite(rate) || rate > FRAME_RATE_LIMIT) {
+        m_FrameRateWarning = "BOINCClientAdapter::graphicsFrameRate() : preferred frame rate " + value.substr(0, 40) +
+                             " is more than " + std::to_string(FRAME_RATE_LIMIT) + ", using " +
+                             std::to_string(FRAME_RATE_LIMIT);
+        m_GraphicsFrameRate = FRAME_RATE_LIMIT;
+        return true;
+    }
+    m_GraphicsFrameRate = rate < static_cast<double>(INT_MIN) ? INT_MIN : static_cast<int>(rate);
+    return true;
+}
+
+int BOINCClientAdapter::graphicsFrameRate() const {
+    if(!m_FrameRateWarning.empty()) {
+        ErrorHandler::record(m_FrameRateWarning, ErrorHandler::WARN);
+        m_FrameRateWarning.clear();
+    }
+    return m_GraphicsFrameRate;
+}
 BOINCClientAdapter::GraphicsQualitySetting BOINCClientAdapter::graphicsQualitySetting() const {
     return m_GraphicsQualitySetting;
 }

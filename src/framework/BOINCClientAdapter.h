@@ -43,6 +43,7 @@ public:
     double wuCPUTimeSpent() const;
     std::string applicationInformation() const;
     std::string projectInformation() const;
+    // The preferred frame rate, at most FRAME_RATE_LIMIT (a cap is said once, here).
     int graphicsFrameRate() const;
     GraphicsQualitySetting graphicsQualitySetting() const;
     int graphicsWindowWidth() const;
@@ -54,9 +55,30 @@ public:
     static constexpr double TASK_END_SECONDS = 5.0;
     // The most of the status segment read at an update; the status is a few hundred bytes.
     static const std::size_t SEGMENT_READ_LIMIT = 64 * 1024;
+    // BOINC's parser recurses into every nested element it skips: a deeper init data file than
+    // the client ever writes (a few levels) is refused before it is parsed.
+    static const std::size_t INIT_DATA_DEPTH_LIMIT = 64;
+    // An init data file is a few kilobytes; a larger one than this is not read at all.
+    static const std::size_t INIT_DATA_READ_LIMIT = 16 * 1024 * 1024;
+    // More frames a second than this cost the science application its processor for nothing.
+    static const int FRAME_RATE_LIMIT = 60;
+
+    // True when the slot's init data file is there but is no regular file (a named pipe, a
+    // device): whatever opens it with a blocking open, as BOINC's diagnostics do, would hang.
+    static bool initDataFileBlocks();
+    // True when `xml` opens elements deeper than `levels` (counting as BOINC's parser would
+    // recurse: comments, declarations, character data and quoted attribute values skipped).
+    static bool nestedDeeperThan(const std::string& xml, std::size_t levels);
 
 private:
     void readUserInfo();
+    // The init data file's bytes, read without blocking from a regular file only; false (and
+    // the reason said) otherwise.
+    bool readInitDataFile(std::string& contents);
+    // BOINC's parser over `contents`; the values are taken only from a file it accepted.
+    void parseInitData(const std::string& contents);
+    // Reads the preferred frame rate from the preferences' text; false when it is no number.
+    bool takeFrameRate(const std::string& value);
     void readSharedMemoryArea();
     void readProjectPreferences();
     // The segment file's name, as BOINC's library names it after the slot number.
@@ -79,6 +101,8 @@ private:
     std::string m_SharedMemoryAreaContents;
     bool m_SharedMemoryAreaAvailable;
     int m_GraphicsFrameRate;
+    // The line about a capped frame rate, written where the rate is taken (once).
+    mutable std::string m_FrameRateWarning;
     GraphicsQualitySetting m_GraphicsQualitySetting;
     int m_GraphicsWindowWidth;
     int m_GraphicsWindowHeight;

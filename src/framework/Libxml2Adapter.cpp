@@ -1,5 +1,7 @@
 #include "Libxml2Adapter.h"
 
+#include "XmlErrorCapture.h"
+
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 
@@ -7,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 Libxml2Adapter::Libxml2Adapter() : m_xmlDocument(nullptr) {}
 
@@ -18,8 +21,14 @@ Libxml2Adapter::~Libxml2Adapter() {
 void Libxml2Adapter::setXmlDocument(std::string xml, std::string url) {
     // Options 0: entities are not substituted, no DTD or external entity is loaded, no network.
     xmlDocPtr document = nullptr;
-    if(xml.size() <= static_cast<std::size_t>(INT_MAX)) {
-        document = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), url.c_str(), nullptr, 0);
+    {
+        XmlErrorCapture errors;
+        if(xml.size() <= static_cast<std::size_t>(INT_MAX)) {
+            document = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), url.c_str(), nullptr, 0);
+        }
+        const std::string report = errors.first().empty() ? std::string() : "XML error: " + errors.first();
+        const std::vector<std::string> lines = report.empty() ? m_Complaints.settle() : m_Complaints.pass(report);
+        for(const std::string& line : lines) std::cerr << "Libxml2Adapter::setXmlDocument() : " << line << std::endl;
     }
     if(document == nullptr) {
         std::cerr << "Document couldn't be parsed!" << std::endl;

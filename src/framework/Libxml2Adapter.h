@@ -1,7 +1,9 @@
 // The XPath reader on libxml2: the parser stays on its safe defaults (no network, no external
-// entities or DTDs loaded, entity-expansion limits on).
+// entities or DTDs loaded, entity-expansion limits on). libxml2's own reports of a document go
+// to standard error through here, a repeated one counted.
 #pragma once
 
+#include "RepeatLimiter.h"
 #include "XMLProcessorInterface.h"
 
 #include <libxml/tree.h>
@@ -21,4 +23,5 @@ public:
 
 private:
     xmlDocPtr m_xmlDocument;
+    RepeatLimiter m_Complaints;
 };

@@ -30,6 +30,7 @@ public:
     using Caelora::featureFlags;
     using Caelora::m_FontText;
     using Caelora::m_StatusState;
+    using CaeloraRadio::m_Panel;
     using CaeloraRadio::m_PowerSpectrumLabelXPos;
     using CaeloraRadio::m_PowerSpectrumLabelYPos;
     using CaeloraRadio::m_PowerSpectrumXPos;
@@ -43,11 +44,13 @@ public:
 };
 
 // A status whose 40 bins are `bins`, and whose other values are those of the lines below.
-std::string document(const std::vector<int>& bins, const std::string& dispersion = "48.7") {
+std::string document(const std::vector<int>& bins, const std::string& dispersion = "48.7",
+                     const std::string& radius = "1.23456") {
     std::ostringstream spectrum;
     for(int bin : bins) spectrum << "0123456789abcdef"[bin / 16] << "0123456789abcdef"[bin % 16];
     return "<pulsar_search>\n<skypos_rac>1</skypos_rac>\n<skypos_dec>-0.5</skypos_dec>\n<dispersion>" + dispersion +
-           "</dispersion>\n<orb_radius>1.23456</orb_radius>\n<orb_period>512.6</orb_period>\n"
+           "</dispersion>\n<orb_radius>" + radius +
+           "</orb_radius>\n<orb_period>512.6</orb_period>\n"
            "<orb_phase>3.14159</orb_phase>\n<power_spectrum>" +
            spectrum.str() +
            "</power_spectrum>\n<fraction_done>0.25</fraction_done>\n<cpu_time>725.9</cpu_time>\n</pulsar_search>\n";
@@ -179,5 +182,22 @@ TEST_F(RadioPanel, ImplausibleNumbersLeaveTheLastGoodLines) {
         EXPECT_EQ(m_scene->m_WUDispersionMeasure, "DM: 48.70 pc/cm3");
         m_scene->render(T);
         expectLine("DM: 48.70 pc/cm3", m_scene->m_XStartPosRight, m_scene->m_Y1StartPosBottom);
+        // A good status between the cases: a decoder's line that came just before would
+        // otherwise be counted as a repeat, not written again.
+        EXPECT_EQ(update(document(bins)), "");
     }
+}
+
+// The longest radius believed makes a line wider than the column: it ends in an ellipsis at the
+// right margin instead of running off the window.
+TEST_F(RadioPanel, ALineWiderThanItsColumnIsCutWithAnEllipsis) {
+    const std::vector<int> bins(40, 10);
+    EXPECT_EQ(update(document(bins, "48.7", "999999999.999")), "");
+    const std::string line = m_scene->m_Panel.text(3);
+    ASSERT_GT(line.size(), 3u);
+    EXPECT_EQ(line.rfind("Orb. Radius: 99", 0), 0u) << line;
+    EXPECT_EQ(line.substr(line.size() - 3), "\u2026") << line;
+    EXPECT_LE(m_scene->m_XStartPosRight + static_cast<GLfloat>(m_scene->m_Panel.width(3)), 1024.0f - 10.0f);
+    EXPECT_EQ(update(document(bins)), "");
+    EXPECT_EQ(m_scene->m_Panel.text(3), "Orb. Radius: 1.235 ls");
 }

@@ -68,10 +68,6 @@ protected:
     OrvantaRadioAdapter m_adapter{&m_client};
 };
 
-bool contains(const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 TEST_F(RadioAdapterTest, IdentifierAndInitialValues) {
     EXPECT_EQ(OrvantaRadioAdapter::SharedMemoryIdentifier, "OrvantaRadio");
     ASSERT_NE(m_adapter.wuTemplatePowerSpectrum(), nullptr);
@@ -151,128 +147,151 @@ INSTANTIATE_TEST_SUITE_P(
         SpectrumCase{"a space keeps the first word",
                      countingSpectrum().substr(0, 40) + " " + countingSpectrum().substr(40), kInvalidSpectrum,
                      counting()},
-        SpectrumCase{"bad pair stops the conversion", withPair(std::string(80, '1'), 5, "zz"), kBadPair,
-                     withBins(counting(), {{0, 0x11}, {1, 0x11}, {2, 0x11}, {3, 0x11}, {4, 0x11}})},
-        SpectrumCase{"pair with a digit then a letter", withPair(countingSpectrum(), 2, "7g"), "",
-                     withBins(counting(), {{2, 7}})},
-        SpectrumCase{"pair with a sign", withPair(countingSpectrum(), 1, "-1"), "", withBins(counting(), {{1, 255}})}),
+        SpectrumCase{"bad pair keeps every bin", withPair(std::string(80, '1'), 5, "zz"), kBadPair, counting()},
+        SpectrumCase{"pair with a digit then a letter", withPair(countingSpectrum(), 2, "7g"), kBadPair, counting()},
+        SpectrumCase{"pair with a sign", withPair(countingSpectrum(), 1, "-1"), kBadPair, counting()},
+        SpectrumCase{"white space around the digits", "\n  " + withPair(countingSpectrum(), 4, "80") + " \n", "",
+                     withBins(counting(), {{4, 128}})}),
     [](const ::testing::TestParamInfo<SpectrumCase>& info) {
         std::string name;
         for(const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
 
-TEST_F(RadioAdapterTest, NoSpectrumYetIsReportedAtEveryUpdate) {
-    const std::string document = "<r>\n<dispersion>5</dispersion></r>";
-    EXPECT_EQ(update(document), std::vector<std::string>{kInvalidSpectrum});
-    EXPECT_EQ(update(document), std::vector<std::string>{kInvalidSpectrum});
-    EXPECT_EQ(m_adapter.wuDispersionMeasure(), 5.0);
+const std::string kNumericFields[] = {"skypos_rac", "skypos_dec", "dispersion",    "orb_radius",
+                                      "orb_period", "orb_phase",  "fraction_done", "cpu_time"};
+
+// The full document with the element `name` (start tag to end tag) replaced by `xml`.
+std::string withElement(const std::string& name, const std::string& xml) {
+    std::string document = fullDocument();
+    const std::size_t start = document.find("<" + name + ">");
+    const std::string end = "</" + name + ">";
+    return document.replace(start, document.find(end) + end.size() - start, xml);
 }
 
-TEST_F(RadioAdapterTest, SpectrumTextIsKeptBetweenUpdates) {
-    ASSERT_EQ(update(fullDocument(withPair(countingSpectrum(), 0, "FF"))), std::vector<std::string>());
-    EXPECT_EQ(update("<r>\n<cpu_time>7</cpu_time></r>"), std::vector<std::string>());
-    EXPECT_EQ(bins()[0], 255);
-    EXPECT_EQ(m_adapter.wuCPUTime(), 7.0);
+// The values of fullDocument(), all of them, as a rejected status must leave them.
+void expectFullDocumentValues(const OrvantaRadioAdapter& adapter) {
+    EXPECT_EQ(adapter.wuSkyPosRightAscension(), 180.0);
+    EXPECT_EQ(adapter.wuSkyPosDeclination(), -0.5 * kFactor);
+    EXPECT_EQ(adapter.wuDispersionMeasure(), 123.5);
+    EXPECT_EQ(adapter.wuTemplateOrbitalRadius(), 0.75);
+    EXPECT_EQ(adapter.wuTemplateOrbitalPeriod(), 3600.25);
+    EXPECT_EQ(adapter.wuTemplateOrbitalPhase(), 1.5);
+    EXPECT_EQ(adapter.wuFractionDone(), 0.4);
+    EXPECT_EQ(adapter.wuCPUTime(), 1234.5);
+    const std::vector<unsigned char>& bins = *adapter.wuTemplatePowerSpectrum();
+    for(int i = 0; i < 40; ++i) EXPECT_EQ(bins[i], i) << "bin " << i;
 }
 
-TEST_F(RadioAdapterTest, MissingSkyPositionKeepsItsDegrees) {
+// Every field counts: one that is missing, or whose text is not a decimal number, makes the
+// whole status rejected with one line; none of the last good values changes.
+TEST_F(RadioAdapterTest, AnyFieldMissingOrNotADecimalNumberRejectsTheStatus) {
+    for(const std::string& name : kNumericFields) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(update(fullDocument()), std::vector<std::string>());
+        EXPECT_EQ(update(withElement(name, "")),
+                  std::vector<std::string>{"Incomplete shared memory data encountered: no " + name});
+        expectFullDocumentValues(m_adapter);
+        for(const char* text : {"0x1p+5", "<v>5</v>", "", "nan"}) {
+            ASSERT_EQ(update(fullDocument()), std::vector<std::string>());
+            EXPECT_EQ(update(withElement(name, "<" + name + ">" + text + "</" + name + ">")),
+                      std::vector<std::string>{kConversion})
+                << text;
+            expectFullDocumentValues(m_adapter);
+        }
+    }
     ASSERT_EQ(update(fullDocument()), std::vector<std::string>());
-    EXPECT_EQ(update("<r>\n<skypos_dec>1</skypos_dec><power_spectrum>" + countingSpectrum() + "</power_spectrum></r>"),
-              std::vector<std::string>());
-    EXPECT_EQ(m_adapter.wuSkyPosRightAscension(), 180.0);
-    EXPECT_EQ(m_adapter.wuSkyPosDeclination(), kFactor);
-    EXPECT_EQ(update("<r/>"), std::vector<std::string>());
-    EXPECT_EQ(m_adapter.wuSkyPosRightAscension(), 180.0);
-    EXPECT_EQ(m_adapter.wuSkyPosDeclination(), kFactor);
+    EXPECT_EQ(update(withElement("power_spectrum", "")),
+              std::vector<std::string>{"Incomplete shared memory data encountered: no power_spectrum"});
+    expectFullDocumentValues(m_adapter);
 }
 
 struct DocumentCase {
     const char* name;
     std::string document;
-    double dispersion;                   // after starting from 9
-    double cpuTime;                      // after starting from 9
-    std::vector<std::string> extraLines; // besides the missing-spectrum line
+    double dispersion;     // when taken
+    std::string rejection; // the start of the one line of a rejected status ("" taken)
 };
 
 void PrintTo(const DocumentCase& c, std::ostream* os) { *os << c.name; }
 
 class RadioDocumentTest : public RadioAdapterTest, public ::testing::WithParamInterface<DocumentCase> {};
 
-TEST_P(RadioDocumentTest, ReadsWhatTheRulesAllow) {
+TEST_P(RadioDocumentTest, TakesAWholeStatusOrNothing) {
     const DocumentCase& c = GetParam();
     ASSERT_EQ(update(fullDocument()), std::vector<std::string>());
-    ASSERT_EQ(update("<r>\n<dispersion>9</dispersion><cpu_time>9</cpu_time></r>"), std::vector<std::string>());
     const std::vector<std::string> lines = update(c.document);
-    EXPECT_EQ(m_adapter.wuDispersionMeasure(), c.dispersion);
-    EXPECT_EQ(m_adapter.wuCPUTime(), c.cpuTime);
-    for(const std::string& line : c.extraLines) EXPECT_TRUE(contains(lines, line)) << line;
-    if(c.extraLines.empty()) {
-        for(const std::string& line : lines) {
-            EXPECT_TRUE(line.find("Error") == std::string::npos && line.find("Invalid") == std::string::npos) << line;
-        }
+    if(c.rejection.empty()) {
+        EXPECT_EQ(lines, std::vector<std::string>());
+        EXPECT_EQ(m_adapter.wuDispersionMeasure(), c.dispersion);
+        EXPECT_EQ(m_adapter.wuCPUTime(), 1234.5);
+    } else {
+        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(lines[0].compare(0, c.rejection.size(), c.rejection), 0) << lines[0];
+        expectFullDocumentValues(m_adapter);
     }
 }
+
+std::string dispersion(const std::string& xml) { return withElement("dispersion", xml); }
+// `text` with its first `from` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+}
+const std::string kInvalidXml = "Invalid shared memory data encountered: ";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RadioDocumentTest,
     ::testing::Values(
-        DocumentCase{"element right after the root tag is skipped",
-                     "<r><dispersion>1</dispersion>\n<cpu_time>2</cpu_time></r>",
-                     9,
-                     2,
-                     {}},
-        DocumentCase{"any order", "<r>\n<cpu_time>2</cpu_time><dispersion>1</dispersion></r>", 1, 2, {}},
-        DocumentCase{"nested at any depth",
-                     "<r>\n<a>\n<b>\n<dispersion>1</dispersion></b></a>\n<cpu_time>2</cpu_time></r>",
-                     1,
-                     2,
-                     {}},
-        DocumentCase{"child right after the parent tag is skipped",
-                     "<r>\n<a><dispersion>1</dispersion></a>\n<cpu_time>2</cpu_time></r>",
-                     9,
-                     2,
-                     {}},
-        DocumentCase{"line feed before the child lets it be read",
-                     "<r>\n<a>\n<dispersion>1</dispersion></a><cpu_time>2</cpu_time></r>",
-                     1,
-                     2,
-                     {}},
-        DocumentCase{
-            "twice: the later value", "<r>\n<dispersion>1</dispersion>\n<dispersion>3</dispersion>\n</r>", 3, 9, {}},
-        DocumentCase{"empty element before white space meets the white space",
-                     "<r>\n<dispersion/>\n<cpu_time>2</cpu_time></r>",
-                     9,
-                     2,
-                     {kConversion}},
-        DocumentCase{
-            "element without content is skipped", "<r>\n<dispersion></dispersion><cpu_time>2</cpu_time></r>", 9, 2, {}},
-        DocumentCase{
-            "empty element swallows a following element", "<r>\n<dispersion/><cpu_time>2</cpu_time></r>", 9, 9, {}},
-        DocumentCase{
-            "letters give 0", "<r>\n<dispersion>abc</dispersion><cpu_time>2</cpu_time></r>", 0, 2, {kConversion}},
-        DocumentCase{"only white space keeps the value",
-                     "<r>\n<dispersion>  </dispersion>\n<cpu_time>2</cpu_time></r>",
-                     9,
-                     2,
-                     {kConversion}},
-        DocumentCase{"digits then letters", "<r>\n<dispersion> 12.5pc</dispersion></r>", 12.5, 9, {}},
-        DocumentCase{"namespaced local name", "<r xmlns:p=\"urn:x\">\n<p:dispersion>4</p:dispersion></r>", 4, 9, {}},
-        DocumentCase{"cut off keeps what came before",
-                     "<r>\n<dispersion>6</dispersion>\n<cpu_time>7</cpu_time>\n<orb_pha",
-                     6,
-                     7,
-                     {}},
-        DocumentCase{"character data is a value", "<r>\n<dispersion><![CDATA[8]]></dispersion></r>", 8, 9, {}},
-        DocumentCase{
-            "a comment first is the value", "<r>\n<dispersion><!--x-->8</dispersion></r>", 0, 9, {kConversion}},
-        DocumentCase{"not XML at all", "dispersion=5", 9, 9, {}},
-        DocumentCase{"unknown elements only", "<r>\n<foo>1</foo></r>", 9, 9, {}}),
+        DocumentCase{"element right after the root tag", replaced(fullDocument(), "o>\n", "o>"), 123.5, ""},
+        DocumentCase{"nested in unknown elements", dispersion("<a>\n<b><dispersion>1</dispersion></b></a>"), 1, ""},
+        DocumentCase{"twice: the later value", dispersion("<dispersion>1</dispersion><dispersion>3</dispersion>"), 3,
+                     ""},
+        DocumentCase{"white space around the number", dispersion("<dispersion> 12.5\n</dispersion>"), 12.5, ""},
+        DocumentCase{"decimal exponent", dispersion("<dispersion>1.25e2</dispersion>"), 125, ""},
+        DocumentCase{"character data", dispersion("<dispersion><![CDATA[8]]></dispersion>"), 8, ""},
+        DocumentCase{"a comment inside is no text", dispersion("<dispersion><!--x-->8</dispersion>"), 8, ""},
+        DocumentCase{"namespaced local name",
+                     replaced(dispersion("<p:dispersion>4</p:dispersion>"), "o>", "o xmlns:p=\"urn:x\">"), 4, ""},
+        DocumentCase{"digits then letters", dispersion("<dispersion>12.5pc</dispersion>"), 0, kConversion},
+        DocumentCase{"infinite", dispersion("<dispersion>-inf</dispersion>"), 0, kConversion},
+        DocumentCase{"beyond a double", dispersion("<dispersion>1e999</dispersion>"), 0, kConversion},
+        DocumentCase{"empty element", dispersion("<dispersion/>"), 0, kConversion},
+        DocumentCase{"only white space", dispersion("<dispersion>  </dispersion>"), 0, kConversion},
+        DocumentCase{"cut off", fullDocument().substr(0, fullDocument().find("<orb_phase") + 8), 0, kInvalidXml},
+        DocumentCase{"not XML at all", "dispersion=5", 0, kInvalidXml},
+        DocumentCase{"mismatched end tag", dispersion("<dispersion>5</dispersio>"), 0, kInvalidXml},
+        DocumentCase{"unknown elements only", "<r>\n<foo>1</foo></r>", 0,
+                     "Incomplete shared memory data encountered: no skypos_rac"}),
     [](const ::testing::TestParamInfo<DocumentCase>& info) {
         std::string name;
         for(const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
+
+// A status that stays invalid gives its line once, then counts it; libxml2 writes nothing of
+// its own. A good status writes the pending count and is taken.
+TEST_F(RadioAdapterTest, AnInvalidStatusThatStaysIsSaidOnce) {
+    const std::string deep = "<r>\n" + std::string(3000, '<') + "\n";
+    std::string nested;
+    for(int i = 0; i < 300; ++i) nested += "<a>";
+    const std::string withNul = fullDocument().substr(0, 30) + std::string(1, '\0') + fullDocument().substr(30);
+    for(const std::string& document : {deep, nested + fullDocument(), dispersion("<dispersion>x</dispersion>")}) {
+        ASSERT_EQ(update(fullDocument()), std::vector<std::string>());
+        std::vector<std::string> lines;
+        for(int round = 0; round < 10; ++round) {
+            const std::vector<std::string> more = update(document);
+            lines.insert(lines.end(), more.begin(), more.end());
+        }
+        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(lines[0].rfind(kInvalidXml, 0) == 0 || lines[0] == kConversion) << lines[0];
+        const std::vector<std::string> settled = update(fullDocument());
+        ASSERT_EQ(settled.size(), 1u) << ::testing::PrintToString(settled);
+        EXPECT_NE(settled[0].find(" \u2026 repeated 9 times in the last "), std::string::npos) << settled[0];
+    }
+    // A zero byte ends the text where it stands (the segment's copy stops there): a cut status.
+    ASSERT_EQ(update(withNul).size(), 1u);
+    expectFullDocumentValues(m_adapter);
+}
 
 // libxml2 stays on its safe defaults: nothing is read from a file named by an external entity,
 // and an entity-expansion bomb neither hangs nor changes the values.

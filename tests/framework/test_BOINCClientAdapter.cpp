@@ -6,11 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using orvtest::BoincInitData;
@@ -136,7 +146,8 @@ TEST(BOINCClientAdapterTest, RefreshDoesNotLeakThePreferencesText) {
     EXPECT_NE(adapter.projectInformation().find("<padding>"), std::string::npos);
 }
 
-TEST(BOINCClientAdapterTest, MissingInitDataGivesTheClearedRecord) {
+// Gone init data is said in BOINC's words, and the names and credit shown stay the last good ones.
+TEST(BOINCClientAdapterTest, MissingInitDataKeepsTheLastGoodRecord) {
     BoincSlot slot;
     BoincInitData data;
     data.userName = "someone";
@@ -146,10 +157,13 @@ TEST(BOINCClientAdapterTest, MissingInitDataGivesTheClearedRecord) {
     adapter.initialize();
     ASSERT_EQ(adapter.userName(), "someone");
     slot.removeInitData();
+    testing::internal::CaptureStderr();
     adapter.refresh();
-    EXPECT_EQ(adapter.userName(), "");
-    EXPECT_EQ(adapter.teamName(), "");
-    EXPECT_DOUBLE_EQ(adapter.userCredit(), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Can't open init data file - running in standalone mode"), std::string::npos) << err;
+    EXPECT_EQ(adapter.userName(), "someone");
+    EXPECT_EQ(adapter.teamName(), data.teamName);
+    EXPECT_DOUBLE_EQ(adapter.userCredit(), 5);
 }
 
 struct PreferencesCase {
@@ -275,15 +289,39 @@ INSTANTIATE_TEST_SUITE_P(
                         768,
                         {},
                         {kParseError, kNoFps}},
-        PreferencesCase{"fps beyond int",
+        // At most 60 frames a second: more is capped (said when the rate is taken), and the
+        // number is read as a decimal number, so "2e9" is two billion, not two.
+        PreferencesCase{"fps beyond int is capped",
                         true,
                         BoincSlot::graphicsPreferences("99999999999", "high"),
+                        60,
+                        High,
+                        1024,
+                        768,
+                        {},
+                        {kParseError}},
+        PreferencesCase{"fps 1000 is capped", true, BoincSlot::graphicsPreferences("1000"), 60, Low, 1024, 768, {}, {}},
+        PreferencesCase{"fps 2e9 is capped", true, BoincSlot::graphicsPreferences("2e9"), 60, Low, 1024, 768, {}, {}},
+        PreferencesCase{"fps 60 is kept", true, BoincSlot::graphicsPreferences("60"), 60, Low, 1024, 768, {}, {}},
+        PreferencesCase{"fps 7.9 is 7", true, BoincSlot::graphicsPreferences("7.9"), 7, Low, 1024, 768, {}, {}},
+        PreferencesCase{"fps nan is no number",
+                        true,
+                        BoincSlot::graphicsPreferences("nan", "high"),
                         20,
                         Low,
                         1024,
                         768,
                         {kParseError},
                         {}},
+        PreferencesCase{"fps -1e300 means none as any negative",
+                        true,
+                        BoincSlot::graphicsPreferences("-1e300"),
+                        INT_MIN,
+                        Low,
+                        1024,
+                        768,
+                        {},
+                        {kParseError}},
         PreferencesCase{"entity in a value",
                         true,
                         "<graphics fps=\"&#x33;0\" quality=\"hi&#103;h\"/>",
@@ -444,5 +482,198 @@ TEST_P(UnterminatedSegmentTest, CopyIsBoundedByTheSegment) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UnterminatedSegmentTest, ::testing::Values(100, 4095, 4096, 8192, 3 * 4096 + 17));
+
+// The cap is said once, with what was asked, when the rate is first taken; a rate within the
+// limit says nothing.
+TEST(BOINCClientAdapterTest, ACappedFrameRateIsSaidOnce) {
+    for(const char* asked : {"1000", "2e9", "60"}) {
+        SCOPED_TRACE(asked);
+        BoincSlot slot;
+        BoincInitData data;
+        data.projectPreferences = BoincSlot::graphicsPreferences(asked);
+        slot.writeInitData(data);
+        BOINCClientAdapter adapter("");
+        adapter.initialize();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(adapter.graphicsFrameRate(), 60);
+        EXPECT_EQ(adapter.graphicsFrameRate(), 60);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string line = std::string("WARN : BOINCClientAdapter::graphicsFrameRate() : preferred frame rate ") +
+                                 asked + " is more than 60, using 60\n";
+        EXPECT_EQ(err, std::string(asked) == "60" ? "" : line);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Init data nesting and the slot's files that are not regular files
+
+std::string nested(const std::string& open, const std::string& close, int levels) {
+    std::string text;
+    for(int i = 0; i < levels; ++i) text += open;
+    for(int i = 0; i < levels; ++i) text += close;
+    return text;
+}
+
+struct DepthCase {
+    const char* name;
+    std::string xml;
+    bool deeperThan64;
+};
+
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.name; }
+
+class InitDataDepthTest : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(InitDataDepthTest, CountsWhatTheParserWouldRecurseInto) {
+    EXPECT_EQ(BOINCClientAdapter::nestedDeeperThan(GetParam().xml, 64), GetParam().deeperThan64);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InitDataDepthTest,
+    ::testing::Values(
+        DepthCase{"64 levels", nested("<a>", "</a>", 64), false},
+        DepthCase{"65 levels", nested("<a>", "</a>", 65), true},
+        DepthCase{"65 with attributes and white space", nested("<a b=\"1\" c='2'\n>", "</a >", 65), true},
+        DepthCase{"siblings do not add up",
+                  [] {
+                      std::string text = "<r>";
+                      for(int i = 0; i < 500; ++i) text += "<a><b>x</b></a><c/>";
+                      return text + "</r>";
+                  }(),
+                  false},
+        DepthCase{"2000 never closed", std::string(2000 * 3, ' ').replace(0, 0, nested("<x>", "", 2000)), true},
+        DepthCase{"empty elements open nothing", nested("<a/>", "", 1000), false},
+        DepthCase{"tags in a comment", "<r><!--" + nested("<a>", "", 100) + "--></r>", false},
+        DepthCase{"tags in character data", "<r><![CDATA[" + nested("<a>", "", 100) + "]]></r>", false},
+        DepthCase{"tags in a quoted attribute", "<r v=\"" + nested("<a>", "", 100) + "\"/>", false},
+        DepthCase{"a declaration with its internal subset",
+                  "<!DOCTYPE r [<!ENTITY e \"<a><a>\"><!ELEMENT r ANY>]>" + nested("<a>", "</a>", 60), false},
+        DepthCase{"processing instructions", "<?xml version=\"1.0\"?>" + nested("<?p <a>?>", "", 100), false},
+        DepthCase{"a lone less-than sign in text", "<r>" + nested("a < b ", "", 100) + "</r>", false},
+        DepthCase{"cut off in a start tag", nested("<a>", "", 64) + "<a", true},
+        DepthCase{"more end tags than start tags", nested("", "</a>", 100) + nested("<a>", "", 64), false}),
+    [](const ::testing::TestParamInfo<DepthCase>& info) {
+        std::string name;
+        for(const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+// The init data file with `levels` unknown elements nested inside the record, as a hostile
+// file would carry them.
+std::string deepInitData(const BoincSlot& slot, int levels) {
+    std::string text = orvtest::readFile(slot.file("init_data.xml"));
+    const std::size_t inside = text.find("<app_init_data>") + std::strlen("<app_init_data>");
+    return text.insert(inside, nested("<junk>", "</junk>", levels));
+}
+
+// A file nested deeper than BOINC's parser can take is refused with one line, at start and when
+// it replaces good data; the last good values stay, and a sound file is taken up again.
+TEST(BOINCClientAdapterTest, DeeplyNestedInitDataIsRefusedAndTheLastGoodValuesStay) {
+    const std::string line =
+        "WARN : BOINCClientAdapter::readUserInfo() : the init data file 'init_data.xml' is "
+        "nested deeper than 64 levels and is not read; the last good values stay\n";
+    BoincSlot slot;
+    BoincInitData data;
+    data.userName = "good";
+    slot.writeInitData(data);
+    const std::string deep = deepInitData(slot, 2000);
+    orvtest::writeFile(slot.file("init_data.xml"), deep);
+    BOINCClientAdapter adapter(kIdentifier);
+    testing::internal::CaptureStderr();
+    adapter.initialize();
+    // Then the preferences reader's lines about the record's missing preferences.
+    const std::string atStart = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(atStart.substr(0, line.size()), line);
+    EXPECT_EQ(atStart.find("nested deeper", line.size()), std::string::npos);
+    EXPECT_EQ(adapter.userName(), "");
+
+    slot.writeInitData(data);
+    adapter.refresh();
+    ASSERT_EQ(adapter.userName(), "good");
+    orvtest::writeFile(slot.file("init_data.xml"), deepInitData(slot, 2000));
+    testing::internal::CaptureStderr();
+    adapter.refresh();
+    adapter.refresh();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+    EXPECT_EQ(adapter.userName(), "good");
+    // Unknown elements within the limit (the record is one level) are still BOINC's parser's to skip.
+    data.userName = "sixty";
+    slot.writeInitData(data);
+    orvtest::writeFile(slot.file("init_data.xml"), deepInitData(slot, 60));
+    testing::internal::CaptureStderr();
+    adapter.refresh();
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("nested deeper"), std::string::npos);
+    EXPECT_EQ(adapter.userName(), "sixty");
+}
+
+// Unblocks a reader held in open() on the FIFO `path` if the test body has not signalled within
+// `seconds`; says whether it had to.
+class FifoRelease {
+public:
+    FifoRelease(std::string path, double seconds)
+        : m_thread([this, path, seconds] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if(m_done.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return m_finished; })) return;
+              m_released = true;
+              const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+              if(writer >= 0) ::close(writer);
+          }) {}
+    // Ends the wait; true when the body finished on its own.
+    bool finish() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+        return !m_released;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    bool m_released = false;
+    std::thread m_thread;
+};
+
+// A named pipe in place of the init data file or the segment is said once and never opened
+// for a blocking read; the real file is read again when it comes back.
+TEST(BOINCClientAdapterTest, NamedPipesInTheSlotDoNotBlockAndAreSaid) {
+    BoincSlot slot;
+    BoincInitData data;
+    data.userName = "good";
+    slot.writeInitData(data);
+    BOINCClientAdapter adapter(kIdentifier);
+    adapter.initialize();
+    ASSERT_EQ(adapter.userName(), "good");
+    slot.removeInitData();
+    const std::string segment = slot.file("boinc_OrvantaHS_0");
+    ASSERT_EQ(::mkfifo(slot.file("init_data.xml").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(segment.c_str(), 0600), 0);
+    FifoRelease initRelease(slot.file("init_data.xml"), 20.0), segmentRelease(segment, 20.0);
+    testing::internal::CaptureStderr();
+    adapter.refresh();
+    adapter.refresh();
+    const std::vector<std::string> lines = orvtest::splitLines(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(initRelease.finish()) << "blocked on the init data";
+    EXPECT_TRUE(segmentRelease.finish()) << "blocked on the segment";
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "WARN : BOINCClientAdapter::readUserInfo() : can't read the init data file 'init_data.xml' : "
+                         "not a regular file; the last good values stay",
+                         "WARN : BOINCClientAdapter::readSharedMemoryArea() : can't read the status segment "
+                         "'boinc_OrvantaHS_0' : not a regular file"}));
+    EXPECT_EQ(adapter.userName(), "good");
+    EXPECT_FALSE(adapter.taskEnded());
+
+    std::remove(segment.c_str());
+    std::remove(slot.file("init_data.xml").c_str());
+    data.userName = "back";
+    slot.writeInitData(data);
+    slot.writeSegment(kIdentifier, "status");
+    adapter.refresh();
+    EXPECT_EQ(adapter.userName(), "back");
+    EXPECT_EQ(adapter.applicationInformation(), "status");
+}
 
 } // namespace

@@ -1,0 +1,283 @@
+// Hostile data in the slot against the whole program: an invalid radio status held for a while,
+// named pipes in place of the status segment and the init data, a frame rate far beyond what
+// is drawn, init data nested 2,000 deep, and a name and a credit that would not fit the HUD.
+// In each case the program goes on drawing, says what is wrong in a line or a few, and ends
+// normally when asked.
+#include "ProgramRun.h"
+#include "RunningProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using orvtest::countLines;
+using orvtest::Image;
+using orvtest::ProgramTest;
+using orvtest::readFile;
+using orvtest::writeFile;
+
+namespace {
+
+const char* const kSegment = "boinc_OrvantaHS_0";
+const char* const kRadioSegment = "boinc_OrvantaRadio_0";
+
+// Replaces `path` by a named pipe at once (a pipe made beside it and renamed over it).
+void replaceByFifo(const std::string& path) {
+    const std::string beside = path + ".fifo";
+    ASSERT_EQ(::mkfifo(beside.c_str(), 0600), 0);
+    ASSERT_EQ(std::rename(beside.c_str(), path.c_str()), 0);
+}
+
+class SlotDataTest : public ProgramTest {
+protected:
+    std::string diagnostics() const { return readFile(slot().file("stderrgfx.txt")); }
+    static std::vector<std::string> splitLines(const std::string& text) { return orvtest::splitLines(text); }
+
+    // SIGTERM, then the end: within `seconds`, exit code 0, by no signal, with the line of a
+    // normal end and no crash line.
+    void expectEndOnSigterm(double seconds) {
+        const double sent = orvtest::monotonicSeconds();
+        ASSERT_EQ(::kill(m_program->pid(), SIGTERM), 0);
+        const int code = waitForExit(seconds);
+        const double took = orvtest::monotonicSeconds() - sent;
+        std::printf("ended %.2f s after SIGTERM\n", took);
+        EXPECT_EQ(code, 0) << "still running or ended by a signal (128 + n)\n" << log();
+        EXPECT_NE(log().find("normal exit on SIGTERM"), std::string::npos) << log();
+        EXPECT_EQ(log().find("FATAL"), std::string::npos) << log();
+        EXPECT_EQ(diagnostics().find("SIGSEGV"), std::string::npos) << diagnostics();
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// An invalid radio status held
+
+struct HeldStatusCase {
+    const char* name;
+    std::string status;
+    const char* line; // the start of the one line that says what is wrong
+};
+
+void PrintTo(const HeldStatusCase& c, std::ostream* os) { *os << c.name; }
+
+std::string entityBombStatus() {
+    std::string bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n<!ENTITY a0 \"lol\">\n";
+    for(int i = 1; i < 12; ++i) {
+        bomb += "<!ENTITY a" + std::to_string(i) + " \"";
+        for(int j = 0; j < 10; ++j) bomb += "&a" + std::to_string(i - 1) + ";";
+        bomb += "\">\n";
+    }
+    return bomb + "]>\n<r>\n<dispersion>&a11;</dispersion>\n</r>\n";
+}
+
+const char* const kHexFloats =
+    "<pulsar_searchinfo>\n<skypos_rac>0x1p+1</skypos_rac>\n<skypos_dec>0.5</skypos_dec>\n"
+    "<dispersion>0x1p+5</dispersion>\n<orb_radius>1</orb_radius>\n<orb_period>2</orb_period>\n"
+    "<orb_phase>0</orb_phase>\n<power_spectrum>0000000000000000000000000000000000000000000"
+    "0000000000000000000000000000000000000</power_spectrum>\n<fraction_done>0.5"
+    "</fraction_done>\n<cpu_time>5</cpu_time>\n</pulsar_searchinfo>\n";
+
+class HeldStatus : public SlotDataTest, public ::testing::WithParamInterface<HeldStatusCase> {};
+
+// The status stays invalid for 15 BOINC updates with the repeat interval shortened to 3 s: the
+// logs grow by the one line and a count every 3 s, not by lines at every update.
+TEST_P(HeldStatus, TheLogsGrowByAFewLinesOnly) {
+    const HeldStatusCase& c = GetParam();
+    prepareSlot({"--search", "radio", "--no-segment"});
+    writeFile(slot().file("status.xml"), c.status);
+    orvtest::RunningSimulator simulator(slot().path(), {"--search", "radio", "--rate", "1", "--no-init-data",
+                                                        "--status-file", slot().file("status.xml")});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    orvtest::FileOpenCounter reads(slot().path(), kRadioSegment, IN_ACCESS);
+    const double interval = 3.0;
+    start({}, {"ORV_LOG_REPEAT_SECONDS=3"}, ORV_RADIO_PROGRAM_PATH);
+    ASSERT_TRUE(orvtest::waitUntil([&] { return diagnostics().find(c.line) != std::string::npos; }, 120.0))
+        << diagnostics() << log();
+    // Past the start-up lines, the last of which the first frames write.
+    ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0 || !running(); }, 120.0) && waitForMoreFrames(2)) << log();
+
+    const std::size_t diagnosticsBefore = diagnostics().size(), logBefore = log().size();
+    const double since = orvtest::monotonicSeconds();
+    const unsigned long first = reads.count();
+    ASSERT_TRUE(orvtest::waitUntil([&] { return reads.count() >= first + 15 || !running(); }, 180.0));
+    ASSERT_TRUE(running()) << log();
+    const double held = orvtest::monotonicSeconds() - since;
+    const std::string added = diagnostics().substr(diagnosticsBefore) + log().substr(logBefore);
+    const std::size_t lines = splitLines(added).size();
+    std::printf(
+        "%s: %zu bytes in %zu lines in %.1f s over %lu updates: %.0f bytes an hour at this interval, "
+        "%.0f at the default minute\n",
+        c.name, added.size(), lines, held, reads.count() - first, added.size() / held * 3600.0,
+        added.size() / held * 3600.0 * interval / 60.0);
+    // The line itself once; the counts after it name it too.
+    std::size_t said = 0;
+    for(const std::string& line : splitLines(diagnostics())) {
+        said += line.rfind(c.line, 0) == 0 && line.find(" \u2026 repeated ") == std::string::npos;
+    }
+    EXPECT_EQ(said, 1u) << diagnostics();
+    EXPECT_LE(lines, static_cast<std::size_t>(held / interval) + 2) << added;
+    EXPECT_EQ(diagnostics().find("parser error"), std::string::npos) << "libxml2 wrote on its own\n" << diagnostics();
+    ASSERT_TRUE(waitForMoreFrames(2)) << log();
+    expectEndOnSigterm(10.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeldStatus,
+    ::testing::Values(HeldStatusCase{"EntityBomb", entityBombStatus(), "Invalid shared memory data encountered: "},
+                      HeldStatusCase{"HexFloats", kHexFloats, "Error converting XML reader node content!"}),
+    [](const ::testing::TestParamInfo<HeldStatusCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------------
+// Named pipes in the slot
+
+struct FifoCase {
+    const char* name;
+    bool segment, initData; // which files are pipes
+    bool atStart;           // before the program starts, or while it runs
+};
+
+void PrintTo(const FifoCase& c, std::ostream* os) { *os << c.name; }
+
+class NamedPipes : public SlotDataTest, public ::testing::WithParamInterface<FifoCase> {};
+
+TEST_P(NamedPipes, TheProgramDrawsSaysWhatIsWrongAndEndsOnSigterm) {
+    const FifoCase& c = GetParam();
+    prepareSlot();
+    const auto replace = [&] {
+        if(c.segment) replaceByFifo(slot().file(kSegment));
+        if(c.initData) replaceByFifo(slot().file("init_data.xml"));
+    };
+    if(c.atStart) replace();
+    start();
+    ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0 || !running(); }, 120.0) && frames() > 0)
+        << "no first frame\n"
+        << log();
+    if(!c.atStart) replace();
+    if(c.segment) {
+        EXPECT_TRUE(waitForLog("can't read the status segment '" + std::string(kSegment) + "' : not a regular file"))
+            << log();
+    }
+    if(c.initData) {
+        EXPECT_TRUE(waitForLog("can't read the init data file 'init_data.xml' : not a regular file")) << log();
+    }
+    ASSERT_TRUE(waitForMoreFrames(3)) << "drawing stopped\n" << log();
+    expectEndOnSigterm(5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NamedPipes,
+                         ::testing::Values(FifoCase{"SegmentAtStart", true, false, true},
+                                           FifoCase{"InitDataAtStart", false, true, true},
+                                           FifoCase{"BothWhileRunning", true, true, false}),
+                         [](const ::testing::TestParamInfo<FifoCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------------
+// The frame rate
+
+// Preferences asking for 1000 frames a second get at most 60, with one line about it.
+TEST_F(SlotDataTest, AThousandFramesASecondAreCappedAtSixty) {
+    prepareSlot({"--fps", "1000"});
+    start();
+    ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0 || !running(); }, 120.0) && frames() > 0) << log();
+    // The roll on: every frame differs, so frames come as fast as they may.
+    ASSERT_EQ(xdotool({"key", "h"}).exitCode, 0);
+    const unsigned long long first = frames();
+    const double since = orvtest::monotonicSeconds();
+    // 120 frames: two seconds at the cap, far less at the rate asked.
+    ASSERT_TRUE(waitForMoreFrames(120, 180.0)) << log();
+    const double seconds = orvtest::monotonicSeconds() - since;
+    const unsigned long long drawn = frames() - first;
+    std::printf("%llu frames in %.2f s: %.1f a second\n", drawn, seconds, drawn / seconds);
+    EXPECT_LE(static_cast<double>(drawn), 60.0 * seconds + 3.0);
+    EXPECT_EQ(countLines(log(), "preferred frame rate 1000 is more than 60, using 60"), 1u) << log();
+    expectEndOnSigterm(10.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deeply nested init data
+
+// The init data file in the slot with `levels` unknown elements nested inside its record.
+void nestInitData(const std::string& path, int levels) {
+    std::string text = readFile(path);
+    std::string junk;
+    for(int i = 0; i < levels; ++i) junk += "<junk>";
+    for(int i = 0; i < levels; ++i) junk += "</junk>";
+    const std::size_t inside = text.find("<app_init_data>");
+    ASSERT_NE(inside, std::string::npos);
+    writeFile(path + ".new", text.insert(inside + std::string("<app_init_data>").size(), junk));
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+}
+
+// Nested 2,000 deep, at start and again while the program runs: refused with a line, no crash.
+TEST_F(SlotDataTest, InitDataNestedTwoThousandDeepIsRefused) {
+    const char* const line = "is nested deeper than 64 levels and is not read; the last good values stay";
+    prepareSlot();
+    nestInitData(slot().file("init_data.xml"), 2000);
+    start();
+    ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0 || !running(); }, 120.0) && frames() > 0) << log();
+    ASSERT_TRUE(waitForLog(line)) << log();
+    // Said by each reader of the file, once: the window's (for the preferences) and the scene's.
+    const std::size_t atStart = countLines(log(), line);
+    EXPECT_GE(atStart, 1u);
+    EXPECT_LE(atStart, 2u) << log();
+
+    prepareSlot();
+    nestInitData(slot().file("init_data.xml"), 2000);
+    ASSERT_TRUE(orvtest::waitUntil([&] { return countLines(log(), line) > atStart || !running(); }, 120.0)) << log();
+    ASSERT_TRUE(waitForMoreFrames(3)) << log();
+    EXPECT_EQ(countLines(log(), line), atStart + 1) << log();
+    expectEndOnSigterm(10.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The HUD's column
+
+bool lit(int r, int g, int b) { return orvtest::isLit(r, g, b); }
+
+// BOINC's longest name and a RAC of -1e300: the user lines stay in their column, which begins a
+// margin right of the logo; the RAC is a dash.
+TEST_F(SlotDataTest, ALongNameAndAnImpossibleRacStayInTheirColumn) {
+    prepareSlot({"--user", std::string(255, 'W')});
+    // BOINC's writer spells -1e300 out in 300 digits, which its parser does not take: by hand.
+    const std::string initData = slot().file("init_data.xml");
+    std::string text = readFile(initData);
+    const std::size_t element = text.find("<user_expavg_credit>");
+    ASSERT_NE(element, std::string::npos);
+    const std::size_t value = element + std::strlen("<user_expavg_credit>");
+    writeFile(initData, text.replace(value, text.find("</user_expavg_credit>") - value, "-1e300"));
+    start();
+    const unsigned long id = window();
+    ASSERT_NE(id, 0ul) << log();
+    ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0; }, 120.0)) << log();
+    // Every sky layer off, so that only the head-up elements are lit.
+    for(const char* key : {"c", "e", "m", "o", "p", "r", "s", "u"}) ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
+    Image image;
+    ASSERT_TRUE(orvtest::waitUntil(
+        [&] {
+            image = capture(id);
+            return image.width == 1024 && image.count(200, 200, 800, 600, lit) == 0;
+        },
+        60.0))
+        << "the sky layers did not go\n"
+        << log();
+    int width = 0, height = 0;
+    ASSERT_TRUE(orvtest::userLineSize("User: W", width, height));
+    // The four lines at twice the font's size, 1.8 line heights apart, from 10 below the top.
+    const int logoRight = 10 + 178, column = logoRight + 10,
+              bottom = 10 + static_cast<int>(3 * 1.8 * height) + 2 * height;
+    EXPECT_EQ(image.count(logoRight, 0, column, bottom, lit), 0) << "a user line reaches over the logo";
+    EXPECT_GT(image.count(column, 0, 1014, bottom, lit), 2000) << "no user lines";
+    // The RAC's line below the credit's: only the short dash line, at the right.
+    const int racTop = 10 + static_cast<int>(3 * 1.8 * height + 0.2 * height) + 1;
+    EXPECT_EQ(image.count(column, racTop, 700, bottom, lit), 0) << "the RAC is drawn as a long number";
+    EXPECT_GT(image.count(700, racTop, 1014, bottom, lit), 20) << "no RAC line";
+    EXPECT_EQ(countLines(log(), "HUDText::creditLine() : Project RAC: -1e+300 is not believable"), 1u) << log();
+    expectEndOnSigterm(10.0);
+}
+
+} // namespace
