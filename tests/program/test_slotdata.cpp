@@ -99,8 +99,11 @@ TEST_P(HeldStatus, TheLogsGrowByAFewLinesOnly) {
     start({}, {"ORV_LOG_REPEAT_SECONDS=3"}, ORV_RADIO_PROGRAM_PATH);
     ASSERT_TRUE(orvtest::waitUntil([&] { return diagnostics().find(c.line) != std::string::npos; }, 120.0))
         << diagnostics() << log();
-    // Past the start-up lines, the last of which the first frames write.
-    ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0 || !running(); }, 120.0) && waitForMoreFrames(2)) << log();
+    // Past the start-up lines, the last of which the first frame writes, and two updates more (a
+    // status held invalid changes nothing on screen: no frame shows them).
+    ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0 || !running(); }, 120.0) && frames() > 0) << log();
+    const unsigned long started = reads.count();
+    ASSERT_TRUE(orvtest::waitUntil([&] { return reads.count() >= started + 2 || !running(); }, 120.0)) << log();
 
     const std::size_t diagnosticsBefore = diagnostics().size(), logBefore = log().size();
     const double since = orvtest::monotonicSeconds();
