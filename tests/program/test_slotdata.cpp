@@ -126,7 +126,9 @@ TEST_P(HeldStatus, TheLogsGrowByAFewLinesOnly) {
     EXPECT_EQ(said, 1u) << diagnostics();
     EXPECT_LE(lines, static_cast<std::size_t>(held / interval) + 2) << added;
     EXPECT_EQ(diagnostics().find("parser error"), std::string::npos) << "libxml2 wrote on its own\n" << diagnostics();
-    ASSERT_TRUE(waitForMoreFrames(2)) << log();
+    // Still drawing: a key brings its frame.
+    ASSERT_EQ(xdotool({"key", "c"}).exitCode, 0);
+    ASSERT_TRUE(waitForMoreFrames(1)) << log();
     expectEndOnSigterm(10.0);
 }
 
