@@ -6,21 +6,5 @@ cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
 
 PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev ninja-build debian-archive-keyring)
-missing=()
-for package in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-SUDO=()
-[ "$(id -u)" -ne 0 ] && SUDO=(sudo)
-echo "bootstrap-windows: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-# Several builds may share the machine: one apt at a time.
-apt() { "${SUDO[@]}" flock /tmp/orv-apt.lock apt-get "$@"; }
-if ! apt install -y -q --no-install-recommends "${missing[@]}" >/dev/null 2>&1; then
-  apt update -q
-  apt install -y -q --no-install-recommends "${missing[@]}"
-fi
+source scripts/lib.sh
+orv_install_missing bootstrap-windows "${PACKAGES[@]}"

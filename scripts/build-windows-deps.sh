@@ -12,6 +12,8 @@
 # one the machine's own Debian entries use.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The fetching steps and the progress lines (a long step's output goes to a log named on screen).
+source scripts/lib.sh
 
 CACHE_ROOT=${ORV_CACHE:-$HOME/.cache/orvanta}/windows
 JOBS=${JOBS:-8}
@@ -63,7 +65,7 @@ private_apt() { flock "$APT_LOCK" apt-get -q "${APT_OPTIONS[@]}" "$@"; }
 
 # Refreshed at most once a day: the lists are what pins the versions to bookworm.
 if [ -z "$(find "$APT_DIR/lists" -maxdepth 1 -name '*Sources*' -mmin -1440 2>/dev/null | head -1)" ]; then
-  private_apt update >&2
+  orv_step "build-windows-deps: reading bookworm's source lists" "$APT_DIR/update.log" private_apt update
 fi
 
 # The source package and version for each library: the version of the installed development
@@ -95,7 +97,7 @@ source_of libxml2 libxml2-dev libxml2
 NAMES=(zlib freetype sdl2 sdl2_ttf glew libxml2)
 
 # The build recipe is part of the key as well: a changed recipe makes a new prefix.
-recipe_hash=$(sha256sum "$0" cmake/x86_64-w64-mingw32.cmake | sha256sum | cut -c1-12)
+recipe_hash=$({ cat "$0" cmake/x86_64-w64-mingw32.cmake; declare -f orv_source_dir orv_fetch_source; } | sha256sum | cut -c1-12)
 key=""
 for name in "${NAMES[@]}"; do key+="${name}-${VERSION[$name]//[:~+]/_}_"; done
 PREFIX="$CACHE_ROOT/deps-${key}${recipe_hash}"
@@ -106,19 +108,18 @@ if [ -f "$PREFIX/.complete" ]; then
 fi
 
 command -v "$HOST-g++-posix" >/dev/null || { echo "build-windows-deps: $HOST-g++-posix missing (scripts/bootstrap-windows.sh)" >&2; exit 1; }
-rm -rf "$PREFIX" "$PREFIX.work"
 WORK="$PREFIX.work"
+LOGS="$CACHE_ROOT/logs-$(basename "$PREFIX" | sha256sum | cut -c1-12)"
+rm -rf "$PREFIX" "$WORK" "$LOGS"
+echo "build-windows-deps: building ${NAMES[*]} into $PREFIX" >&2
 mkdir -p "$WORK" "$PREFIX/licences"
 TOOLCHAIN="$PWD/cmake/x86_64-w64-mingw32.cmake"
 start=$(date +%s)
 
 fetch() {  # name -> prints the unpacked source folder
-  local name=$1 dir="$WORK/src-$1"
-  mkdir -p "$dir"
-  (cd "$dir" && private_apt source --only-source "${SOURCE[$name]}=${VERSION[$name]}" >&2)
-  local unpacked
-  unpacked=$(find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1)
-  [ -n "$unpacked" ] || { echo "build-windows-deps: apt-get source ${SOURCE[$name]} gave nothing" >&2; exit 1; }
+  local name=$1 unpacked
+  unpacked=$(orv_fetch_source "$WORK/src-$name" "$LOGS/$name.fetch.log" "${SOURCE[$name]}=${VERSION[$name]}" \
+    private_apt) || exit 1
   # Debian's own copyright file names every licence of the source package.
   cp "$unpacked/debian/copyright" "$PREFIX/licences/${SOURCE[$name]}.copyright"
   echo "$unpacked"
@@ -127,11 +128,12 @@ fetch() {  # name -> prints the unpacked source folder
 cmake_build() {  # source-dir name [cmake options...]
   local src=$1 name=$2
   shift 2
-  cmake -S "$src" -B "$WORK/build-$name" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+  orv_step "build-windows-deps: $name: configure" "$LOGS/$name.log" \
+    cmake -S "$src" -B "$WORK/build-$name" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" \
-    -DBUILD_SHARED_LIBS=OFF "$@" >&2
-  cmake --build "$WORK/build-$name" --parallel "$JOBS" >&2
-  cmake --install "$WORK/build-$name" >&2
+    -DBUILD_SHARED_LIBS=OFF "$@"
+  orv_step "build-windows-deps: $name: build" "$LOGS/$name.log" cmake --build "$WORK/build-$name" --parallel "$JOBS"
+  orv_step "build-windows-deps: $name: install" "$LOGS/$name.log" cmake --install "$WORK/build-$name"
 }
 
 # zlib: Debian's source has no Windows makefile; the library is its top-level C files.

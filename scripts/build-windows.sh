@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source scripts/lib.sh
 bash scripts/bootstrap-windows.sh
 JOBS=${JOBS:-8}
 deps=$(bash scripts/build-windows-deps.sh | tail -1)
@@ -16,5 +17,6 @@ cmake --build build-windows/host --parallel "$JOBS" --target orv_resource_genera
 cmake -S . -B build-windows/program -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/x86_64-w64-mingw32.cmake" \
   -DCMAKE_PREFIX_PATH="$deps" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF \
   -DORV_HOST_RESOURCE_GENERATOR="$PWD/build-windows/host/resources/orv_resource_generator" >/dev/null
-cmake --build build-windows/program --parallel "$JOBS" >&2
+orv_step "build-windows: cross-building the program and the simulator" "$PWD/build-windows/program.log" \
+  cmake --build build-windows/program --parallel "$JOBS"
 echo "$PWD/build-windows/program"

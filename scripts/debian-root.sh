@@ -3,6 +3,9 @@
 # from Debian's packages and kept in a cache outside the checkout, keyed by release, variant and
 # package list, so that a second run finds them ready.
 
+# The long-step helpers (progress lines, logs).
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
 ORV_CACHE=${ORV_CACHE:-$HOME/.cache/orvanta}
 ORV_LINUX_CACHE="$ORV_CACHE/linux"
 
@@ -53,18 +56,20 @@ orv_debian_root() {
     fi
     rm -rf "$dir.tmp"
     log="$dir.log"
+    rm -f "$log"
     started=$(date +%s)
     echo "making the $release root ($variant: $*) in $dir" >&2
     local include
     include=$(IFS=,; echo "$*")
-    if ! orv_debian_sources "$release" |
+    orv_debian_sources "$release" >"$dir.sources" || exit 1
+    if ! orv_step "mmdebstrap $release ($variant)" "$log" \
       mmdebstrap --variant="$variant" --include="$include" --aptopt='Acquire::Retries "3"' \
         --dpkgopt='path-exclude=/usr/share/man/*' --dpkgopt='path-exclude=/usr/share/doc/*/changelog*' \
-        "$release" "$dir.tmp" - >"$log" 2>&1; then
-      tail -n 30 "$log" >&2
+        "$release" "$dir.tmp" - <"$dir.sources"; then
       rm -rf "$dir.tmp"
       exit 1
     fi
+    rm -f "$dir.sources"
     touch "$dir.tmp/.orv-complete"
     mv "$dir.tmp" "$dir"
     echo "made the $release root in $(($(date +%s) - started)) s ($(du -sm "$dir" | cut -f1) MiB)" >&2

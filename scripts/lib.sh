@@ -1,6 +1,7 @@
-# Helpers shared by the scripts that run the program beside the simulator, on a display of their
-# own when there is none: scripts/demo.sh, tools/bench/bench.sh, tools/bench/record.sh.
-# Source it (it sets no shell options). The caller keeps the process ids it starts in PROG_PID,
+# Helpers shared by the scripts. First those that run the program beside the simulator, on a
+# display of their own when there is none: scripts/demo.sh, tools/bench/bench.sh,
+# tools/bench/record.sh; then, below, those of the build and install scripts (long steps, the
+# install-what-is-missing loop, Debian source packages). Source it (it sets no shell options). The caller keeps the process ids it starts in PROG_PID,
 # SIM_PID and XVFB_PID (empty when not running) and may name a scratch directory in WORK_DIR;
 # `trap cleanup EXIT` then stops them all and removes the directory.
 
@@ -48,4 +49,123 @@ start_xvfb() {
   wait_for '[ -s "$display_file" ]' 20 || return 1
   DISPLAY=":$(head -n 1 "$display_file")"
   export DISPLAY
+}
+
+# ---- long steps --------------------------------------------------------------------------------
+# Sourced also by the build and install scripts (scripts/bootstrap*.sh, the Debian source-package
+# builds here and inside the Debian 11 build root): a step that may take more than half a minute
+# says what it does and then prints a line with its elapsed time at least every
+# ORV_PROGRESS_SECONDS, and its bulky output goes to a log file named on screen.
+ORV_PROGRESS_SECONDS=${ORV_PROGRESS_SECONDS:-30}
+
+# orv_ticker LABEL STARTED : prints "LABEL: still running after N s" on standard error every
+# ORV_PROGRESS_SECONDS (N counted from the time STARTED); run in the background, ended with TERM.
+# Its sleeps hold none of the caller's pipes, and it ends by itself when this script has ended.
+orv_ticker() {
+  local label=$1 started=$2 sleeper=""
+  trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+  while true; do
+    sleep "$ORV_PROGRESS_SECONDS" </dev/null >/dev/null 2>&1 &
+    sleeper=$!
+    wait "$sleeper"
+    kill -0 "$$" 2>/dev/null || exit 0
+    echo "$label: still running after $(($(date +%s) - started)) s" >&2
+  done
+}
+
+# orv_logged LABEL LOG COMMAND [ARG...] : runs COMMAND with its output appended to LOG while the
+# ticker says on screen that LABEL is still running; returns COMMAND's exit code.
+orv_logged() {
+  local label=$1 log=$2 ticker status=0
+  shift 2
+  mkdir -p "$(dirname "$log")"
+  orv_ticker "$label" "$(date +%s)" >/dev/null &
+  ticker=$!
+  "$@" >>"$log" 2>&1 || status=$?
+  kill "$ticker" 2>/dev/null || true
+  wait "$ticker" 2>/dev/null || true
+  return "$status"
+}
+
+# orv_step LABEL LOG COMMAND [ARG...] : orv_logged, announced as "LABEL (output in LOG)" and ended
+# with a line of its time; when it fails, the last lines of LOG are shown as well.
+orv_step() {
+  local label=$1 log=$2 started status=0
+  echo "$label (output in $log)" >&2
+  started=$(date +%s)
+  orv_logged "$@" || status=$?
+  if [ "$status" -ne 0 ]; then
+    tail -n 40 "$log" >&2
+    echo "$label: FAILED after $(($(date +%s) - started)) s (exit code $status; output in $log)" >&2
+  else
+    echo "$label: done in $(($(date +%s) - started)) s" >&2
+  fi
+  return "$status"
+}
+
+# orv_install_missing TAG PACKAGE... : installs those of the Debian packages that are not
+# installed yet with apt-get (through sudo when not root), one apt at a time on this machine;
+# TAG begins its lines. Says nothing when every package is there. ORV_APT_LOCK names the lock file
+# (tests give one of their own).
+orv_install_missing() {
+  local tag=$1 package log
+  shift
+  local missing=()
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  local apt=(env DEBIAN_FRONTEND=noninteractive flock "${ORV_APT_LOCK:-/tmp/orv-apt.lock}" apt-get -q -o DPkg::Lock::Timeout=600)
+  [ "$(id -u)" -eq 0 ] || apt=(sudo "${apt[@]}")
+  log=$(mktemp "${TMPDIR:-/tmp}/orv-$tag.XXXXXX.log")
+  echo "$tag: installing ${missing[*]}" >&2
+  # One update when the package lists are missing or cannot serve what is asked for.
+  if ! orv_logged "$tag: apt-get install" "$log" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"; then
+    orv_step "$tag: apt-get update" "$log" "${apt[@]}" update
+    orv_step "$tag: apt-get install" "$log" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
+  fi
+  rm -f "$log"
+}
+
+# ---- Debian source packages --------------------------------------------------------------------
+# The steps that fetch and unpack a Debian source package, shared by the Windows dependency build
+# (scripts/build-windows-deps.sh) and the builds in the Debian 11 root
+# (scripts/package-linux-tools.sh, scripts/package-linux-deps.sh). Those scripts hold what is
+# built and how; their caches are keyed on their own text and on these functions' code.
+
+# orv_root_source_entries MIRROR RELEASE LOGS : inside a Debian root, gives apt a source list of
+# the root's own for RELEASE (with its updates and security archives) from MIRROR, and reads it;
+# the machine's own package sources stay as they are.
+orv_root_source_entries() {
+  local mirror=$1 release=$2
+  {
+    echo "deb-src $mirror $release main"
+    echo "deb-src $mirror $release-updates main"
+    echo "deb-src ${mirror}-security $release-security main"
+  } >/etc/apt/sources.list.d/orv-sources.list
+  orv_step "reading the $release source lists" "$3/apt-update.log" apt-get update -q
+}
+
+# orv_source_dir DIR SOURCE : prints the folder of the source package SOURCE unpacked in DIR
+# (e.g. "libsdl2-2.26.5+dfsg"); fails with a message when there is none.
+orv_source_dir() {
+  local found
+  found=$(find "$1" -mindepth 1 -maxdepth 1 -type d -name "$2-[0-9]*" | head -n 1)
+  [ -n "$found" ] || { echo "no source folder of $2 in $1" >&2; return 1; }
+  echo "$found"
+}
+
+# orv_fetch_source DIR LOG SOURCE[=VERSION] [COMMAND...] : fetches and unpacks the source package
+# into DIR with `COMMAND source` (COMMAND defaults to apt-get), its output in LOG, and prints the
+# folder it was unpacked into.
+orv_fetch_source() {
+  local dir=$1 log=$2 wanted=$3
+  shift 3
+  [ $# -gt 0 ] || set -- apt-get
+  mkdir -p "$dir"
+  (cd "$dir" && orv_step "fetching the source package $wanted" "$log" "$@" source -q --only-source "$wanted") ||
+    return 1
+  orv_source_dir "$dir" "${wanted%%=*}"
 }

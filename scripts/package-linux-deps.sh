@@ -17,31 +17,19 @@ WORK=/build/deps
 SOURCES=(libsdl2 libsdl2-ttf freetype glew libxml2)
 
 export DEBIAN_FRONTEND=noninteractive
-# A source entry of this root's own; the machine's apt sources stay as they are.
-cat >/etc/apt/sources.list.d/orv-sources.list <<EOF
-deb-src $MIRROR $SOURCE_RELEASE main
-deb-src $MIRROR $SOURCE_RELEASE-updates main
-deb-src ${MIRROR}-security $SOURCE_RELEASE-security main
-EOF
-apt-get update -q >/dev/null
+# Beside this script: the fetching and the long-step helpers (scripts/lib.sh).
+source "$(dirname "$0")/lib.sh"
+LOGS=/build/logs/deps
+orv_root_source_entries "$MIRROR" "$SOURCE_RELEASE" "$LOGS"
 
 rm -rf "$WORK" "$PREFIX"
 mkdir -p "$WORK" "$PREFIX/notices"
 cd "$WORK"
-for source in "${SOURCES[@]}"; do
-  apt-get source -q "$source" >"$source.fetch.log" 2>&1 || { cat "$source.fetch.log" >&2; exit 1; }
-done
-# Source directory of a source package, e.g. "libsdl2-2.26.5+dfsg".
-srcdir() {
-  local dir
-  dir=$(find "$WORK" -mindepth 1 -maxdepth 1 -type d -name "$1-[0-9]*" | head -n 1)
-  [ -n "$dir" ] || { echo "no source directory for $1" >&2; exit 1; }
-  echo "$dir"
-}
-# Enters the source directory of a source package (fails the script when there is none).
+for source in "${SOURCES[@]}"; do orv_fetch_source "$WORK" "$LOGS/$source.fetch.log" "$source" >/dev/null; done
+# Enters the source folder of a source package (fails the script when there is none).
 enter() {
   local dir
-  dir=$(srcdir "$1")
+  dir=$(orv_source_dir "$WORK" "$1")
   cd "$dir"
 }
 for source in "${SOURCES[@]}"; do
@@ -59,11 +47,12 @@ export CXXFLAGS="$CFLAGS"
 export PKG_CONFIG_PATH="$PREFIX/lib/pkgconfig"
 
 log() { echo "deps: $*" >&2; }
-# Runs the rest of the line with its output in $WORK/<name>.log, shown when it fails.
+# Runs the rest of the line with its output in $LOGS/<name>.log, its progress on screen under
+# the command's name (and its first argument unless that is an option: "make install").
 quiet() {
-  local name=$1
-  shift
-  "$@" >>"$WORK/$name.log" 2>&1 || { tail -n 40 "$WORK/$name.log" >&2; exit 1; }
+  local what=$2
+  [[ ${3:-} == "" || $3 == -* || $3 == *=* ]] || what="$2 $3"
+  orv_step "deps: $1: $what" "$LOGS/$1.log" "${@:2}"
 }
 
 log "FreeType"

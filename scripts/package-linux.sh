@@ -19,6 +19,7 @@ cd "$(dirname "$0")/.."
 SOURCE=$(pwd)
 
 bash scripts/bootstrap-package.sh
+source scripts/lib.sh
 source scripts/debian-root.sh
 
 VERSION=$(sed -n 's/^project(OrvantaGraphics VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -42,24 +43,38 @@ root=$(orv_debian_root bullseye apt "${BUILD_PACKAGES[@]}")
 exec 8>"$root.package.lock"
 flock 8
 
-# Once per root: CMake (Debian 11's is too old), then the static libraries; each is made again
-# when its script changes.
-for stage in tools deps; do
-  key=$(sha256sum "scripts/package-linux-$stage.sh" | cut -c1-16)
-  marker="$root/opt/orv-$stage.built"
-  if [ "$(cat "$marker" 2>/dev/null || true)" != "$key" ]; then
-    echo "package: building the $stage in the Debian 11 root (once)" >&2
-    stage_started=$(date +%s)
-    rm -f "$marker"
-    mkdir -p "$root/build"
-    cp "scripts/package-linux-$stage.sh" "$root/build/"
-    orv_in_root "$root" bash "/build/package-linux-$stage.sh" "$(orv_debian_mirror)" "$JOBS"
-    # Only what was installed is kept; the source and build trees would double the cache.
-    rm -rf "${root:?}/build/$stage"
-    echo "$key" >"$marker"
-    echo "package: $stage built in $(($(date +%s) - stage_started)) s" >&2
-  fi
-done
+# Once per root: CMake (Debian 11's is too old), then the static libraries. Each is made again
+# when its recipe changes: its script, or the code of the fetching steps it takes from
+# scripts/lib.sh (not their comments, nor the progress lines).
+stage_key() {
+  {
+    cat "scripts/package-linux-$1.sh"
+    declare -f orv_root_source_entries orv_source_dir orv_fetch_source
+  } | sha256sum | cut -c1-16
+}
+# build_stage STAGE MARKER [ARG...] : runs scripts/package-linux-STAGE.sh MIRROR JOBS ARG... in the
+# root, unless MARKER holds the stage's key already.
+build_stage() {
+  local stage=$1 marker=$2 key stage_started
+  shift 2
+  key=$(stage_key "$stage")
+  [ "$(cat "$marker" 2>/dev/null || true)" != "$key" ] || return 0
+  echo "package: building the $stage in the Debian 11 root (once; its logs in $root/build/logs/$stage/)" >&2
+  stage_started=$(date +%s)
+  rm -rf "$marker" "$root/build/logs/$stage"
+  mkdir -p "$root/build"
+  cp "scripts/package-linux-$stage.sh" scripts/lib.sh "$root/build/"
+  orv_in_root "$root" bash "/build/package-linux-$stage.sh" "$(orv_debian_mirror)" "$JOBS" "$@"
+  # Only what was installed is kept; the source and build trees would double the cache.
+  rm -rf "${root:?}/build/$stage"
+  echo "$key" >"$marker"
+  echo "package: $stage built in $(($(date +%s) - stage_started)) s" >&2
+}
+# CMake, the longest step, goes to a folder named by its key: checkouts with another recipe
+# share the root without making it again in turn.
+TOOLS=/opt/orv-tools-$(stage_key tools)
+build_stage tools "$root$TOOLS.built" "$TOOLS"
+build_stage deps "$root/opt/orv-deps.built"
 
 # The sources as they are in the work tree (tracked and new files), copied into the root under
 # a name that carries the version: the version report names the build directory.
@@ -76,14 +91,14 @@ fi
 
 cat >"$root/build/build.sh" <<EOF
 set -euo pipefail
-export PATH=/opt/orv-tools/bin:\$PATH PKG_CONFIG_PATH=/opt/orv/lib/pkgconfig SOURCE_DATE_EPOCH=1609459200
+export PATH=$TOOLS/bin:\$PATH PKG_CONFIG_PATH=/opt/orv/lib/pkgconfig SOURCE_DATE_EPOCH=1609459200
 libdir=/usr/lib/x86_64-linux-gnu
 cmake -S $tree -B /build/out -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF \\
   -DORV_STATIC_DEPENDENCIES=ON -DORV_SOURCE_REVISION="$revision" \\
   -DCMAKE_PREFIX_PATH=/opt/orv -DBOINC_LIBRARY=\$libdir/libboinc.a \\
   -DCMAKE_EXE_LINKER_FLAGS="-static-libstdc++ -static-libgcc -Wl,--exclude-libs,ALL -Wl,--as-needed" \\
-  -DCMAKE_BUILD_RPATH='\$ORIGIN' >/build/configure.log
-cmake --build /build/out --parallel $JOBS --target orvanta_graphics >/build/build.log
+  -DCMAKE_BUILD_RPATH='\$ORIGIN'
+cmake --build /build/out --parallel $JOBS --target orvanta_graphics
 mkdir -p /build/dist
 cd /build/dist
 strip -o $PROGRAM /build/out/src/orvanta_graphics
@@ -102,13 +117,9 @@ for lib in liborv_stdc++.so.6 libboinc_api.so.7 libboinc.so.7; do
   patchelf --set-rpath '\$ORIGIN' \$lib
 done
 EOF
-echo "package: building $PROGRAM in the Debian 11 root" >&2
-build_started=$(date +%s)
-orv_in_root "$root" bash /build/build.sh || {
-  tail -n 40 "$root/build/configure.log" "$root/build/build.log" >&2 || true
-  exit 1
-}
-echo "package: program built in $(($(date +%s) - build_started)) s" >&2
+rm -f "$root/build/program.log"
+orv_step "package: building $PROGRAM in the Debian 11 root" "$root/build/program.log" \
+  orv_in_root "$root" bash /build/build.sh
 
 rm -rf "$DIST"
 mkdir -p "$DIST"

@@ -13,37 +13,33 @@ const Uint32 kRender = 0x8001;
 const Uint32 kUpdate = 0x8002;
 const Uint32 kWindow = 7;
 
-SDL_Event user(Uint32 code) {
-    SDL_Event event{};
-    event.type = SDL_USEREVENT;
-    event.user.code = static_cast<Sint32>(code);
-    return event;
-}
-
-SDL_Event key(Uint32 type, SDL_Keycode symbol) {
-    SDL_Event event{};
-    event.type = type;
-    event.key.keysym.sym = symbol;
-    return event;
-}
-
-SDL_Event motion(int xrel, int yrel) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.xrel = xrel;
-    event.motion.yrel = yrel;
-    return event;
-}
-
 SDL_Event ofType(Uint32 type) {
     SDL_Event event{};
     event.type = type;
     return event;
 }
 
+SDL_Event user(Uint32 code) {
+    SDL_Event event = ofType(SDL_USEREVENT);
+    event.user.code = static_cast<Sint32>(code);
+    return event;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode symbol) {
+    SDL_Event event = ofType(type);
+    event.key.keysym.sym = symbol;
+    return event;
+}
+
+SDL_Event motion(int xrel, int yrel) {
+    SDL_Event event = ofType(SDL_MOUSEMOTION);
+    event.motion.xrel = xrel;
+    event.motion.yrel = yrel;
+    return event;
+}
+
 SDL_Event window(Uint32 id, Uint8 what) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
+    SDL_Event event = ofType(SDL_WINDOWEVENT);
     event.window.windowID = id;
     event.window.event = what;
     return event;

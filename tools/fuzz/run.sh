@@ -11,9 +11,11 @@ shift || true
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 TARGETS=(gravity radio preferences initdata)
 
+source scripts/lib.sh
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORV_BUILD_FUZZERS=ON -DORV_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "${TARGETS[@]/#/orv_fuzz_}" >/dev/null
+orv_step "fuzz: building the targets" "$BUILD_DIR/fuzz-build.log" \
+  cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "${TARGETS[@]/#/orv_fuzz_}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

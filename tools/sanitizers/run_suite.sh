@@ -38,7 +38,9 @@ fi
 # -O1: the usual level for sanitized builds, and a quarter faster to build than -O2 on CI.
 cmake -S . -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=ON \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" >/dev/null
-cmake --build "$ASAN_BUILD_DIR" --parallel "$JOBS"
+source scripts/lib.sh
+orv_step "sanitizers: building the suite" "$ASAN_BUILD_DIR/sanitizer-build.log" \
+  cmake --build "$ASAN_BUILD_DIR" --parallel "$JOBS"
 
 while IFS= read -r assignment; do
   export "${assignment?}"
