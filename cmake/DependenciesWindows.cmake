@@ -31,7 +31,8 @@ add_library(glm::glm INTERFACE IMPORTED)
 target_include_directories(glm::glm SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/glm-include)
 
 # BOINC's calls: one Windows-only module of ours, with headers under BOINC's names.
-add_library(orv_boinc_windows STATIC ${CMAKE_SOURCE_DIR}/src/framework/windows/BOINCWindows.cpp)
+add_library(orv_boinc_windows STATIC ${CMAKE_SOURCE_DIR}/src/framework/windows/BOINCWindows.cpp
+  ${CMAKE_SOURCE_DIR}/src/framework/windows/StatusMapping.cpp)
 target_include_directories(orv_boinc_windows PUBLIC ${CMAKE_SOURCE_DIR}/src/framework/windows)
 target_compile_options(orv_boinc_windows PRIVATE -Wall -Wextra)
 add_library(Boinc::app ALIAS orv_boinc_windows)
@@ -39,3 +40,9 @@ set(BOINC_INCLUDE_DIR ${CMAKE_SOURCE_DIR}/src/framework/windows)
 
 # Both use POSIX names that MinGW-w64 offers only when asked (localtime_r, M_PI).
 add_compile_definitions(_POSIX_C_SOURCE=200809L _USE_MATH_DEFINES)
+
+# The oldest Windows the programs run on: 7 SP1 (6.1). The headers offer nothing newer, and the
+# PE header says so (the loader refuses a program whose header asks for a newer Windows).
+set(ORV_WINDOWS_MINIMUM 0x0601)
+add_compile_definitions(_WIN32_WINNT=${ORV_WINDOWS_MINIMUM} WINVER=${ORV_WINDOWS_MINIMUM})
+add_link_options(-Wl,--major-os-version=6,--minor-os-version=1,--major-subsystem-version=6,--minor-subsystem-version=1)

@@ -2,6 +2,7 @@
 // then the scene engine, the window and the event loop until the user ends the program.
 #include "AbstractGraphicsEngine.h"
 #include "BOINCClientAdapter.h"
+#include "DesktopPresence.h"
 #include "ErrorHandler.h"
 #include "GraphicsEngineFactory.h"
 #include "Resource.h"
@@ -144,6 +145,10 @@ void run(Mode mode, WindowManager& window, AbstractGraphicsEngine* graphics, con
 int main(int argc, char* argv[]) {
     const Mode mode = parseCommandLine(argc, argv);
     if(mode == Mode::Version) reportVersion();
+
+    // A screensaver's stand-in has nobody to read a message box.
+    if(mode != Mode::Screensaver) ErrorHandler::setFatalNotifier(DesktopPresence::showFatalMessage);
+    DesktopPresence::registerWindowClass();
     startLibraries();
     // From the start: a launcher that ends during the start-up must be told from a late end.
     SessionWatch::watchLauncher();

@@ -8,6 +8,9 @@
 
 #include <boinc_api.h>
 #include <graphics2.h>
+#ifdef _WIN32
+#include <StatusMapping.h>
+#endif
 
 #include <sys/stat.h>
 #ifndef _WIN32
@@ -30,14 +33,6 @@
 namespace {
 
 #ifdef _WIN32
-// Windows: the segment is a named mapping, not a file in the slot; the view's size comes from
-// Windows' own query of the region. Falls back to one page, which any view of a non-empty
-// segment covers.
-std::size_t mappedLength(const void* address) {
-    const std::size_t length = boinc_mapped_view_size(address);
-    return length > 0 ? length : 4096;
-}
-
 // The init data file's size and modification time as one text; empty when it does not exist.
 std::string fileStamp(const std::string& path) {
     struct _stat64 status;
@@ -300,17 +295,14 @@ std::string BOINCClientAdapter::segmentFileName() const {
 
 #ifdef _WIN32
 bool BOINCClientAdapter::readSegmentFile(const std::string& path) {
-    // A view of the named mapping stays valid whatever the science application does with its
-    // own handle, so it is attached once and copied within its size.
-    if(m_SharedMemoryArea == nullptr) {
-        m_SharedMemoryArea = static_cast<char*>(boinc_graphics_get_shmem(m_SharedMemoryAreaIdentifier.c_str()));
-        if(m_SharedMemoryArea == nullptr) {
-            reportSegmentProblem("can't read the status segment '" + path + "'");
-            return false;
-        }
-        m_SharedMemoryAreaSize = std::min(mappedLength(m_SharedMemoryArea), SEGMENT_READ_LIMIT);
+    if(!m_StatusMapping) m_StatusMapping = std::make_unique<StatusMapping>(m_SharedMemoryAreaIdentifier);
+    switch(m_StatusMapping->read(steadyNow(), SEGMENT_READ_LIMIT, m_SharedMemoryAreaContents)) {
+    case StatusMapping::Missing: reportSegmentProblem("can't read the status segment '" + path + "'"); return false;
+    case StatusMapping::Gone: reportSegmentProblem("the status segment '" + path + "' is gone"); return false;
+    case StatusMapping::Replaced: noteSegmentReplaced(path); break;
+    case StatusMapping::Read: break;
     }
-    m_SharedMemoryAreaContents.assign(m_SharedMemoryArea, m_SharedMemoryAreaSize);
+    m_SharedMemoryAreaSize = m_SharedMemoryAreaContents.size();
     noteSegmentRead(path);
     return true;
 }
@@ -331,9 +323,7 @@ bool BOINCClientAdapter::readSegmentFile(const std::string& path) {
         ::close(m_SegmentDescriptor);
         m_SegmentDescriptor = -1;
         m_SegmentIdentity.clear();
-        ErrorHandler::record("BOINCClientAdapter::readSharedMemoryArea() : the status segment '" + path +
-                                 "' has been replaced, reading the new one",
-                             ErrorHandler::INFORM);
+        noteSegmentReplaced(path);
     }
     if(m_SegmentDescriptor < 0) {
         // Read-only: nothing here writes the status, and a read-only slot must still work.
@@ -356,6 +346,12 @@ bool BOINCClientAdapter::readSegmentFile(const std::string& path) {
     return true;
 }
 #endif
+
+void BOINCClientAdapter::noteSegmentReplaced(const std::string& path) {
+    ErrorHandler::record("BOINCClientAdapter::readSharedMemoryArea() : the status segment '" + path +
+                             "' has been replaced, reading the new one",
+                         ErrorHandler::INFORM);
+}
 
 void BOINCClientAdapter::noteSegmentRead(const std::string& path) {
     if(m_SegmentProblem.empty()) return;

@@ -6,9 +6,13 @@
 #include <app_ipc.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 class XMLProcessorInterface;
+#ifdef _WIN32
+class StatusMapping;
+#endif
 
 class BOINCClientAdapter {
 public:
@@ -85,6 +89,8 @@ private:
     std::string segmentFileName() const;
     // Reads the segment file afresh (POSIX): re-opened when replaced, never read past its end.
     bool readSegmentFile(const std::string& path);
+    // A new segment under the segment's name: said once per replacement.
+    static void noteSegmentReplaced(const std::string& path);
     // Writes a segment problem once, until the segment is read again.
     void reportSegmentProblem(const std::string& problem);
     // A good read after a reported problem: said once.
@@ -95,8 +101,8 @@ private:
     bool m_Initialized;
     std::string m_SharedMemoryAreaIdentifier;
 #ifdef _WIN32
-    // The view of the named mapping (Windows has no segment file to read).
-    char* m_SharedMemoryArea = nullptr;
+    // The named mapping, followed by its name (Windows has no segment file to read).
+    std::unique_ptr<StatusMapping> m_StatusMapping;
 #endif
     std::string m_SharedMemoryAreaContents;
     bool m_SharedMemoryAreaAvailable;

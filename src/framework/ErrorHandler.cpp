@@ -15,6 +15,7 @@ const std::string ErrorHandler::OLD_LOG_FILE_NAME("orvss_stderr.old");
 bool ErrorHandler::standardErrorOnly = false;
 std::string ErrorHandler::last_SDL2_error;
 std::string ErrorHandler::last_SDL2_TTF_error;
+ErrorHandler::FatalNotifier ErrorHandler::s_fatalNotifier = nullptr;
 
 namespace {
 
@@ -82,6 +83,8 @@ ErrorHandler::ErrorHandler() {}
 
 ErrorHandler::~ErrorHandler() {}
 
+void ErrorHandler::setFatalNotifier(FatalNotifier notifier) { s_fatalNotifier = notifier; }
+
 void ErrorHandler::initialise() {
     g_logFolder = currentFolder();
     std::ofstream log(LOG_FILE_NAME.c_str(), std::ios::out | std::ios::trunc);
@@ -125,6 +128,8 @@ void ErrorHandler::record(std::string message, message_type type) {
         // current there is none to ask (and no GL call is made without one).
         if(SDL_GL_GetCurrentContext() != nullptr) check_OpenGL_Error();
         closeLog(log);
+        // After the log is complete: the notifier may wait for the user.
+        if(s_fatalNotifier != nullptr) s_fatalNotifier(message);
         std::exit(EH_ERROR);
     }
     case NORMAL_EXIT: {

@@ -34,6 +34,11 @@ public:
     // handlers: for when one of them would hang (SDL_Quit on a display that has gone).
     static void recordFatalAndLeave(const std::string& message);
 
+    // Called with the message of a FATAL record once it is logged, before the process ends (the
+    // Windows program shows it to a user who is watching); none by default.
+    using FatalNotifier = void (*)(const std::string& message);
+    static void setFatalNotifier(FatalNotifier notifier);
+
     // Drains the OpenGL error queue, one WARN line per error; true when any was pending.
     static bool check_OpenGL_Error();
     static void check_OpenGL_Error(const char* file, int line);
@@ -47,4 +52,5 @@ private:
     static bool standardErrorOnly;
     static std::string last_SDL2_error;
     static std::string last_SDL2_TTF_error;
+    static FatalNotifier s_fatalNotifier;
 };

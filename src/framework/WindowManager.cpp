@@ -4,6 +4,7 @@
 
 #include "AbstractGraphicsEngine.h"
 #include "BOINCClientAdapter.h"
+#include "DesktopPresence.h"
 #include "ErrorHandler.h"
 #include "RendererKind.h"
 #include "SessionWatch.h"
@@ -570,6 +571,7 @@ WindowManager::LoopStep WindowManager::onKeyPress(const SDL_Event& event) {
 }
 
 void WindowManager::closeDown() {
+    DesktopPresence::restoreCursor();
     // The context is released and deleted while its display is still open: the scene's GL
     // objects are deleted after the loop, and with no context current those calls do nothing,
     // where a context left current on a closed display would be used after it is gone.
@@ -585,6 +587,7 @@ void WindowManager::closeDown() {
 
 void WindowManager::toggleFullscreen() {
     if(m_CurrentScreenMode == WINDOWED) {
+        DesktopPresence::presentFullscreen(m_Window, m_ScreensaverMode);
         // The desktop's own mode: the screen's mode is never changed (a program killed in another
         // mode would leave the screen in it).
         if(SDL_SetWindowFullscreen(m_Window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
@@ -592,12 +595,14 @@ void WindowManager::toggleFullscreen() {
             // Full screen, the program is what the volunteer looks at: keep the desktop from blanking.
             SDL_DisableScreenSaver();
         } else {
+            DesktopPresence::restoreCursor();
             record("toggleFullscreen", "Couldn't toggle to fullscreen !", ErrorHandler::WARN);
         }
     } else {
         if(SDL_SetWindowFullscreen(m_Window, WINDOW_PLEASE) == 0) {
             m_CurrentScreenMode = WINDOWED;
             SDL_EnableScreenSaver();
+            DesktopPresence::restoreCursor();
         } else {
             record("toggleFullscreen", "Couldn't toggle to window !", ErrorHandler::WARN);
         }

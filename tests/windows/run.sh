@@ -17,6 +17,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export ORV_WINE=/usr/lib/wine/wine64
 export ORV_WINDOWS_PROGRAM="$tree/src/orvanta_graphics.exe"
 export ORV_WINDOWS_SIMULATOR="$tree/tools/simulator/orv_simulator.exe"
+export ORV_WINDOWS_PROBE="$tree/tests/windows/probe/orv_screensaver_probe.exe"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # A new prefix takes 15-20 s; it is kept in the build tree for the next run.
   DISPLAY= "$ORV_WINE" wineboot --init >/dev/null 2>&1 || true

@@ -2,12 +2,14 @@
 // prepares (same Wine prefix, so the named file mapping is shared), on this test program's own X
 // server with Mesa's software OpenGL behind Wine's, compared with the Linux program's frame.
 // tests/windows/run.sh builds both trees and runs this with the paths in the environment:
-// ORV_WINDOWS_PROGRAM, ORV_WINDOWS_SIMULATOR, ORV_WINE (the loader), WINEPREFIX (made already).
+// ORV_WINDOWS_PROGRAM, ORV_WINDOWS_SIMULATOR, ORV_WINDOWS_PROBE (tests/windows/probe), ORV_WINE
+// (the loader), WINEPREFIX (made already).
 #include "ProgramRun.h"
 #include "RunningProgram.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -87,7 +89,9 @@ public:
                                                         dir + "/simulator.err");
         m_ready = waitUntil([&] { return readFile(dir + "/simulator.out").find("ready") != std::string::npos; }, 120.0);
     }
-    ~WindowsSimulator() { m_process->stop(); }
+    ~WindowsSimulator() { stop(); }
+    // Ends it as a science application ends: its mapping goes with it.
+    void stop() { m_process->stop(); }
     bool ready() const { return m_ready; }
     std::string err() const { return readFile(m_dir + "/simulator.err"); }
 
@@ -96,6 +100,30 @@ private:
     bool m_ready = false;
     std::unique_ptr<BackgroundProcess> m_process;
 };
+
+// The probe's "name=value" lines as a map.
+std::map<std::string, std::string> probeValues(const std::string& out) {
+    std::map<std::string, std::string> values;
+    for(const std::string& line : splitLines(withoutCarriageReturns(out))) {
+        const std::size_t equals = line.find('=');
+        if(equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values;
+}
+
+// The probe under Wine in `dir` (see tests/windows/probe/ScreensaverProbe.cpp).
+ProcessResult runProbe(const std::vector<std::string>& args, const std::string& dir, double seconds = 120.0) {
+    std::vector<std::string> argv{environment("ORV_WINE"), environment("ORV_WINDOWS_PROBE")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProcess(argv, dir, wineEnvironment(), seconds);
+}
+
+// A folder as Wine's programs name it.
+std::string windowsPath(const std::string& path) {
+    std::string windows = "Z:" + path;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
+}
 
 // Share of the pixels in the rectangle whose largest channel difference exceeds `threshold`.
 double differingShare(const Image& a, const Image& b, int x0, int y0, int x1, int y1, int threshold) {
@@ -128,6 +156,13 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         m_program = std::make_unique<BackgroundProcess>(argv, m_slot.path(), wineEnvironment(),
                                                         m_slot.file("program.out"), m_slot.file("program.err"));
+    }
+    // Runs a launcher of the program in the slot until it ends (its output in launcher.out);
+    // its exit code. Not through a pipe: the program would inherit it and hold the wait.
+    int runLauncher(const std::vector<std::string>& argv) {
+        BackgroundProcess launcher(argv, m_slot.path(), wineEnvironment(), m_slot.file("launcher.out"),
+                                   m_slot.file("launcher.err"));
+        return launcher.waitForExit(240.0) ? launcher.exitCode() : -1;
     }
     unsigned long windowsWindow(double seconds = 120.0) { return waitForWindow(kWindowsClass, seconds); }
     std::string log() const {
@@ -200,11 +235,14 @@ TEST_F(WindowsProgramTest, OpensCoreContextDrawsTheLinuxFrameAndEscapeEndsIt) {
     ASSERT_NE(id, 0ul) << log() << readFile(m_slot.file("program.out"));
     ASSERT_TRUE(waitForLog("Caelora::resize()", 120.0)) << log();
     const std::string text = log();
+    // The version lines give what the context has (3.3 or later), not what was asked for.
     for(const char* line :
-        {"SDL_GL_CONTEXT_PROFILE_MASK granted = SDL_GL_CONTEXT_PROFILE_CORE ( SDL_GL_CONTEXT_PROFILE_CORE requested )",
-         "SDL_GL_CONTEXT_MAJOR_VERSION = 3 ( 3 requested )", "SDL_GL_CONTEXT_MINOR_VERSION = 3 ( 3 requested )",
-         "SDL_GL_DOUBLEBUFFER granted = 1 ( 1 requested )"}) {
-        EXPECT_NE(text.find(std::string("INFO : WindowManager::checkContextAttributes() : ") + line), std::string::npos)
+        {"SDL_GL_CONTEXT_PROFILE_MASK granted = SDL_GL_CONTEXT_PROFILE_CORE \\( SDL_GL_CONTEXT_PROFILE_CORE requested \\)",
+         "SDL_GL_CONTEXT_MAJOR_VERSION = [3-9] \\( 3 requested \\)",
+         "SDL_GL_CONTEXT_MINOR_VERSION = [0-9] \\( 3 requested \\)",
+         "SDL_GL_DOUBLEBUFFER granted = 1 \\( 1 requested \\)"}) {
+        EXPECT_TRUE(std::regex_search(
+            text, std::regex(std::string("INFO : WindowManager::checkContextAttributes\\(\\) : ") + line)))
             << line;
     }
     EXPECT_TRUE(
@@ -362,22 +400,179 @@ TEST_F(WindowsProgramTest, FullscreenEndsAtTheFirstKey) {
     EXPECT_EQ(logLines().back(), kUserInputExit);
 }
 
-// Windows gives an orphan no new parent: the program holds its launcher's process at start and
-// ends, with its line, once that has ended. The launcher is Wine's `start`, which leaves at once.
-// Wine gives the program a process group of its own, so its window's going is its end.
-TEST_F(WindowsProgramTest, EndsWhenItsLauncherHasEnded) {
-    const std::string kLauncherGone =
-        "INFO : WindowManager::eventLoop() : normal exit: the process that started the program has ended";
+// What BOINC's Windows screensaver does: it finds the graphics window by its class, BOINC_app,
+// and ends the program with a WM_CLOSE to it. As the screensaver's stand-in the program's
+// full-screen window is the foreground and topmost one, without a cursor; in demo mode it has no
+// cursor either but stays an ordinary window. The WM_CLOSE ends it with its normal line.
+struct PresentationCase {
+    const char* name;
+    const char* option;
+    const char* topmost; // as the probe prints it
+};
+
+class Presentation : public WindowsProgramTest, public ::testing::WithParamInterface<PresentationCase> {};
+
+TEST_P(Presentation, TheScreensaversProbeFindsTheWindowAndClosesIt) {
+    const PresentationCase& c = GetParam();
     WindowsSimulator simulator(m_slot.path(), {});
     ASSERT_TRUE(simulator.ready()) << simulator.err();
-    std::string slot = "Z:" + m_slot.path();
-    std::replace(slot.begin(), slot.end(), '/', '\\');
+    startWindows({c.option});
+    ASSERT_NE(windowsWindow(), 0ul) << log();
+    // The engine's resize to the screen follows the switch to full screen and all that goes with it.
+    ASSERT_TRUE(waitForLog("m_aspect = 1280/1024", 120.0)) << log();
+    const ProcessResult probe = runProbe({"window", "60"}, m_slot.path());
+    ASSERT_EQ(probe.exitCode, 0) << probe.out << probe.err;
+    const std::map<std::string, std::string> seen = probeValues(probe.out);
+    EXPECT_EQ(seen.at("window"), "found");
+    EXPECT_EQ(seen.at("foreground"), "1");
+    EXPECT_EQ(seen.at("cursor_hidden"), "1");
+    EXPECT_EQ(seen.at("topmost"), c.topmost);
+    EXPECT_EQ(waitForExit(60.0), 0) << log();
+    EXPECT_EQ(logLines().back(), kNormalExit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Presentation,
+                         ::testing::Values(PresentationCase{"Screensaver", "--fullscreen", "1"},
+                                           PresentationCase{"Demo", "--demo", "0"}),
+                         [](const ::testing::TestParamInfo<PresentationCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// OpenGL below 3.3 (virtual machines, remote sessions, Windows' own 1.1 renderer): one FATAL
+// line that names what is needed and what the driver has, exit code 1, the logs small. As the
+// screensaver's stand-in the program ends by itself; where a user is looking (a window) the
+// message box shows the same text first, and the program ends once it is dismissed.
+struct OldOpenGLCase {
+    const char* name;
+    const char* version; // MESA_GL_VERSION_OVERRIDE
+    bool window;         // started without an option (a user is looking)
+};
+
+class OldOpenGL : public WindowsProgramTest, public ::testing::WithParamInterface<OldOpenGLCase> {};
+
+TEST_P(OldOpenGL, EndsWithOneFatalLineNamingBothVersions) {
+    const OldOpenGLCase& c = GetParam();
+    WindowsSimulator simulator(m_slot.path(), {});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    std::vector<std::string> argv{environment("ORV_WINE"), environment("ORV_WINDOWS_PROGRAM")};
+    if(!c.window) argv.push_back("--fullscreen");
+    std::vector<std::string> env = wineEnvironment();
+    env.push_back(std::string("MESA_GL_VERSION_OVERRIDE=") + c.version);
+    m_program = std::make_unique<BackgroundProcess>(argv, m_slot.path(), env, m_slot.file("program.out"),
+                                                    m_slot.file("program.err"));
+    if(c.window) {
+        const ProcessResult probe = runProbe({"dialog", "120"}, m_slot.path());
+        ASSERT_EQ(probe.exitCode, 0) << probe.out << probe.err << log();
+        const std::string text = probeValues(probe.out)["text"];
+        EXPECT_NE(text.find("3.3"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.version), std::string::npos) << text;
+    }
+    ASSERT_TRUE(waitUntil([&] { return log().find("FATAL EXIT: ") != std::string::npos; }, 120.0)) << log();
+    const double fatalAt = monotonicSeconds();
+    EXPECT_EQ(waitForExit(60.0), 1) << log();
+    std::printf("%s: ended %.2f s after its FATAL line was seen\n", c.name, monotonicSeconds() - fatalAt);
+    const std::vector<std::string> lines = logLines();
+    ASSERT_EQ(countLines(log(), "FATAL EXIT: "), 1u) << log();
+    const std::string fatal = *std::find_if(lines.begin(), lines.end(),
+                                            [](const std::string& line) { return line.rfind("FATAL EXIT: ", 0) == 0; });
+    EXPECT_NE(fatal.find("3.3"), std::string::npos) << fatal;
+    EXPECT_NE(fatal.find(c.version), std::string::npos) << fatal;
+    const std::size_t logs = log().size() + diagnostics().size();
+    std::printf("%s: the two logs hold %zu bytes\n", c.name, logs);
+    EXPECT_LT(logs, 10u * 1024) << diagnostics().substr(0, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OldOpenGL,
+                         ::testing::Values(OldOpenGLCase{"Screensaver21", "2.1", false},
+                                           OldOpenGLCase{"Screensaver30", "3.0", false},
+                                           OldOpenGLCase{"Window21", "2.1", true}),
+                         [](const ::testing::TestParamInfo<OldOpenGLCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A science application that ends and starts again in the same slot (a task resumed) makes a new
+// mapping of the same name: the program follows it within seconds. The new status here is one of
+// the wrong layout, so that its complaint shows that it is read. The second simulator also
+// replaces the init data file the first one left.
+TEST_F(WindowsProgramTest, FollowsAScienceApplicationStartedAgainInTheSlot) {
+    writeFile(m_slot.file("good.txt"), kGoodStatus);
+    writeFile(m_slot.file("incompatible.txt"), kIncompatibleStatus);
+    auto first =
+        std::make_unique<WindowsSimulator>(m_slot.path(), std::vector<std::string>{"--status-file", "good.txt"});
+    ASSERT_TRUE(first->ready()) << first->err();
+    startWindows();
+    const unsigned long id = windowsWindow();
+    ASSERT_NE(id, 0ul) << log();
+    ASSERT_EQ(sceneFrame(id).width, 1024);
+    EXPECT_EQ(diagnostics().find(kIncompatible), std::string::npos) << diagnostics();
+    first.reset();
+
+    WindowsSimulator second(m_slot.path(), {"--status-file", "incompatible.txt", "--user", "Second Run"});
+    ASSERT_TRUE(second.ready()) << second.err();
+    EXPECT_EQ(second.err().find("cannot write"), std::string::npos) << second.err();
+    const double startedAt = monotonicSeconds();
+    ASSERT_TRUE(waitUntil([&] { return diagnostics().find(kIncompatible) != std::string::npos; }, 15.0))
+        << log() << diagnostics();
+    std::printf("the new status was read %.2f s after the second science application was ready\n",
+                monotonicSeconds() - startedAt);
+    // Opening the unchanged name again found the same mapping until the first one ended.
+    EXPECT_EQ(countLines(log(), "has been replaced, reading the new one"), 1u) << log();
+    EXPECT_TRUE(running());
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(60.0), 0) << log();
+}
+
+// The simulator rewrites its init data at every update with --credit-step: each rewrite replaces
+// the file (Windows renames nothing over an existing file).
+TEST_F(WindowsProgramTest, SimulatorReplacesItsInitData) {
+    WindowsSimulator simulator(m_slot.path(), {"--credit-step", "1", "--user-credit", "100"});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    ASSERT_TRUE(
+        waitUntil([&] { return readFile(m_slot.file("init_data.xml")).find(">103.") != std::string::npos; }, 60.0))
+        << readFile(m_slot.file("init_data.xml")) << simulator.err();
+    EXPECT_EQ(simulator.err().find("cannot rewrite"), std::string::npos) << simulator.err();
+}
+
+// Windows gives an orphan no new parent: the program holds its launcher's process at start and
+// ends, with its line, once that has ended, except for a launcher that ends within the program's
+// first seconds (a batch file's or a shortcut's `start`), which is no sign of anything.
+const std::string kLauncherGone =
+    "INFO : WindowManager::eventLoop() : normal exit: the process that started the program has ended";
+
+TEST_F(WindowsProgramTest, OutlivesALauncherThatEndsAtOnce) {
+    WindowsSimulator simulator(m_slot.path(), {});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
     ASSERT_EQ(xdotool({"mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)}).exitCode, 0);
-    const ProcessResult launcher =
-        runProcess({environment("ORV_WINE"), "start", "/d", slot, "/unix", environment("ORV_WINDOWS_PROGRAM")},
-                   m_slot.path(), wineEnvironment(), 120.0);
-    ASSERT_EQ(launcher.exitCode, 0) << launcher.out << launcher.err;
-    ASSERT_TRUE(waitForLog(kLauncherGone, 120.0)) << log();
+    const double launchedAt = monotonicSeconds();
+    ASSERT_EQ(runLauncher({environment("ORV_WINE"), "cmd", "/c", "start", "", "/d", windowsPath(m_slot.path()),
+                           windowsPath(environment("ORV_WINDOWS_PROGRAM"))}),
+              0)
+        << readFile(m_slot.file("launcher.out"));
+    ASSERT_TRUE(waitForLog("Caelora::resize()", 120.0)) << log();
+    // Ten seconds after the launch: well past the grace of the program's first seconds.
+    waitUntil([&] { return monotonicSeconds() - launchedAt >= 10.0 || log().find(kLauncherGone) != std::string::npos; },
+              60.0);
+    EXPECT_EQ(log().find(kLauncherGone), std::string::npos) << log();
+    EXPECT_EQ(xdotool({"search", "--class", kWindowsClass}).exitCode, 0) << "the program's window is gone";
+    const ProcessResult probe = runProbe({"window", "10"}, m_slot.path());
+    EXPECT_EQ(probe.exitCode, 0) << probe.out << probe.err;
+    ASSERT_TRUE(waitForLog(kNormalExit, 60.0)) << log();
+}
+
+TEST_F(WindowsProgramTest, EndsWithALauncherThatEndsLater) {
+    WindowsSimulator simulator(m_slot.path(), {});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    ASSERT_EQ(xdotool({"mousemove", std::to_string(kScreenWidth / 2), std::to_string(kScreenHeight / 2)}).exitCode, 0);
+    // The probe starts the program and ends ten seconds after its window appeared.
+    const int launcher = runLauncher({environment("ORV_WINE"), environment("ORV_WINDOWS_PROBE"), "launch", "10",
+                                      windowsPath(environment("ORV_WINDOWS_PROGRAM"))});
+    const double launcherEndedAt = monotonicSeconds();
+    const std::string said = readFile(m_slot.file("launcher.out"));
+    ASSERT_EQ(launcher, 0) << said << log();
+    EXPECT_EQ(probeValues(said)["window_at_end"], "1") << "ended before its launcher: " << log();
+    ASSERT_TRUE(waitForLog(kLauncherGone, 60.0)) << log();
+    std::printf("the program's end line was there %.2f s after its launcher ended\n",
+                monotonicSeconds() - launcherEndedAt);
     EXPECT_EQ(logLines().back(), kLauncherGone);
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -458,4 +653,60 @@ TEST(WindowsExecutable, ImportsOnlyWindowsSystemDlls) {
     const std::string table = dump.out.substr(resources, 2000);
     EXPECT_NE(table.find("Entry: ID: 0x000003,"), std::string::npos) << table;
     EXPECT_NE(table.find("Entry: ID: 0x00000e,"), std::string::npos) << table;
+}
+
+// The executable's resources as windres reads them back: the application manifest (DPI
+// awareness, supported systems), the version record with the project's version, and the icon
+// group with its five sizes.
+TEST(WindowsExecutable, CarriesManifestVersionRecordAndIcons) {
+    const ProcessResult rc = runProcess(
+        {"/usr/bin/x86_64-w64-mingw32-windres", "-J", "coff", "-O", "rc", "-i", environment("ORV_WINDOWS_PROGRAM")},
+        ".", {}, 60.0);
+    ASSERT_EQ(rc.exitCode, 0) << rc.err;
+    const std::string& text = rc.out;
+    ASSERT_NE(text.find("1 24 /* RT_MANIFEST */"), std::string::npos) << text.substr(0, 3000);
+    for(const char* expected : {
+            "<dpiAwareness xmlns=\"\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\"\">PerMonitorV2</dpiAwareness>",
+            "<dpiAware xmlns=\"\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\"\">true</dpiAware>",
+            "<requestedExecutionLevel level=\"\"asInvoker\"\"",
+            "<supportedOS Id=\"\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"\"/>", // Windows 7
+            "<supportedOS Id=\"\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"\"/>", // Windows 8.1
+            "<supportedOS Id=\"\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"\"/>", // Windows 10 and 11
+        }) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    }
+    const std::string version = ORV_PROJECT_VERSION;
+    std::string commas = version;
+    for(std::size_t dot; (dot = commas.find('.')) != std::string::npos;) commas.replace(dot, 1, ", ");
+    EXPECT_NE(text.find(" FILEVERSION " + commas + ", 0\n"), std::string::npos) << commas;
+    EXPECT_NE(text.find(" PRODUCTVERSION " + commas + ", 0\n"), std::string::npos) << commas;
+    for(const std::string& value : {"\"FileVersion\", \"" + version + "\"", "\"ProductVersion\", \"" + version + "\"",
+                                    std::string("\"ProductName\", \"Orvanta Graphics\""),
+                                    std::string("\"FileDescription\", \"Orvanta Graphics: ")}) {
+        EXPECT_NE(text.find("VALUE " + value), std::string::npos) << value;
+    }
+    // The group's entries: "width height colors pad" in octal escapes, a width of 0 meaning 256.
+    std::set<int> sides;
+    const std::regex entry("\"\\\\([0-7]{3})\\\\([0-7]{3})\\\\000\\\\000\", 1, 32,");
+    for(std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it) {
+        const int width = std::stoi((*it)[1], nullptr, 8);
+        EXPECT_EQ(width, std::stoi((*it)[2], nullptr, 8)) << "not square";
+        sides.insert(width == 0 ? 256 : width);
+    }
+    EXPECT_EQ(sides, (std::set<int>{16, 24, 32, 48, 256}));
+}
+
+// The minimum Windows is 7 SP1: the PE header says 6.1, and nothing that Windows 7 lacks is
+// imported (the precise system time, Windows 8's, is looked up at run time).
+TEST(WindowsExecutable, AsksForWindows7) {
+    for(const char* variable : {"ORV_WINDOWS_PROGRAM", "ORV_WINDOWS_SIMULATOR"}) {
+        const ProcessResult dump =
+            runProcess({"/usr/bin/x86_64-w64-mingw32-objdump", "-p", environment(variable)}, ".", {}, 60.0);
+        ASSERT_EQ(dump.exitCode, 0) << dump.err;
+        for(const char* field : {"MajorOSystemVersion\t6\n", "MinorOSystemVersion\t1\n", "MajorSubsystemVersion\t6\n",
+                                 "MinorSubsystemVersion\t1\n"}) {
+            EXPECT_NE(dump.out.find(field), std::string::npos) << variable << ": " << field;
+        }
+        EXPECT_EQ(dump.out.find("GetSystemTimePreciseAsFileTime"), std::string::npos) << variable;
+    }
 }

@@ -155,7 +155,26 @@ std::string graphicsElement(const Options& o) {
     return element + "/>\n";
 }
 
-// Written beside the final name and renamed over it, so a reader never sees half a file.
+// Moves `from` over `to`, replacing it: std::rename does so on POSIX, while on Windows it
+// refuses an existing target ("File exists"), so the move there asks for the replacement.
+bool replaceFile(const char* from, const char* to) {
+#ifdef _WIN32
+    const auto wide = [](const char* text) {
+        std::wstring out(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0)), L'\0');
+        if(!out.empty()) MultiByteToWideChar(CP_UTF8, 0, text, -1, &out[0], static_cast<int>(out.size()));
+        return out;
+    };
+    if(MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    // The reason for the caller's message, as std::rename would leave it.
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return false;
+#else
+    return std::rename(from, to) == 0;
+#endif
+}
+
+// Written beside the final name and moved over it, so a reader never sees half a file.
 bool writeInitData(const Options& o, double userCredit, double userRac, const std::string& preferences) {
     APP_INIT_DATA data;
     data.major_version = 7;
@@ -181,7 +200,7 @@ bool writeInitData(const Options& o, double userCredit, double userRac, const st
     if(out == nullptr) return false;
     const int written = write_init_data_file(out, data);
     if(std::fclose(out) != 0 || written != 0) return false;
-    return std::rename("init_data.xml.tmp", INIT_DATA_FILE) == 0;
+    return replaceFile("init_data.xml.tmp", INIT_DATA_FILE);
 }
 
 // The search's status at `elapsed` seconds: the sky position sweeps in radians, the fraction

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -133,6 +134,37 @@ double parseDouble(const std::string& text) {
     return value;
 }
 
+// Stores the text of the init data element `name` in its field of `data`; other elements are
+// not used here.
+void assignField(const std::string& name, const std::string& value, APP_INIT_DATA& data) {
+    using Record = APP_INIT_DATA;
+    static const std::pair<const char*, int Record::*> integers[] = {{"major_version", &Record::major_version},
+                                                                     {"minor_version", &Record::minor_version},
+                                                                     {"release", &Record::release},
+                                                                     {"app_version", &Record::app_version},
+                                                                     {"slot", &Record::slot}};
+    static const std::pair<const char*, double Record::*> reals[] = {
+        {"wu_cpu_time", &Record::wu_cpu_time},
+        {"user_total_credit", &Record::user_total_credit},
+        {"user_expavg_credit", &Record::user_expavg_credit},
+        {"host_total_credit", &Record::host_total_credit},
+        {"host_expavg_credit", &Record::host_expavg_credit},
+        {"rsc_fpops_est", &Record::rsc_fpops_est},
+        {"rsc_fpops_bound", &Record::rsc_fpops_bound},
+        {"rsc_memory_bound", &Record::rsc_memory_bound},
+        {"rsc_disk_bound", &Record::rsc_disk_bound}};
+    static const std::pair<const char*, char(Record::*)[256]> texts[] = {{"app_name", &Record::app_name},
+                                                                         {"user_name", &Record::user_name},
+                                                                         {"team_name", &Record::team_name},
+                                                                         {"wu_name", &Record::wu_name}};
+    for(const auto& field : integers)
+        if(name == field.first) data.*field.second = parseInt(value);
+    for(const auto& field : reals)
+        if(name == field.first) data.*field.second = parseDouble(value);
+    for(const auto& field : texts)
+        if(name == field.first) copyText(data.*field.second, sizeof(data.*field.second), value.c_str());
+}
+
 // Parses the init data document into `data`; the message names what is wrong, as BOINC's parser
 // does, and nullptr is returned on success.
 const char* parseInitData(const std::string& text, APP_INIT_DATA& data) {
@@ -173,43 +205,7 @@ const char* parseInitData(const std::string& text, APP_INIT_DATA& data) {
             data.project_preferences = _strdup(preferences.c_str());
             continue;
         }
-        const std::string value = unescape(begin, end);
-        if(name == "major_version")
-            data.major_version = parseInt(value);
-        else if(name == "minor_version")
-            data.minor_version = parseInt(value);
-        else if(name == "release")
-            data.release = parseInt(value);
-        else if(name == "app_version")
-            data.app_version = parseInt(value);
-        else if(name == "app_name")
-            copyText(data.app_name, sizeof data.app_name, value.c_str());
-        else if(name == "user_name")
-            copyText(data.user_name, sizeof data.user_name, value.c_str());
-        else if(name == "team_name")
-            copyText(data.team_name, sizeof data.team_name, value.c_str());
-        else if(name == "wu_name")
-            copyText(data.wu_name, sizeof data.wu_name, value.c_str());
-        else if(name == "slot")
-            data.slot = parseInt(value);
-        else if(name == "wu_cpu_time")
-            data.wu_cpu_time = parseDouble(value);
-        else if(name == "user_total_credit")
-            data.user_total_credit = parseDouble(value);
-        else if(name == "user_expavg_credit")
-            data.user_expavg_credit = parseDouble(value);
-        else if(name == "host_total_credit")
-            data.host_total_credit = parseDouble(value);
-        else if(name == "host_expavg_credit")
-            data.host_expavg_credit = parseDouble(value);
-        else if(name == "rsc_fpops_est")
-            data.rsc_fpops_est = parseDouble(value);
-        else if(name == "rsc_fpops_bound")
-            data.rsc_fpops_bound = parseDouble(value);
-        else if(name == "rsc_memory_bound")
-            data.rsc_memory_bound = parseDouble(value);
-        else if(name == "rsc_disk_bound")
-            data.rsc_disk_bound = parseDouble(value);
+        assignField(name, unescape(begin, end), data);
     }
 }
 
@@ -373,8 +369,17 @@ int diagnostics_cycle_logs() {
 }
 
 double dtime() {
+    // The precise clock where Windows has it (8 and later), looked up rather than imported so that
+    // the program starts on Windows 7; there, the system time (in steps of the timer resolution,
+    // which SDL sets to 1 ms).
+    using SystemTimeFunction = VOID(WINAPI*)(LPFILETIME);
+    static const SystemTimeFunction systemTime = [] {
+        const FARPROC precise = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime");
+        return precise != nullptr ? reinterpret_cast<SystemTimeFunction>(reinterpret_cast<void*>(precise))
+                                  : &GetSystemTimeAsFileTime;
+    }();
     FILETIME now;
-    GetSystemTimePreciseAsFileTime(&now);
+    systemTime(&now);
     ULARGE_INTEGER ticks;
     ticks.LowPart = now.dwLowDateTime;
     ticks.HighPart = now.dwHighDateTime;

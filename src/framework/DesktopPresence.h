@@ -1,0 +1,34 @@
+// How the program's window presents itself to the desktop beyond SDL's defaults: the window
+// class BOINC's Windows screensaver looks for, a topmost full-screen window without a cursor
+// while the program stands in for the screensaver, and a message box for a fatal problem where
+// somebody is watching (the Windows program has no console). Needs SDL; no GL.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+class DesktopPresence {
+public:
+    // The class BOINC's graphics library registers its windows under: BOINC's Windows
+    // screensaver finds the graphics window by it (and closes it with WM_CLOSE).
+    static const char* const WINDOW_CLASS;
+
+    // Names the window class SDL registers (Windows; nothing elsewhere). SDL names it once, when
+    // its video starts: call before SDL_Init.
+    static void registerWindowClass();
+
+    // For full screen in screensaver or demo mode, just before the switch: the cursor hidden,
+    // and the window topmost when it stands in for the screensaver (Windows: BOINC's own
+    // screensaver window is topmost).
+    static void presentFullscreen(SDL_Window* window, bool screensaver);
+    // Shows the cursor again; for the program's end (safe when it was never hidden).
+    static void restoreCursor();
+
+    // On Windows: `message` in a message box, which returns once it is dismissed; for where a
+    // user is watching (ErrorHandler's fatal notifier). Nothing elsewhere.
+    static void showFatalMessage(const std::string& message);
+
+private:
+    static bool s_cursorHidden;
+};
