@@ -61,6 +61,16 @@ private:
 
 bool isWhite(int r, int g, int b) { return r > 240 && g > 240 && b > 240; }
 
+// Where the window's upper left corner lies on the screen.
+bool screenPosition(unsigned long window, int& x, int& y) {
+    Display* display = XOpenDisplay(nullptr);
+    if(display == nullptr) return false;
+    Window child = 0;
+    const bool found = XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    XCloseDisplay(display);
+    return found;
+}
+
 class Redraw : public ProgramTest {
 public:
     // For the cases' changes.
@@ -78,6 +88,8 @@ protected:
         m_window = window();
         ASSERT_NE(m_window, 0ul) << log();
         ASSERT_TRUE(waitForMoreFrames(1)) << log();
+        // The pointer over the window, where the keys go.
+        ASSERT_EQ(xdotool({"mousemove", "--window", std::to_string(m_window), "500", "400"}).exitCode, 0);
         ASSERT_EQ(xdotool({"key", "i"}).exitCode, 0);
         ASSERT_TRUE(becomesQuiet(60.0)) << "frames go on at the start";
     }
@@ -154,9 +166,11 @@ const Change kChanges[] = {
      },
      true},
     {"Expose",
-     [](Redraw&, unsigned long) {
+     [](Redraw&, unsigned long window) {
          // A window over a corner of the program's, then gone: the X server asks for the corner.
-         Cover cover(128, 128, 200, 150);
+         int x = 0, y = 0;
+         if(!screenPosition(window, x, y)) return false;
+         Cover cover(x, y, 200, 150);
          return cover.made();
      },
      true},
@@ -200,8 +214,9 @@ TEST_F(Redraw, AnUncoveredCornerIsDrawnAgain) {
     ASSERT_NE(display, nullptr);
     const unsigned long root = DefaultRootWindow(display);
     XCloseDisplay(display);
-    // The window's upper left corner on the screen (it is centred), with the logo in it.
-    const int x = (orvtest::kScreenWidth - 1024) / 2, y = (orvtest::kScreenHeight - 768) / 2;
+    // The window's upper left corner on the screen, with the logo in it.
+    int x = 0, y = 0;
+    ASSERT_TRUE(screenPosition(m_window, x, y));
     const int w = 200, h = 150;
     const Image before = capture(root);
     ASSERT_EQ(before.width, orvtest::kScreenWidth) << log();

@@ -126,7 +126,10 @@ TEST_P(HeldStatus, TheLogsGrowByAFewLinesOnly) {
     EXPECT_EQ(said, 1u) << diagnostics();
     EXPECT_LE(lines, static_cast<std::size_t>(held / interval) + 2) << added;
     EXPECT_EQ(diagnostics().find("parser error"), std::string::npos) << "libxml2 wrote on its own\n" << diagnostics();
-    // Still drawing: a key brings its frame.
+    // Still drawing: a key brings its frame (the pointer over the window, so that it gets the key).
+    const unsigned long id = window();
+    ASSERT_NE(id, 0ul);
+    ASSERT_EQ(xdotool({"mousemove", "--window", std::to_string(id), "20", "20"}).exitCode, 0);
     ASSERT_EQ(xdotool({"key", "c"}).exitCode, 0);
     ASSERT_TRUE(waitForMoreFrames(1)) << log();
     expectEndOnSigterm(10.0);
