@@ -11,6 +11,29 @@
 #include <utility>
 #include <vector>
 
+namespace {
+// The string value of `node`, entity references in-line; "" (and the line) when it has none.
+std::string nodeText(xmlDocPtr document, xmlNodePtr node) {
+    // In-line substitution turns entity references back into their text.
+    // A namespace node is no real node and has no children: its string value is its URI.
+    xmlChar* text = node->type == XML_NAMESPACE_DECL ? xmlStrdup(reinterpret_cast<xmlNsPtr>(node)->href)
+                                                     : xmlNodeListGetString(document, node->children, 1);
+    std::string content;
+    try {
+        if(text == nullptr) throw std::ios_base::failure("no content");
+        std::ostringstream stream;
+        stream.exceptions(std::ios::failbit | std::ios::badbit);
+        stream << reinterpret_cast<const char*>(text);
+        content = stream.str();
+    } catch(const std::ios_base::failure&) {
+        std::cerr << "Error converting XPath node content!" << std::endl;
+        content.clear();
+    }
+    if(text != nullptr) xmlFree(text);
+    return content;
+}
+} // namespace
+
 Libxml2Adapter::Libxml2Adapter() : m_xmlDocument(nullptr) {}
 
 Libxml2Adapter::~Libxml2Adapter() {
@@ -68,22 +91,7 @@ std::string Libxml2Adapter::getSingleNodeContentByXPath(std::string xpath) {
     } else if(nodeCount > 1) {
         std::cerr << "More than node found using XPath expression: " << xpath << std::endl;
     } else {
-        xmlNodePtr node = result->nodesetval->nodeTab[0];
-        // In-line substitution turns entity references back into their text.
-        // A namespace node is no real node and has no children: its string value is its URI.
-        xmlChar* text = node->type == XML_NAMESPACE_DECL ? xmlStrdup(reinterpret_cast<xmlNsPtr>(node)->href)
-                                                         : xmlNodeListGetString(m_xmlDocument, node->children, 1);
-        try {
-            if(text == nullptr) throw std::ios_base::failure("no content");
-            std::ostringstream stream;
-            stream.exceptions(std::ios::failbit | std::ios::badbit);
-            stream << reinterpret_cast<const char*>(text);
-            content = stream.str();
-        } catch(const std::ios_base::failure&) {
-            std::cerr << "Error converting XPath node content!" << std::endl;
-            content.clear();
-        }
-        if(text != nullptr) xmlFree(text);
+        content = nodeText(m_xmlDocument, result->nodesetval->nodeTab[0]);
     }
 
     xmlFree(expression);

@@ -35,7 +35,8 @@ void XmlErrorCapture::take(const std::string& text) {
 }
 
 void XmlErrorCapture::structured(void* capture, xmlErrorPtr error) {
-    if(capture == nullptr || error == nullptr) return;
+    // A warning (a relative namespace URI, say) is no fault of the document's data.
+    if(capture == nullptr || error == nullptr || error->level == XML_ERR_WARNING) return;
     static_cast<XmlErrorCapture*>(capture)->take(error->message != nullptr ? error->message : "unknown XML error");
 }
 

@@ -1,6 +1,7 @@
 // Takes libxml2's own error reports on this thread while the object lives, so that they reach
 // our log through the caller (counted like any repeated message) instead of libxml2 writing
-// them to standard error itself. The handlers that were set before are set again at the end.
+// them to standard error itself (warnings are dropped). The handlers that were set before are set
+// again at the end.
 #pragma once
 
 #include <libxml/xmlerror.h>

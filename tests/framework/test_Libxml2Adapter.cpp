@@ -104,6 +104,23 @@ TEST(Libxml2AdapterTest, MalformedDocumentKeepsTheEarlierOne) {
     EXPECT_EQ(query(adapter, "/a/@v").result, "1");
 }
 
+// libxml2's own report comes as one line of ours before the adapter's, and a document that stays
+// broken has it counted, not repeated; libxml2 itself writes nothing (no "parser error" lines).
+TEST(Libxml2AdapterTest, LibxmlReportsComeThroughOurCountedLine) {
+    Libxml2Adapter adapter;
+    const std::string xmlError = "Libxml2Adapter::setXmlDocument() : XML error: ";
+    const std::vector<std::string> first = orvtest::splitLines(load(adapter, "<a><b></a>"));
+    ASSERT_EQ(first.size(), 2u) << ::testing::PrintToString(first);
+    EXPECT_EQ(first[0].rfind(xmlError + "Opening and ending tag mismatch", 0), 0u) << first[0];
+    EXPECT_EQ(first[1], "Document couldn't be parsed!");
+    EXPECT_EQ(load(adapter, "<a><b></a>"), "Document couldn't be parsed!\n");
+    EXPECT_EQ(load(adapter, "<a><b></a>"), "Document couldn't be parsed!\n");
+    const std::vector<std::string> good = orvtest::splitLines(load(adapter, "<a/>"));
+    ASSERT_EQ(good.size(), 1u) << ::testing::PrintToString(good);
+    EXPECT_EQ(good[0].rfind(xmlError, 0), 0u);
+    EXPECT_NE(good[0].find(" \u2026 repeated 2 times in the last "), std::string::npos) << good[0];
+}
+
 TEST(Libxml2AdapterTest, SecondDocumentReplacesTheFirst) {
     Libxml2Adapter adapter;
     ASSERT_EQ(load(adapter, "<a v=\"1\"/>"), "");

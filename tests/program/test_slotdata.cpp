@@ -229,10 +229,9 @@ TEST_F(SlotDataTest, InitDataNestedTwoThousandDeepIsRefused) {
     start();
     ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0 || !running(); }, 120.0) && frames() > 0) << log();
     ASSERT_TRUE(waitForLog(line)) << log();
-    // Said by each reader of the file, once: the window's (for the preferences) and the scene's.
+    // Said once: the one reader of the file does not parse an unchanged file again.
     const std::size_t atStart = countLines(log(), line);
-    EXPECT_GE(atStart, 1u);
-    EXPECT_LE(atStart, 2u) << log();
+    EXPECT_EQ(atStart, 1u) << log();
 
     prepareSlot();
     nestInitData(slot().file("init_data.xml"), 2000);
