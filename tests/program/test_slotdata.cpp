@@ -130,8 +130,9 @@ TEST_P(HeldStatus, TheLogsGrowByAFewLinesOnly) {
     const unsigned long id = window();
     ASSERT_NE(id, 0ul);
     ASSERT_EQ(xdotool({"mousemove", "--window", std::to_string(id), "20", "20"}).exitCode, 0);
+    const unsigned long long drawn = frames();
     ASSERT_EQ(xdotool({"key", "c"}).exitCode, 0);
-    ASSERT_TRUE(waitForMoreFrames(1)) << log();
+    ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > drawn || !running(); }, 60.0) && frames() > drawn) << log();
     expectEndOnSigterm(10.0);
 }
 
