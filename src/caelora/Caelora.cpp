@@ -600,14 +600,18 @@ double Caelora::statusClock() const {
 
 bool Caelora::noteStatus(const char* logSource, bool decoded, bool plausible) {
     const std::string text = m_BoincAdapter.applicationInformation();
+    const double now = statusClock();
+    std::vector<std::string> reports;
     if(!plausible && text != m_RejectedStatusText) {
         m_RejectedStatusText = text;
-        ErrorHandler::record(std::string(logSource) +
-                                 "::refreshBOINCInformation() : implausible search status ignored "
-                                 "(a value is not a number or out of range); the last good values stay",
-                             ErrorHandler::WARN);
+        reports = m_ImplausibleReports.pass(std::string(logSource) +
+                                                "::refreshBOINCInformation() : implausible search status ignored "
+                                                "(a value is not a number or out of range); the last good values stay",
+                                            now);
+    } else if(plausible) {
+        reports = m_ImplausibleReports.settle(now);
     }
-    const double now = statusClock();
+    for(const std::string& report : reports) ErrorHandler::record(report, ErrorHandler::WARN);
     const StatusState before = m_StatusState;
     if(decoded && plausible && (m_StatusState == STATUS_WAITING || text != m_LastStatusText)) {
         m_LastStatusText = text;

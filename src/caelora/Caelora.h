@@ -8,6 +8,7 @@
 #include "AttributeInputAdapter.h"
 #include "HUDText.h"
 #include "RenderTask.h"
+#include "RepeatLimiter.h"
 
 #include <GL/glew.h>
 #include <SDL_ttf.h>
@@ -369,6 +370,9 @@ private:
     std::string m_LastStatusText;
     double m_LastStatusTime = 0;
     std::string m_RejectedStatusText;
+    // A new implausible text at every update (a value that keeps changing) is counted, not
+    // written each time.
+    RepeatLimiter m_ImplausibleReports;
 
     // The factory shared by the builders while `initialize` runs; null otherwise.
     ResourceFactory* m_resources = nullptr;

@@ -366,7 +366,7 @@ TEST_F(GravityPanel, WaitingAndStaleStatesReplaceTheNumbersAndGoWhenAStatusComes
     EXPECT_TRUE(markerCentre(57.29577957855229, -28.647889789276146, dx, dy));
 }
 
-TEST_F(GravityPanel, ImplausibleNumbersAreReportedOnceAndLeaveTheLastGoodLines) {
+TEST_F(GravityPanel, ImplausibleNumbersAreReportedOnceThenCountedAndLeaveTheLastGoodLines) {
     initialize();
     update(status(1, -0.5, 0.5, 10));
     const double inf = std::numeric_limits<double>::infinity();
@@ -381,13 +381,18 @@ TEST_F(GravityPanel, ImplausibleNumbersAreReportedOnceAndLeaveTheLastGoodLines) 
         "<graphics_info>\n  <skypos_rac>nan</skypos_rac>\n  <skypos_dec>-inf</skypos_dec>\n"
         "  <fraction_done>0.5</fraction_done>\n  <cpu_time>10</cpu_time>\n</graphics_info>\n",
     };
+    bool first = true;
     for(const std::string& text : bad) {
         SCOPED_TRACE(text);
         m_scene->now += 1.0;
         const std::string err = update(text) + refresh();
-        // One report per status, however often it is read.
-        EXPECT_EQ(orvtest::splitLines(err).size(), 1u) << err;
-        EXPECT_NE(err.find("implausible search status ignored"), std::string::npos) << err;
+        // One report, however often a status is read; the statuses after it, another text at
+        // every update, are counted, not written each.
+        EXPECT_EQ(orvtest::splitLines(err).size(), first ? 1u : 0u) << err;
+        if(first) {
+            EXPECT_NE(err.find("implausible search status ignored"), std::string::npos) << err;
+        }
+        first = false;
         EXPECT_EQ(m_scene->m_WUSkyPosRightAscension, "Ascension: 57.30 deg");
         EXPECT_EQ(m_scene->m_WUSkyPosDeclination, "Declination: -28.65 deg");
         EXPECT_EQ(m_scene->m_WUPercentDone, "Completed: 50.00 %");
@@ -399,4 +404,11 @@ TEST_F(GravityPanel, ImplausibleNumbersAreReportedOnceAndLeaveTheLastGoodLines) 
     m_scene->now += 20.0;
     refresh();
     EXPECT_EQ(m_scene->m_StatusState, Caelora::STATUS_STALE);
+    // A good status again writes the count of those that were not written.
+    const std::string err = update(status(1, -0.5, 0.6, 20));
+    EXPECT_NE(err.find("implausible search status ignored (a value is not a number or out of range); the last "
+                       "good values stay \u2026 repeated " +
+                       std::to_string(std::size(bad) - 1) + " times in the last"),
+              std::string::npos)
+        << err;
 }

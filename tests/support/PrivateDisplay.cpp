@@ -52,6 +52,48 @@ int decodeStatus(int status) {
     return -1;
 }
 
+// Starts one Xvfb on a free display; returns its number, or "" with the server's last words.
+std::string startServer(const std::string& screen, pid_t& pid, std::string& failure) {
+    char logName[] = "/tmp/orvtest-xvfb-XXXXXX";
+    const int log = ::mkstemp(logName);
+    if(log >= 0) ::unlink(logName);
+    int ready[2];
+    if(::pipe(ready) != 0) throw std::runtime_error("pipe failed");
+    const std::string fd = std::to_string(ready[1]);
+    pid = ::fork();
+    if(pid < 0) throw std::runtime_error("fork failed");
+    if(pid == 0) {
+        ::close(ready[0]);
+        const int devnull = ::open("/dev/null", O_RDWR);
+        if(devnull >= 0) {
+            ::dup2(devnull, 0);
+            ::dup2(devnull, 1);
+            ::dup2(log >= 0 ? log : devnull, 2);
+        }
+        std::vector<const char*> argv = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                                         screen.c_str(), "-nolisten",  "tcp",      "-noreset"};
+        for(const std::string& option : PrivateDisplay::serverOptions()) argv.push_back(option.c_str());
+        argv.push_back(nullptr);
+        ::execvp("Xvfb", const_cast<char* const*>(argv.data()));
+        ::_exit(127);
+    }
+    ::close(ready[1]);
+    std::string number;
+    char c;
+    pollfd wait{ready[0], POLLIN, 0};
+    while(::poll(&wait, 1, 20000) > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(ready[0]);
+    if(number.empty()) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+        char text[512] = {};
+        if(log >= 0 && ::pread(log, text, sizeof text - 1, 0) > 0) failure = text;
+    }
+    if(log >= 0) ::close(log);
+    return number;
+}
+
 } // namespace
 
 double monotonicSeconds() {
@@ -77,38 +119,13 @@ PrivateDisplay::PrivateDisplay(int width, int height) {
         return;
     }
 
-    int ready[2];
-    if(::pipe(ready) != 0) throw std::runtime_error("pipe failed");
+    // Several test programs start servers at once; a server that loses the race for a display
+    // number (or fails for another passing reason) is tried again before the test gives up.
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const std::string fd = std::to_string(ready[1]);
-    m_pid = ::fork();
-    if(m_pid < 0) throw std::runtime_error("fork failed");
-    if(m_pid == 0) {
-        ::close(ready[0]);
-        const int devnull = ::open("/dev/null", O_RDWR);
-        if(devnull >= 0) {
-            ::dup2(devnull, 0);
-            ::dup2(devnull, 1);
-            ::dup2(devnull, 2);
-        }
-        std::vector<const char*> argv = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                                         screen.c_str(), "-nolisten",  "tcp",      "-noreset"};
-        for(const std::string& option : serverOptions()) argv.push_back(option.c_str());
-        argv.push_back(nullptr);
-        ::execvp("Xvfb", const_cast<char* const*>(argv.data()));
-        ::_exit(127);
-    }
-    ::close(ready[1]);
     std::string number;
-    char c;
-    pollfd wait{ready[0], POLLIN, 0};
-    while(::poll(&wait, 1, 20000) > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(ready[0]);
-    if(number.empty()) {
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-        throw std::runtime_error("Xvfb did not start");
-    }
+    std::string failure;
+    for(int attempt = 0; attempt < 3 && number.empty(); ++attempt) number = startServer(screen, m_pid, failure);
+    if(number.empty()) throw std::runtime_error("Xvfb did not start: " + failure);
     m_name = ":" + number;
     ::setenv("DISPLAY", m_name.c_str(), 1);
     ::setenv(kPrivateDisplay, m_name.c_str(), 1);
