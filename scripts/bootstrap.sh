@@ -12,6 +12,8 @@ PACKAGES=(
   libx11-dev
   # the resource generator decodes the committed PNG images
   libpng-dev
+  # the text tests shape and draw their reference renderings with HarfBuzz and FreeType directly
+  libharfbuzz-dev libfreetype-dev
   # tests: GoogleTest, a virtual X server with Mesa's software renderer, X input and queries
   libgtest-dev xvfb xauth libgl1-mesa-dri xdotool x11-utils
   # a small window manager: minimizing the window in the whole-program tests

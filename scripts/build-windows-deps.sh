@@ -91,10 +91,11 @@ source_of() {  # name binary-package source-package
 source_of zlib zlib1g-dev zlib
 source_of freetype libfreetype-dev freetype
 source_of sdl2 libsdl2-dev libsdl2
+source_of harfbuzz libharfbuzz-dev harfbuzz
 source_of sdl2_ttf libsdl2-ttf-dev libsdl2-ttf
 source_of glew libglew-dev glew
 source_of libxml2 libxml2-dev libxml2
-NAMES=(zlib freetype sdl2 sdl2_ttf glew libxml2)
+NAMES=(zlib freetype sdl2 harfbuzz sdl2_ttf glew libxml2)
 
 # The build recipe is part of the key as well: a changed recipe makes a new prefix.
 recipe_hash=$({ cat "$0" cmake/x86_64-w64-mingw32.cmake; declare -f orv_source_dir orv_fetch_source; } | sha256sum | cut -c1-12)
@@ -157,10 +158,32 @@ cmake_build "$src" freetype -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISA
 src=$(fetch sdl2)
 cmake_build "$src" sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=OFF
 
-# SDL2_ttf on the FreeType above, without HarfBuzz (the program shapes no complex scripts).
+# HarfBuzz: its one amalgamated source file on the FreeType above, Windows' own threads, no
+# exceptions or RTTI (as SDL2_ttf's bundled build makes it).
+src=$(fetch harfbuzz)
+"$HOST-g++-posix" -O2 -DNDEBUG -DHAVE_FREETYPE=1 -fno-rtti -fno-exceptions -fno-threadsafe-statics \
+  -I"$PREFIX/include/freetype2" -c "$src/src/harfbuzz.cc" -o "$WORK/harfbuzz.o"
+"$HOST-ar" rcs "$PREFIX/lib/libharfbuzz.a" "$WORK/harfbuzz.o"
+mkdir -p "$PREFIX/include/harfbuzz" "$PREFIX/lib/cmake/harfbuzz"
+cp "$src"/src/hb.h "$src"/src/hb-*.h "$PREFIX/include/harfbuzz/"
+# SDL2_ttf's package configuration asks for HarfBuzz's: the archive, FreeType after it.
+cat > "$PREFIX/lib/cmake/harfbuzz/harfbuzz-config.cmake" <<'EOF'
+get_filename_component(_hb_prefix "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
+if(NOT TARGET harfbuzz::harfbuzz)
+  add_library(harfbuzz::harfbuzz STATIC IMPORTED)
+  set_target_properties(harfbuzz::harfbuzz PROPERTIES
+    IMPORTED_LOCATION "${_hb_prefix}/lib/libharfbuzz.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${_hb_prefix}/include/harfbuzz"
+    INTERFACE_LINK_LIBRARIES "${_hb_prefix}/lib/libfreetype.a;${_hb_prefix}/lib/libz.a")
+endif()
+set(harfbuzz_FOUND TRUE)
+EOF
+
+# SDL2_ttf on the FreeType and HarfBuzz above: names in every script are shaped.
 src=$(fetch sdl2_ttf)
-cmake_build "$src" sdl2_ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF \
-  -DFREETYPE_INCLUDE_DIRS="$PREFIX/include/freetype2" -DFREETYPE_LIBRARY="$PREFIX/lib/libfreetype.a"
+cmake_build "$src" sdl2_ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON -DSDL2TTF_SAMPLES=OFF \
+  -DFREETYPE_INCLUDE_DIRS="$PREFIX/include/freetype2" -DFREETYPE_LIBRARY="$PREFIX/lib/libfreetype.a" \
+  -Dharfbuzz_INCLUDE_PATH="$PREFIX/include/harfbuzz" -Dharfbuzz_LIBRARY="$PREFIX/lib/libharfbuzz.a"
 
 # GLEW: the one generated source file, compiled as a static archive.
 src=$(fetch glew)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs INSIDE the Debian 11 build root (scripts/package-linux.sh copies it there): builds, from
 # Debian 12's source packages (the versions the project is developed with), what Debian 11 ships
-# too old or only as shared objects: SDL2, SDL2_ttf, FreeType, GLEW and libxml2, as static
-# archives configured for what the program uses (X11 video, no audio, no network access in the
-# XML reader, no font shaping). Everything goes to /opt/orv;
+# too old or only as shared objects: SDL2, SDL2_ttf, FreeType, HarfBuzz, GLEW and libxml2, as
+# static archives configured for what the program uses (X11 video, no audio, no network access in
+# the XML reader, text shaping with HarfBuzz on FreeType). Everything goes to /opt/orv;
 # Debian's copyright file of each source package goes to /opt/orv/notices for the package's
 # NOTICES, and the source package versions to /opt/orv/notices/VERSIONS.
 #
@@ -14,7 +14,7 @@ JOBS=$2
 SOURCE_RELEASE=bookworm
 PREFIX=/opt/orv
 WORK=/build/deps
-SOURCES=(libsdl2 libsdl2-ttf freetype glew libxml2)
+SOURCES=(libsdl2 libsdl2-ttf freetype harfbuzz glew libxml2)
 
 export DEBIAN_FRONTEND=noninteractive
 # Beside this script: the fetching and the long-step helpers (scripts/lib.sh).
@@ -77,11 +77,32 @@ quiet sdl2 ./configure --prefix="$PREFIX" --disable-shared --enable-static \
 quiet sdl2 make -j"$JOBS"
 quiet sdl2 make install
 
+log "HarfBuzz"
+enter harfbuzz
+# The library is its one amalgamated source file, compiled on the FreeType above with POSIX
+# threads (no C++ runtime needed), no exceptions or RTTI, as SDL2_ttf's own bundled build does.
+quiet harfbuzz g++ $CXXFLAGS -DNDEBUG -DHAVE_FREETYPE=1 -DHAVE_PTHREAD=1 -fno-rtti -fno-exceptions \
+  -fno-threadsafe-statics -I"$PREFIX/include/freetype2" -c src/harfbuzz.cc -o "$WORK/harfbuzz.o"
+quiet harfbuzz ar rcsD "$PREFIX/lib/libharfbuzz.a" "$WORK/harfbuzz.o"
+install -d "$PREFIX/include/harfbuzz"
+install -m 644 src/hb.h src/hb-*.h "$PREFIX/include/harfbuzz/"
+hb_version=$(sed -n 's/^#define HB_VERSION_STRING "\(.*\)"/\1/p' src/hb-version.h)
+# Everything the static archive needs on the link line itself: SDL2_ttf's configure links a test
+# program against these flags alone.
+cat >"$PREFIX/lib/pkgconfig/harfbuzz.pc" <<EOF
+prefix=$PREFIX
+Name: harfbuzz
+Description: HarfBuzz text shaping library (static, on FreeType)
+Version: $hb_version
+Libs: -L\${prefix}/lib -lharfbuzz -lfreetype -lm -lpthread
+Cflags: -I\${prefix}/include/harfbuzz
+EOF
+
 log "SDL2_ttf"
 enter libsdl2-ttf
 [ -x configure ] || quiet sdl2-ttf autoreconf -fi
 quiet sdl2-ttf ./configure --prefix="$PREFIX" --disable-shared --enable-static \
-  --disable-harfbuzz --disable-freetype-builtin --disable-harfbuzz-builtin
+  --enable-harfbuzz --disable-freetype-builtin --disable-harfbuzz-builtin
 quiet sdl2-ttf make -j"$JOBS"
 quiet sdl2-ttf make install
 

@@ -18,6 +18,7 @@ components=(
   "SDL2|linked statically|source package libsdl2 $(source_version libsdl2) (Debian 12)|opt/orv/notices/libsdl2.copyright"
   "SDL2_ttf|linked statically|source package libsdl2-ttf $(source_version libsdl2-ttf) (Debian 12)|opt/orv/notices/libsdl2-ttf.copyright"
   "FreeType|linked statically|source package freetype $(source_version freetype) (Debian 12)|opt/orv/notices/freetype.copyright"
+  "HarfBuzz|linked statically|source package harfbuzz $(source_version harfbuzz) (Debian 12)|opt/orv/notices/harfbuzz.copyright"
   "GLEW|linked statically|source package glew $(source_version glew) (Debian 12)|opt/orv/notices/glew.copyright"
   "libxml2|linked statically|source package libxml2 $(source_version libxml2) (Debian 12)|opt/orv/notices/libxml2.copyright"
   "OpenGL Mathematics (GLM)|compiled in (headers)|libglm-dev $(binary_version libglm-dev) (Debian 11)|usr/share/doc/libglm-dev/copyright"
@@ -49,6 +50,12 @@ rule "Orvanta graphics: the data compiled into the program"
 cat "$source/resources/SOURCES.md"
 
 licences=()
+# The embedded fonts' licences (their origins are in the data's table above).
+for file in "$source"/resources/fonts/LICENSE-*.txt; do
+  rule "Embedded font licence: $(basename "$file" .txt | sed 's/^LICENSE-//')"
+  cat "$file"
+  while IFS= read -r licence; do licences+=("$licence"); done < <(grep -o '/usr/share/common-licenses/[A-Za-z0-9.+-]*' "$file" | sed 's/[.]$//' | sort -u)
+done
 for entry in "${components[@]}"; do
   IFS='|' read -r name _ package file <<<"$entry"
   [ -f "$root/$file" ] || { echo "notices: $file is missing in the build root" >&2; exit 1; }

@@ -45,6 +45,11 @@ notice() {  # title file
   notice "Orvanta graphics: GPL-3.0-or-later" LICENSE
   notice "Embedded data and images" resources/SOURCES.md
   notice "Liberation Sans (embedded font)" resources/fonts/LICENSE-LiberationSans.txt
+  for file in resources/fonts/LICENSE-*.txt; do
+    [ "$file" = resources/fonts/LICENSE-LiberationSans.txt ] && continue
+    notice "$(basename "$file" .txt | sed 's/^LICENSE-//') (embedded fallback font)" "$file"
+  done
+  notice "Apache License 2.0 (the Droid Sans Fallback font's)" /usr/share/common-licenses/Apache-2.0
   for file in "$deps"/licences/*.copyright; do
     notice "$(basename "$file" .copyright) (Debian copyright file of the source package)" "$file"
   done

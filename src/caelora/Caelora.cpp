@@ -83,6 +83,16 @@ std::string fittedLine(const std::string& text, GLfloat width, TTF_Font* font) {
     return fitted.empty() ? text : fitted;
 }
 
+// The display's scale where the window's pixels do not carry it already: on Windows, whose
+// DPI-aware windows get physical pixels, the display's DPI over 96; 1 elsewhere.
+GLfloat displayScale() {
+#ifdef _WIN32
+    float dpi = 0.0f;
+    if(SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) == 0 && dpi > 96.0f) return dpi / 96.0f;
+#endif
+    return 1.0f;
+}
+
 // One line of this scene's log: "Caelora::<operation>() : <text>".
 void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
     ErrorHandler::record("Caelora::" + operation + "() : " + text, type);
@@ -121,6 +131,7 @@ Caelora::Caelora(std::string sharedMemoryAreaIdentifier)
     : AbstractGraphicsEngine(std::move(sharedMemoryAreaIdentifier)) {}
 
 Caelora::~Caelora() {
+    m_TextRenderer.close();
     closeFont(m_FontHeader, m_FontHeaderStream);
     closeFont(m_FontText, m_FontTextStream);
 }
@@ -158,6 +169,9 @@ void Caelora::initialize(int width, int height, const Resource* font) {
                 openFont(TTF_FONT_LOAD_TEXT_POINT_SIZE, "Could not construct text font face from in memory resource!",
                          m_FontTextStream, "Caelora");
         }
+        if(m_TextRenderer.mainFont() != m_FontText) m_TextRenderer.open(m_FontText, TTF_FONT_LOAD_TEXT_POINT_SIZE);
+        m_help.setFont(m_FontText);
+        m_help.place(m_HudWidth, m_HudHeight);
     }
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, PIXEL_UNPACK_BOUNDARY);
@@ -167,6 +181,7 @@ void Caelora::initialize(int width, int height, const Resource* font) {
     ResourceFactory factory;
     m_resources = &factory;
     make_logo();
+    refreshLocalBOINCInformation();
     make_user_info();
     for(const SkyLayer& layer : layerTable()) makeLayer(static_cast<Features>(layer.key));
     make_search_marker(static_cast<GLfloat>(m_CurrentRightAscension), static_cast<GLfloat>(m_CurrentDeclination),
@@ -228,12 +243,29 @@ void Caelora::resize(int width, int height) {
     }
 
     TransformGlobals::setClientScreenDimensions(height, width);
-    m_YStartPosTop = static_cast<GLfloat>(height) - HUD_MARGIN;
-    m_XStartPosRight = static_cast<GLfloat>(width) - HUD_MARGIN;
+    m_HudScale = hudScale(width, height, displayScale());
+    m_HudWidth = static_cast<GLfloat>(width) / m_HudScale;
+    m_HudHeight = static_cast<GLfloat>(height) / m_HudScale;
+    m_YStartPosTop = m_HudHeight - HUD_MARGIN;
+    m_XStartPosRight = m_HudWidth - HUD_MARGIN;
     m_RefreshSearchMarker = true;
 
     glViewport(0, 0, width, height);
     configTransformMatrices();
+    m_help.place(m_HudWidth, m_HudHeight);
+    // A resize after the start: the head-up parts move to the new edges; everything else stays.
+    if(m_user_info != nullptr) {
+        make_logo();
+        make_user_info();
+    }
+}
+
+GLfloat Caelora::hudScale(int width, int height, GLfloat displayScale) {
+    GLfloat scale = std::max(1.0f, static_cast<GLfloat>(height) / HUD_REFERENCE_HEIGHT) * std::max(1.0f, displayScale);
+    // Too narrow for the head-up parts at that scale: as large as they fit, down to half.
+    const GLfloat fitting = static_cast<GLfloat>(width) / HUD_MIN_WIDTH;
+    if(scale > fitting) scale = std::max(0.5f, fitting);
+    return scale;
 }
 
 void Caelora::configTransformMatrices() {
@@ -242,8 +274,12 @@ void Caelora::configTransformMatrices() {
     m_perspective_projection =
         glm::perspective(m_viewpt_fov, m_aspect, PERSPECTIVE_NEAR_FRUSTUM_DISTANCE, PERSPECTIVE_FAR_FRUSTUM_DISTANCE);
     m_perspective_projection[3][3] = 1.0f;
-    m_orthographic_projection = glm::ortho(0.0f, static_cast<float>(TransformGlobals::getClientScreenWidth()), 0.0f,
-                                           static_cast<float>(TransformGlobals::getClientScreenHeight()), -1.0f, 1.0f);
+    // The head-up display in its own units over the whole window (the client size before the first
+    // resize has set them).
+    const GLfloat width = m_HudWidth > 0 ? m_HudWidth : static_cast<GLfloat>(TransformGlobals::getClientScreenWidth());
+    const GLfloat height =
+        m_HudHeight > 0 ? m_HudHeight : static_cast<GLfloat>(TransformGlobals::getClientScreenHeight());
+    m_orthographic_projection = glm::ortho(0.0f, width, 0.0f, height, -1.0f, 1.0f);
 }
 
 void Caelora::render(double timeOfDay) {
@@ -253,10 +289,11 @@ void Caelora::render(double timeOfDay) {
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    m_view = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -m_viewpt_radius));
+    m_view_camera.advance(timeOfDay);
+    m_view = m_view_camera.view();
     m_view_earth = m_view;
 
-    if(m_viewpt_radius >= AUTO_ROTATE_TRIGGER_RADIUS) {
+    if(m_view_camera.distance() >= AUTO_ROTATE_TRIGGER_RADIUS) {
         if(m_framecount % AUTO_ROTATE_FRAME_COUNT == 0) {
             // Components in [-1, 1] from draws in 0 ... 32767, x first.
             const GLfloat x = 2.0f * static_cast<GLfloat>(std::rand() % 32768) / 32767.0f - 1.0f;
@@ -334,30 +371,31 @@ void Caelora::mouseMoveEvent(int deltaX, int deltaY, MouseButton buttonPressed) 
     }
 }
 
-void Caelora::mouseWheelEvent(int pos) { (void)pos; }
+void Caelora::mouseWheelEvent(int pos) { m_view_camera.wheel(static_cast<float>(pos)); }
 
 void Caelora::rotateSphere(int relativeRotation, int relativeElevation) {
-    const GLfloat ROTATION_RATE = 10.0f;
-    const GLfloat ELEVATION_LIMIT = 89.0f;
-    m_viewpt_elev += static_cast<GLfloat>(relativeElevation) / ROTATION_RATE;
-    if(m_viewpt_elev > ELEVATION_LIMIT) m_viewpt_elev = ELEVATION_LIMIT;
-    if(m_viewpt_elev < -ELEVATION_LIMIT) m_viewpt_elev = -ELEVATION_LIMIT;
-    m_rotation_offset -= static_cast<GLfloat>(relativeRotation) / ROTATION_RATE;
+    m_view_camera.drag(relativeRotation, relativeElevation, m_CurrentWidth);
 }
 
-void Caelora::zoomSphere(int relativeZoom) {
-    const GLfloat ZOOM_RATE = 10.0f;
-    const GLfloat CLOSEST_APPROACH_RATIO = 0.95f;
-    m_viewpt_radius -= static_cast<GLfloat>(relativeZoom) / ZOOM_RATE;
-    if(m_viewpt_radius > FARTHEST_VIEWPOINT) m_viewpt_radius = FARTHEST_VIEWPOINT;
-    if(m_viewpt_radius < CLOSEST_APPROACH_RATIO) m_viewpt_radius = CLOSEST_APPROACH_RATIO;
-}
+void Caelora::zoomSphere(int relativeZoom) { m_view_camera.dragZoom(relativeZoom); }
 
 void Caelora::keyboardPressEvent(KeyBoardKey keyPressed) {
+    if(HelpOverlay::isHelpKey(keyPressed)) {
+        m_help.toggle();
+        return;
+    }
     const SkyLayer* layer = layerOf(keyPressed);
     if(layer == nullptr) return;
     const Features feature = static_cast<Features>(layer->key);
     setFeature(feature, !isFeature(feature));
+}
+
+void Caelora::setHelpHint(bool shown) { m_help.setHint(shown); }
+
+RenderTask::texture_buffer_group Caelora::darkPanelTexture() {
+    // A dark blue-grey at three quarters opacity (RGBA).
+    static const unsigned char TEXELS[16] = {20, 24, 40, 192, 20, 24, 40, 192, 20, 24, 40, 192, 20, 24, 40, 192};
+    return hudTexture(TEXELS, sizeof TEXELS, 2, 2, GL_RGBA);
 }
 
 void Caelora::setFeature(Features feature, bool enable) {
@@ -405,8 +443,8 @@ double Caelora::earthTurnVisibleSeconds() const {
     // its pixels per scene unit (w = 1 - z_eye here).
     const double LEAST_W = 0.05;
     const double radius = EARTH_RADIUS + std::max(EARTH_RELIEF_HEIGHT, GEODE_AXIS_LENGTH);
-    const glm::vec4 nearest =
-        m_perspective_projection * glm::vec4(0.0f, 0.0f, -(m_viewpt_radius - static_cast<float>(radius)), 1.0f);
+    const glm::vec4 nearest = m_perspective_projection *
+                              glm::vec4(0.0f, 0.0f, -(m_view_camera.distance() - static_cast<float>(radius)), 1.0f);
     const double w = std::max(static_cast<double>(nearest.w), LEAST_W);
     const double pixelsPerUnit = m_perspective_projection[1][1] * 0.5 * m_CurrentHeight / w;
     const double pixelsPerSecond = glm::radians(EARTH_TURN_DEGREES_PER_SECOND) * radius * pixelsPerUnit;
@@ -414,9 +452,12 @@ double Caelora::earthTurnVisibleSeconds() const {
 }
 
 double Caelora::nextChangeTime(double now) const {
-    if(!isFeature(ROLL_STOP)) return now;
-    if(!isFeature(EARTH) && !isFeature(OBSERVATORIES)) return NO_CHANGE;
-    return m_earth_drawn_at + earthTurnVisibleSeconds();
+    // The sky rolling, or the wheel's zoom easing to its target: every frame differs.
+    if(!isFeature(ROLL_STOP) || m_view_camera.moving()) return now;
+    // The start hint goes after a while.
+    const double hint = m_help.hintEnd();
+    if(!isFeature(EARTH) && !isFeature(OBSERVATORIES)) return hint;
+    return std::min(hint, m_earth_drawn_at + earthTurnVisibleSeconds());
 }
 
 const Resource* Caelora::takeResource(const std::string& identifier, const char* operation) {
@@ -573,7 +614,7 @@ void Caelora::make_search_marker(GLfloat RAdeg, GLfloat DEdeg, GLfloat size) {
 void Caelora::drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat column, const GLfloat* baselines,
                               std::size_t count, std::size_t stateLine) {
     // Placing costs nothing when nothing moved; the panel uploads only what changed.
-    const GLfloat width = static_cast<GLfloat>(m_CurrentWidth);
+    const GLfloat width = m_HudWidth;
     panel.place(width - static_cast<GLfloat>(panelWidth), 0.0f);
     const bool current = m_StatusState == STATUS_CURRENT;
     for(std::size_t line = 0; line < count; ++line) {
@@ -587,7 +628,7 @@ void Caelora::drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat colum
 }
 
 std::string Caelora::fitToRightMargin(const std::string& text, GLfloat column) const {
-    return fittedLine(text, static_cast<GLfloat>(m_CurrentWidth) - HUD_MARGIN - column, m_FontText);
+    return fittedLine(text, m_HudWidth - HUD_MARGIN - column, m_FontText);
 }
 
 bool Caelora::inRange(double value, double low, double high) {
@@ -751,14 +792,19 @@ void Caelora::observatoryVertices(std::vector<GLfloat>& vertices) {
 
 void Caelora::refreshLocalBOINCInformation() {
     AbstractGraphicsEngine::refreshLocalBOINCInformation();
-    const std::string before = m_UserName + m_TeamName + m_UserCredit + m_UserRACredit;
 
-    m_UserName = "User: " + m_BoincAdapter.userName();
-    m_TeamName = "Team: " + m_BoincAdapter.teamName();
-
-    m_UserCredit = m_HUDText.creditLine("Project Credit: ", m_BoincAdapter.userCredit());
-    m_UserRACredit = m_HUDText.creditLine("Project RAC: ", m_BoincAdapter.userRACredit());
-    if(m_UserName + m_TeamName + m_UserCredit + m_UserRACredit != before) requestFrame();
+    const std::string texts[] = {"User: " + m_BoincAdapter.userName(), "Team: " + m_BoincAdapter.teamName(),
+                                 m_HUDText.creditLine("Project Credit: ", m_BoincAdapter.userCredit()),
+                                 m_HUDText.creditLine("Project RAC: ", m_BoincAdapter.userRACredit())};
+    std::string* lines[] = {&m_UserName, &m_TeamName, &m_UserCredit, &m_UserRACredit};
+    for(int line = 0; line < 4; ++line) {
+        if(*lines[line] == texts[line]) continue;
+        *lines[line] = texts[line];
+        // The user lines follow the init data: a line's texture is made again only when its text
+        // changed (none before the first make_user_info).
+        if(m_user_info != nullptr) makeUserLine(line);
+        requestFrame();
+    }
 }
 
 void Caelora::make_logo() {
@@ -780,53 +826,63 @@ void Caelora::make_logo() {
 }
 
 void Caelora::make_user_info() {
-    refreshLocalBOINCInformation();
+    for(int line = 0; line < 4; ++line) makeUserLine(line);
+}
 
+void Caelora::makeUserLine(int line) {
+    ++m_user_info_builds;
     const SDL_Color white = {255, 255, 255, 255};
-    // Consecutive lines overlap by a tenth of their height.
-    const GLfloat LINE_DROP = 1.8f;
+    // The lines are drawn twice their rendered size (placeUserLines).
     const GLfloat SCALE = 2.0f;
     const std::string* texts[] = {&m_UserName, &m_TeamName, &m_UserCredit, &m_UserRACredit};
     std::unique_ptr<TexturedHUDParallelogram>* elements[] = {&m_user_info, &m_team_info, &m_total_info, &m_RAC_info};
     const char* lineNames[] = {"user", "team", "total", "RAC"};
+    elements[line]->reset();
 
-    // The lines' column: from the logo's right (and a margin) to the right margin.
+    // The lines' column: from the logo's right (and a margin) to the right margin. Names are
+    // UTF-8 in BOINC's data, in any script.
     const GLfloat column = m_XStartPosRight - static_cast<GLfloat>(LOGO_WIDTH) - 2.0f * HUD_MARGIN;
+    const std::string shown = fittedLine(*texts[line], column / SCALE, m_FontText);
+    SDL_Surface* surface = m_FontText ? m_TextRenderer.render(shown, white) : nullptr;
+    if(surface == nullptr) {
+        record("make_user", std::string("can't make SDL_Surface for ") + lineNames[line] + "!", ErrorHandler::FATAL);
+    }
+
+    // The surface's rows are padded: pack them tightly, as the texture upload reads them.
+    const int w = surface->w;
+    const int h = surface->h;
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    std::vector<unsigned char>& pixels = m_text_pixels[line];
+    pixels.assign(rowBytes * static_cast<size_t>(h), 0);
+    SDL_LockSurface(surface);
+    for(int y = 0; y < h; ++y) {
+        std::memcpy(pixels.data() + rowBytes * static_cast<size_t>(y),
+                    static_cast<const unsigned char*>(surface->pixels) + static_cast<size_t>(surface->pitch) * y,
+                    rowBytes);
+    }
+    SDL_UnlockSurface(surface);
+    SDL_FreeSurface(surface);
+
+    m_user_line_sizes[line] = glm::vec2(static_cast<GLfloat>(w), static_cast<GLfloat>(h));
+    *elements[line] = std::make_unique<TexturedHUDParallelogram>(
+        glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f),
+        hudTexture(pixels.data(), static_cast<GLuint>(pixels.size()), w, h, GL_RGBA), &m_orthographic_projection);
+    placeUserLines();
+}
+
+void Caelora::placeUserLines() {
+    // Twice their rendered size, right-aligned; consecutive lines overlap by a tenth of their height.
+    const GLfloat SCALE = 2.0f;
+    const GLfloat LINE_DROP = 1.8f;
+    TexturedHUDParallelogram* elements[] = {m_user_info.get(), m_team_info.get(), m_total_info.get(), m_RAC_info.get()};
     GLfloat drop = 0;
     for(int line = 0; line < 4; ++line) {
-        elements[line]->reset();
-
-        // Names are UTF-8 in BOINC's data.
-        const std::string shown = fittedLine(*texts[line], column / SCALE, m_FontText);
-        SDL_Surface* surface = m_FontText ? TTF_RenderUTF8_Blended(m_FontText, shown.c_str(), white) : nullptr;
-        if(surface == nullptr) {
-            record("make_user", std::string("can't make SDL_Surface for ") + lineNames[line] + "!",
-                   ErrorHandler::FATAL);
+        const glm::vec2 size = SCALE * m_user_line_sizes[line];
+        if(elements[line]) {
+            elements[line]->reshape(glm::vec2(m_XStartPosRight - size.x, m_YStartPosTop - drop),
+                                    glm::vec2(size.x, 0.0f), glm::vec2(0.0f, -size.y));
         }
-
-        // The surface's rows are padded: pack them tightly, as the texture upload reads them.
-        const int w = surface->w;
-        const int h = surface->h;
-        const size_t rowBytes = static_cast<size_t>(w) * 4;
-        std::vector<unsigned char>& pixels = m_text_pixels[line];
-        pixels.assign(rowBytes * static_cast<size_t>(h), 0);
-        SDL_LockSurface(surface);
-        for(int y = 0; y < h; ++y) {
-            std::memcpy(pixels.data() + rowBytes * static_cast<size_t>(y),
-                        static_cast<const unsigned char*>(surface->pixels) + static_cast<size_t>(surface->pitch) * y,
-                        rowBytes);
-        }
-        SDL_UnlockSurface(surface);
-        SDL_FreeSurface(surface);
-
-        const RenderTask::texture_buffer_group texture =
-            hudTexture(pixels.data(), static_cast<GLuint>(pixels.size()), w, h, GL_RGBA);
-        const GLfloat width = SCALE * static_cast<GLfloat>(w);
-        const GLfloat height = SCALE * static_cast<GLfloat>(h);
-        *elements[line] = std::make_unique<TexturedHUDParallelogram>(
-            glm::vec2(m_XStartPosRight - width, m_YStartPosTop - drop), glm::vec2(width, 0.0f),
-            glm::vec2(0.0f, -height), texture, &m_orthographic_projection);
-        drop += LINE_DROP * static_cast<GLfloat>(h);
+        drop += LINE_DROP * m_user_line_sizes[line].y;
     }
 }
 

@@ -7,8 +7,11 @@
 #include "AbstractGraphicsEngine.h"
 #include "AttributeInputAdapter.h"
 #include "HUDText.h"
+#include "HelpOverlay.h"
 #include "RenderTask.h"
 #include "RepeatLimiter.h"
+#include "TextRenderer.h"
+#include "ViewCamera.h"
 
 #include <GL/glew.h>
 #include <SDL_ttf.h>
@@ -116,12 +119,16 @@ public:
     static constexpr double EARTH_TURN_DEGREES_PER_SECOND = 360.0 * 1.002738 / 86400.0;
     // How far the picture may lag behind the Earth's turn, in pixels, before it is drawn again.
     static constexpr double EARTH_TURN_VISIBLE_PIXELS = 0.5;
+    // The camera's distance from the centre: at start, and its limits; the closest approach keeps
+    // half an Earth radius between the camera and the globe.
+    static constexpr GLfloat START_VIEWPOINT = 10.5f;
+    static constexpr GLfloat CLOSEST_VIEWPOINT = 1.5f * EARTH_RADIUS;
+    static constexpr GLfloat FARTHEST_VIEWPOINT = 20.0f;
     static constexpr GLboolean TTF_FREE_SOURCE = 0;
     static constexpr GLuint TTF_FONT_LOAD_HEADER_POINT_SIZE = 13;
     static constexpr GLuint TTF_FONT_LOAD_TEXT_POINT_SIZE = 11;
     static constexpr GLfloat PERSPECTIVE_NEAR_FRUSTUM_DISTANCE = 0.1f;
     static constexpr GLfloat PERSPECTIVE_FAR_FRUSTUM_DISTANCE = 100.0f;
-    static constexpr GLfloat FARTHEST_VIEWPOINT = 20.0f;
     static constexpr GLfloat PERSPECTIVE_FOV_DEFAULT = 45.0f;
     static constexpr GLuint GLOBE_LATITUDE_LAYERS = 145;
     static constexpr GLuint GLOBE_LONGITUDE_SLICES = 288;
@@ -150,8 +157,17 @@ public:
     static constexpr double DECLINATION_LIMIT = 90.001;
     static constexpr double FRACTION_LIMIT = 1.001;
     static constexpr double CPU_SECONDS_LIMIT = 1e9;
-    // Distance of the head-up elements from the window's edges, in pixels.
+    // Distance of the head-up elements from the window's edges, in head-up units (pixels at the
+    // reference height).
     static constexpr GLfloat HUD_MARGIN = 10.0f;
+    // The head-up display is laid out for this window height and drawn bigger in a taller one; it
+    // needs at least this width (its logos and columns side by side).
+    static constexpr GLfloat HUD_REFERENCE_HEIGHT = 768.0f;
+    static constexpr GLfloat HUD_MIN_WIDTH = 640.0f;
+    // The head-up display's scale in a window of that size on a display of `displayScale` (its
+    // DPI over 96): the window's height over the reference height, never below 1 unless the
+    // head-up parts would not fit the window's width, times the display's scale.
+    static GLfloat hudScale(int width, int height, GLfloat displayScale);
     // The fragment shader of the layers that pass their colour through.
     static constexpr const char* SHADER_PASS_COLOR3 = "FragmentShader_Pass_Color3";
     // The fragment shader of the point layers (the same text, but for a software renderer).
@@ -177,6 +193,10 @@ public:
     // Seconds the Earth's turn takes to move its fastest point on screen by
     // EARTH_TURN_VISIBLE_PIXELS at the current zoom and window size.
     double earthTurnVisibleSeconds() const;
+    void setHelpHint(bool shown) override;
+    // The texture of the dark, slightly transparent panels behind head-up parts (the help, the
+    // radio chart): 2 x 2 texels, the smallest texture, of one colour.
+    static RenderTask::texture_buffer_group darkPanelTexture();
     // Back faces of the closed meshes (the Earth) are culled, which changes no pixel; off only
     // to compare frames with and without.
     void setFaceCulling(bool on);
@@ -218,6 +238,10 @@ protected:
     void make_search_marker(GLfloat RAdeg, GLfloat DEdeg, GLfloat size);
     void make_logo();
     void make_user_info();
+    // User line `line` (0 user, 1 team, 2 credit, 3 RAC) made again from its text; needs the text font.
+    void makeUserLine(int line);
+    // Puts the user lines at the upper right below each other, as high as each was rendered; no GL call.
+    void placeUserLines();
 
     // Shared by the search scenes, once per update: takes note of the status text just read
     // (`decoded`: it matched the format; `plausible`: the decoder's values are finite and in
@@ -291,8 +315,17 @@ protected:
     TTF_Font* m_FontLogo2 = nullptr;
     TTF_Font* m_FontHeader = nullptr;
     TTF_Font* m_FontText = nullptr;
+    // The user texts in any script: m_FontText with the fallback fonts.
+    TextRenderer m_TextRenderer;
+    // The keys and the mouse, shown and hidden by F1 (or ?); the search scenes draw it last.
+    HelpOverlay m_help{&m_orthographic_projection};
     int m_CurrentWidth = 0;
     int m_CurrentHeight = 0;
+    // The head-up display's coordinates: the window's pixels over its scale (the window's size at
+    // the reference height); the orthographic matrix maps them onto the whole window.
+    GLfloat m_HudScale = 1.0f;
+    GLfloat m_HudWidth = 0;
+    GLfloat m_HudHeight = 0;
     GLfloat m_XStartPosLeft = 0;
     GLfloat m_XStartPosRight = 0;
     GLfloat m_YStartPosTop = 0;
@@ -319,6 +352,8 @@ protected:
     glm::vec3 m_marker_color{0.0f, 1.0f, 1.0f};
     std::unique_ptr<TexturedHUDParallelogram> m_logo;
     std::unique_ptr<TexturedHUDParallelogram> m_user_info;
+    // How many user lines have been made (a texture each), for the record.
+    unsigned m_user_info_builds = 0;
     std::unique_ptr<TexturedHUDParallelogram> m_team_info;
     std::unique_ptr<TexturedHUDParallelogram> m_total_info;
     std::unique_ptr<TexturedHUDParallelogram> m_RAC_info;
@@ -337,17 +372,15 @@ protected:
     int featureFlags = 0;
     GLfloat m_viewpt_fov = PERSPECTIVE_FOV_DEFAULT;
     GLfloat m_aspect = 0;
-    // Of the view's fields below only m_viewpt_radius reaches the drawing: the others (start values,
-    // and the elevation and rotation that the right-button drag moves) are kept as the scene's
+    // Where the sky is seen from: turned by the left-button drag, zoomed by the wheel and the
+    // right-button drag; the start is the view the project's users know (no turn).
+    ViewCamera m_view_camera{START_VIEWPOINT, CLOSEST_VIEWPOINT, FARTHEST_VIEWPOINT};
+    // The parameters of an automatic wobble and zoom that no drawing uses: kept as the scene's
     // state for a view that will use them; they are not dead code to remove.
-    GLfloat m_viewpt_azimuth = 30;
-    GLfloat m_viewpt_elev = 23.6f;
-    GLfloat m_viewpt_radius = 10.5f;
     GLfloat wobble_amp = 37;
     GLfloat wobble_period = 17;
     GLfloat zoom_amp = 0;
     GLfloat zoom_period = 29;
-    GLfloat m_rotation_offset = 0;
     GLfloat rotation_speed = 180;
 
 private:
@@ -381,6 +414,8 @@ private:
     SDL_RWops* m_FontTextStream = nullptr;
     // Tightly packed RGBA rows of the four user texts, read when each first draws.
     std::vector<unsigned char> m_text_pixels[4];
+    // Each user line's texture size.
+    glm::vec2 m_user_line_sizes[4] = {};
     bool m_cull_closed_meshes = true;
     // A software renderer: points and the Earth's rim are smoothed in their shaders.
     bool m_smooth_in_shaders = false;

@@ -45,7 +45,7 @@ void CaeloraGravity::initialize(int width, int height, const Resource* font) {
     }
 
     m_YOffsetMedium = SEARCH_INFO_LINE_SPACING;
-    m_XStartPosRight = static_cast<GLfloat>(width) - SEARCH_INFO_RIGHT_COLUMN_OFFSET;
+    m_XStartPosRight = m_HudWidth - SEARCH_INFO_RIGHT_COLUMN_OFFSET;
     m_XStartPosClock = static_cast<GLfloat>(width) - SEARCH_INFO_CLOCK_OFFSET;
     m_YStartPosBottom = SEARCH_INFO_TOP_BASELINE;
     m_Y1StartPosBottom = m_YStartPosBottom - m_YOffsetMedium;
@@ -56,14 +56,15 @@ void CaeloraGravity::initialize(int width, int height, const Resource* font) {
 
 void CaeloraGravity::resize(int width, int height) {
     Caelora::resize(width, height);
-    m_XStartPosRight = static_cast<GLfloat>(m_CurrentWidth) - SEARCH_INFO_RIGHT_COLUMN_OFFSET;
-    m_XStartPosClock = static_cast<GLfloat>(m_CurrentWidth) - SEARCH_INFO_CLOCK_OFFSET;
+    m_XStartPosRight = m_HudWidth - SEARCH_INFO_RIGHT_COLUMN_OFFSET;
+    m_XStartPosClock = m_HudWidth - SEARCH_INFO_CLOCK_OFFSET;
 }
 
 void CaeloraGravity::render(double timeOfDay) {
     Caelora::render(timeOfDay);
     if(isFeature(SEARCHINFO)) renderSearchInformation();
     if(isFeature(LOGO) && m_logo) m_logo->utilise();
+    m_help.draw(timeOfDay);
 }
 
 void CaeloraGravity::renderLogo() {

@@ -2,6 +2,7 @@
 #include "CaeloraRadio.h"
 
 #include "RenderTask.h"
+#include "TexturedHUDParallelogram.h"
 
 #include <algorithm>
 
@@ -55,6 +56,9 @@ void CaeloraRadio::initialize(int width, int height, const Resource* font) {
     acquireLayer(*m_PowerSpectrum, {{0, "position", 3, GL_FLOAT, GL_FALSE}, {1, "color", 3, GL_FLOAT, GL_FALSE}},
                  &m_orthographic_projection);
     m_PowerSpectrumChanged = false;
+    m_PowerSpectrumPanel = std::make_unique<TexturedHUDParallelogram>(
+        glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f), darkPanelTexture(), &m_orthographic_projection);
+    placePowerSpectrumPanel();
     m_PowerSpectrumLabel.setLine(0, POWER_SPECTRUM_LABEL, m_FontText);
     updatePanelTexts();
 }
@@ -62,25 +66,39 @@ void CaeloraRadio::initialize(int width, int height, const Resource* font) {
 void CaeloraRadio::resize(int width, int height) {
     Caelora::resize(width, height);
 
-    m_XStartPosRight = static_cast<GLfloat>(width) - m_XStartPosRightWidthOffset;
-    m_PowerSpectrumXPos = static_cast<GLfloat>(width) - m_PowerSpectrumOriginWidthOffset;
-    m_PowerSpectrumYPos = static_cast<GLfloat>(height) - m_PowerSpectrumOriginHeightOffset;
+    // In head-up units: the chart and the column grow with the window's height.
+    m_XStartPosRight = m_HudWidth - m_XStartPosRightWidthOffset;
+    m_PowerSpectrumXPos = m_HudWidth - m_PowerSpectrumOriginWidthOffset;
+    m_PowerSpectrumYPos = m_HudHeight - m_PowerSpectrumOriginHeightOffset;
     m_PowerSpectrumLabelXPos = m_PowerSpectrumXPos + m_PowerSpectrumLabelXOffset;
     m_PowerSpectrumLabelYPos = m_PowerSpectrumYPos - m_PowerSpectrumLabelYOffset;
 
     generatePowerSpectrumCoordSystem(static_cast<int>(m_PowerSpectrumXPos), static_cast<int>(m_PowerSpectrumYPos));
     generatePowerSpectrumBins(static_cast<int>(m_PowerSpectrumXPos), static_cast<int>(m_PowerSpectrumYPos));
+    placePowerSpectrumPanel();
+}
+
+void CaeloraRadio::placePowerSpectrumPanel() {
+    if(m_PowerSpectrumPanel == nullptr) return;
+    // From the label's descenders to the chart's top, from the vertical axis to the last bar.
+    const GLfloat left = m_PowerSpectrumXPos - CHART_PANEL_MARGIN;
+    const GLfloat bottom = m_PowerSpectrumLabelYPos - LABEL_DESCENT - CHART_PANEL_MARGIN;
+    const GLfloat width = m_PowerSpectrumWidth + 2.0f * CHART_PANEL_MARGIN;
+    const GLfloat height = m_PowerSpectrumYPos + m_PowerSpectrumHeight + CHART_PANEL_MARGIN - bottom;
+    m_PowerSpectrumPanel->reshape(glm::vec2(left, bottom), glm::vec2(width, 0.0f), glm::vec2(0.0f, height));
 }
 
 void CaeloraRadio::render(double timeOfDay) {
     Caelora::render(timeOfDay);
     if(isFeature(SEARCHINFO)) renderSearchInformation();
+    m_help.draw(timeOfDay);
 }
 
 void CaeloraRadio::renderLogo() {}
 
 void CaeloraRadio::renderSearchInformation() {
     const bool current = m_StatusState == STATUS_CURRENT;
+    if(m_PowerSpectrumPanel) m_PowerSpectrumPanel->utilise();
     if(m_PowerSpectrum) {
         if(m_PowerSpectrumChanged) m_PowerSpectrum->reloadVertices();
         m_PowerSpectrumChanged = false;
@@ -90,7 +108,7 @@ void CaeloraRadio::renderSearchInformation() {
         m_PowerSpectrum->render(GL_TRIANGLES, static_cast<GLsizei>(rectangles * VERTICES_PER_RECTANGLE));
     }
     // The label's panel reaches below its baseline for the descenders.
-    m_PowerSpectrumLabel.place(m_PowerSpectrumLabelXPos, m_PowerSpectrumLabelYPos - 5.0f);
+    m_PowerSpectrumLabel.place(m_PowerSpectrumLabelXPos, m_PowerSpectrumLabelYPos - LABEL_DESCENT);
     m_PowerSpectrumLabel.placeLine(0, m_PowerSpectrumLabelXPos, m_PowerSpectrumLabelYPos);
     m_PowerSpectrumLabel.draw();
 

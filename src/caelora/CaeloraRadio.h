@@ -112,7 +112,15 @@ protected:
     static constexpr int PANEL_HEIGHT = 128;
     enum PanelLine { PANEL_STATE = 8, PANEL_LINES = 9 };
     HUDTextPanel m_Panel{PANEL_WIDTH, PANEL_HEIGHT, PANEL_LINES, &m_orthographic_projection};
+    // The chart's backing: a dark, slightly transparent panel under the axes, bars and label,
+    // reaching CHART_PANEL_MARGIN beyond them, so that no sky line runs through the chart.
+    static constexpr GLfloat CHART_PANEL_MARGIN = 8.0f;
+    std::unique_ptr<TexturedHUDParallelogram> m_PowerSpectrumPanel;
+    // Places the chart's panel around the chart and its label; no GL call.
+    void placePowerSpectrumPanel();
     static constexpr int LABEL_WIDTH = 128;
     static constexpr int LABEL_HEIGHT = 20;
+    // How far the label's panel reaches below its baseline (the descenders).
+    static constexpr GLfloat LABEL_DESCENT = 5.0f;
     HUDTextPanel m_PowerSpectrumLabel{LABEL_WIDTH, LABEL_HEIGHT, 1, &m_orthographic_projection};
 };

@@ -129,6 +129,7 @@ void run(Mode mode, WindowManager& window, AbstractGraphicsEngine* graphics, con
     graphics->refreshBOINCInformation();
 
     window.setScreensaverMode(mode == Mode::Screensaver);
+    graphics->setHelpHint(mode != Mode::Screensaver);
     if(mode == Mode::Demo || mode == Mode::Screensaver) {
         ErrorHandler::record("Caelora::main() : Fullscreen & demo mode ...", ErrorHandler::INFORM);
         // Input queued before the switch must not end a screensaver.

@@ -10,3 +10,5 @@ AbstractGraphicsEngine::~AbstractGraphicsEngine() {}
 double AbstractGraphicsEngine::nextChangeTime(double) const { return NO_CHANGE; }
 
 void AbstractGraphicsEngine::refreshLocalBOINCInformation() { m_BoincAdapter.refresh(); }
+
+void AbstractGraphicsEngine::setHelpHint(bool shown) { (void)shown; }

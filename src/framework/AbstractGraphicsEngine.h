@@ -91,6 +91,9 @@ public:
     virtual void keyboardPressEvent(KeyBoardKey keyPressed) = 0;
     // Re-reads the BOINC and science data; called once a second.
     virtual void refreshBOINCInformation() = 0;
+    // Whether the scene shows its short hint to the help at start (not in screensaver mode);
+    // nothing by default.
+    virtual void setHelpHint(bool shown);
     // True once the task has ended and the client has emptied the slot (see BOINCClientAdapter).
     bool taskEnded() const { return m_BoincAdapter.taskEnded(); }
     // The one BOINC adapter of the program: the window reads BOINC's graphics preferences from it.

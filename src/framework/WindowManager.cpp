@@ -555,7 +555,8 @@ WindowManager::LoopStep WindowManager::onWindowResized(const SDL_Event& event) {
     m_WindowedHeight = m_CurrentHeight = event.window.data2;
     // The window may have been given another size than the one announced.
     SDL_GetWindowSize(m_Window, &m_CurrentWidth, &m_CurrentHeight);
-    m_Engine->initialize(m_CurrentWidth, m_CurrentHeight, nullptr);
+    // The scene keeps its fonts, layers, zoom, turn and roll: it only takes the new size.
+    m_Engine->resize(m_CurrentWidth, m_CurrentHeight);
     return LoopStep::draw();
 }
 

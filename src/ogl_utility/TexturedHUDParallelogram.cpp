@@ -79,6 +79,12 @@ void TexturedHUDParallelogram::utilise() {
 
 void TexturedHUDParallelogram::moveTo(glm::vec2 position) { m_position = position; }
 
+void TexturedHUDParallelogram::reshape(glm::vec2 position, glm::vec2 width_offset, glm::vec2 height_offset) {
+    m_position = position;
+    m_width_offset = width_offset;
+    m_height_offset = height_offset;
+}
+
 void TexturedHUDParallelogram::reloadTexture() {
     if(isConfigured()) m_render_task->reloadTexture();
 }

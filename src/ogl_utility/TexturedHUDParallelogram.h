@@ -29,6 +29,8 @@ public:
     void utilise();
     // Moves the quad; no GL call.
     void moveTo(glm::vec2 position);
+    // Moves and resizes the quad; no GL call (its uniforms read the new corners at the next draw).
+    void reshape(glm::vec2 position, glm::vec2 width_offset, glm::vec2 height_offset);
     // Uploads the texture again from the same pixels, which the owner changed in place; nothing
     // before the first draw (that uploads them anyway).
     void reloadTexture();

@@ -67,16 +67,16 @@ public:
     using Caelora::m_perspective_projection;
     using Caelora::m_RAC_info;
     using Caelora::m_rotation;
-    using Caelora::m_rotation_offset;
     using Caelora::m_team_info;
     using Caelora::m_TeamName;
     using Caelora::m_total_info;
     using Caelora::m_user_info;
+    using Caelora::m_user_info_builds;
     using Caelora::m_UserCredit;
     using Caelora::m_UserName;
     using Caelora::m_UserRACredit;
-    using Caelora::m_viewpt_elev;
-    using Caelora::m_viewpt_radius;
+    using Caelora::m_view;
+    using Caelora::m_view_camera;
     using Caelora::m_XStartPosRight;
     using Caelora::m_YStartPosTop;
 

@@ -39,23 +39,29 @@ inline TextAlpha renderAlpha(TTF_Font* font, const std::string& text) {
 // Where a line of `font` with its baseline's left end at (x, baseline) puts its top row.
 inline int textTop(TTF_Font* font, int baseline) { return baseline + TTF_FontAscent(font); }
 
-// Compares the frame with `text` drawn one texel per pixel over black, its left end at `left`
-// and its top row just under window row `top`: every pixel of the box within 4 of the glyph's
-// alpha, in grey. Counts the inked pixels; returns the wrong ones (all of them when the font
-// cannot render the text).
-inline int compareText(TTF_Font* font, const std::string& text, int left, int top, int& inked) {
+// Compares the frame with `text` drawn one texel per pixel over `background` (black unless
+// given), its left end at `left` and its top row just under window row `top`: every channel of
+// every pixel of the box within 4 of white blended by the glyph's alpha over the background, and
+// grey over a grey background. Counts the inked pixels; returns the wrong ones (all of them
+// when the font cannot render the text).
+inline int compareText(TTF_Font* font, const std::string& text, int left, int top, int& inked,
+                       RGBA background = RGBA{0, 0, 0, 0}) {
     const TextAlpha image = renderAlpha(font, text);
     inked = 0;
     if(image.w == 0) return 1 << 20;
     const std::vector<RGBA> pixels = readPixels(left, top - image.h, image.w, image.h);
+    const bool grey = background.r == background.g && background.g == background.b;
+    auto blend = [](int under, int alpha) { return under + ((255 - under) * alpha + 127) / 255; };
     int wrong = 0;
     for(int row = 0; row < image.h; ++row) {
         for(int x = 0; x < image.w; ++x) {
             // Window rows count up from the bottom, texture rows down from the top.
             const RGBA& p = pixels[static_cast<size_t>(image.h - 1 - row) * image.w + x];
-            const int expected = image.alpha[static_cast<size_t>(row) * image.w + x];
+            const int a = image.alpha[static_cast<size_t>(row) * image.w + x];
             if(p.r > 100) ++inked;
-            if(std::abs(p.r - expected) > 4 || p.r != p.g || p.g != p.b) ++wrong;
+            const bool off = std::abs(p.r - blend(background.r, a)) > 4 || std::abs(p.g - blend(background.g, a)) > 4 ||
+                             std::abs(p.b - blend(background.b, a)) > 4;
+            if(off || (grey && (p.r != p.g || p.g != p.b))) ++wrong;
         }
     }
     return wrong;

@@ -282,39 +282,29 @@ TEST_F(CaeloraCamera, ProjectionTakesTheAngleInRadiansWithUnitW) {
     EXPECT_FLOAT_EQ(o[2][2], -1.0f);
 }
 
-TEST_F(CaeloraCamera, ZoomAndRotationStayWithinTheirLimits) {
-    TestScene scene;
-    EXPECT_EQ(scene.m_viewpt_radius, 10.5f);
-    scene.zoomSphere(-200);
-    EXPECT_EQ(scene.m_viewpt_radius, 20.0f);
-    scene.zoomSphere(200);
-    EXPECT_EQ(scene.m_viewpt_radius, 0.95f);
-    scene.zoomSphere(-95); // a tenth of the motion: 0.95 + 9.5
-    EXPECT_FLOAT_EQ(scene.m_viewpt_radius, 10.45f);
-    // Small drags count too.
-    scene.mouseMoveEvent(0, 4, AbstractGraphicsEngine::MouseButtonRight);
-    EXPECT_FLOAT_EQ(scene.m_viewpt_radius, 10.05f);
-
-    EXPECT_FLOAT_EQ(scene.m_viewpt_elev, 23.6f);
-    scene.rotateSphere(0, 1000);
-    EXPECT_EQ(scene.m_viewpt_elev, 89.0f);
-    scene.rotateSphere(0, -2000);
-    EXPECT_EQ(scene.m_viewpt_elev, -89.0f);
-    scene.mouseMoveEvent(30, 5, AbstractGraphicsEngine::MouseButtonLeft);
-    EXPECT_FLOAT_EQ(scene.m_viewpt_elev, -88.5f);
-    EXPECT_FLOAT_EQ(scene.m_rotation_offset, -3.0f);
-    EXPECT_FLOAT_EQ(scene.m_viewpt_radius, 10.05f);
-}
-
-TEST_F(CaeloraCamera, LeftDragLeavesTheCameraAlone) {
+TEST_F(CaeloraCamera, MouseReachesTheCameraWithinItsLimits) {
     TestScene scene;
     scene.prepareCamera(1024, 768);
-    scene.onlyFeatures(Caelora::ROLL_STOP);
-    scene.render(946728000.0);
-    const glm::mat4 before = scene.m_camera;
-    scene.mouseMoveEvent(120, -40, AbstractGraphicsEngine::MouseButtonLeft);
-    scene.render(946728000.0);
-    EXPECT_EQ(scene.m_camera, before);
+    const ViewCamera& camera = scene.m_view_camera;
+    EXPECT_EQ(camera.distance(), 10.5f);
+    scene.zoomSphere(-200);
+    EXPECT_EQ(camera.distance(), 20.0f);
+    scene.zoomSphere(200);
+    EXPECT_EQ(camera.distance(), 1.5f) << "the closest approach stays outside the Earth";
+    scene.zoomSphere(-90); // a tenth of the motion: 1.5 + 9
+    EXPECT_FLOAT_EQ(camera.distance(), 10.5f);
+    // Small drags count too.
+    scene.mouseMoveEvent(0, 4, AbstractGraphicsEngine::MouseButtonRight);
+    EXPECT_FLOAT_EQ(camera.distance(), 10.1f);
+    scene.mouseWheelEvent(2);
+    EXPECT_FLOAT_EQ(camera.targetDistance(), 10.1f * 0.81f);
+
+    // A left drag across the window: half a turn; the elevation held short of the pole.
+    scene.mouseMoveEvent(1024, 0, AbstractGraphicsEngine::MouseButtonLeft);
+    EXPECT_FLOAT_EQ(std::fabs(camera.azimuth()), 180.0f);
+    scene.rotateSphere(0, 100000);
+    EXPECT_EQ(camera.elevation(), 89.0f);
+    EXPECT_EQ(camera.elevation(), 89.0f);
 }
 
 TEST_F(CaeloraCamera, KeysToggleTheirFeatures) {

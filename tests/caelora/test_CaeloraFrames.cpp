@@ -248,7 +248,7 @@ TEST_F(CaeloraFrames, ReinitialisationRestoresTheDefaults) {
     EXPECT_EQ(m_scene.m_FontResource, nullptr);
     EXPECT_NE(log().find("WARN : Caelora::initialize() - no fontResource supplied!\n"), std::string::npos);
     // What the user did with the camera survives.
-    EXPECT_FLOAT_EQ(m_scene.m_viewpt_radius, 7.5f);
+    EXPECT_FLOAT_EQ(m_scene.m_view_camera.distance(), 7.5f);
     EXPECT_EQ(m_scene.m_framecount, frames);
     EXPECT_FLOAT_EQ(m_scene.m_aspect, 800.0f / 600.0f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -294,4 +294,45 @@ TEST_F(CaeloraFrames, CullingTheEarthsBackFacesChangesNoPixel) {
         EXPECT_LE(differing, 8u);
         EXPECT_GT(ocean, 100u) << "the Earth must be in the frame";
     }
+}
+
+TEST_F(CaeloraFrames, AResizeKeepsTheLayersTheZoomTheTurnAndTheRoll) {
+    m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyG); // grid on
+    m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyS); // stars off
+    m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyH); // rolling
+    m_scene.zoomSphere(30);
+    m_scene.mouseMoveEvent(128, 64, AbstractGraphicsEngine::MouseButtonLeft);
+    m_scene.render(T);
+    m_scene.render(T);
+    const int flags = m_scene.featureFlags;
+    const glm::mat4 roll = m_scene.m_rotation;
+    ASSERT_NE(roll, glm::mat4(1.0f)) << "the sky has rolled";
+    const float azimuth = m_scene.m_view_camera.azimuth(), elevation = m_scene.m_view_camera.elevation();
+
+    testing::internal::CaptureStdout();
+    m_scene.resize(800, 600);
+    testing::internal::GetCapturedStdout();
+    m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyH); // hold the roll for the pixels below
+    m_scene.render(T);
+    EXPECT_EQ(m_scene.featureFlags, flags ^ static_cast<int>(Caelora::ROLL_STOP));
+    EXPECT_FLOAT_EQ(m_scene.m_view_camera.distance(), 7.5f);
+    EXPECT_FLOAT_EQ(m_scene.m_view_camera.azimuth(), azimuth);
+    EXPECT_FLOAT_EQ(m_scene.m_view_camera.elevation(), elevation);
+    EXPECT_EQ(m_scene.m_rotation, roll);
+    EXPECT_EQ(log().find("no fontResource supplied"), std::string::npos);
+
+    // From the pixels: the switched-off stars stay off at their projections in the new size.
+    const int w = 800, h = 600;
+    int checked = 0, lit = 0;
+    for(GLuint i = 0; i < Nstars; i += 7) {
+        const WindowPoint p =
+            project(m_scene.m_camera, m_scene.sphVertex3D(star_info[i][0], star_info[i][1], 5.0f), w, h);
+        if(!p.inside) continue;
+        ++checked;
+        if(anyPixelNear(p, 0, colourIs(RGBA{255, 255, 255, 0}))) ++lit;
+    }
+    EXPECT_GT(checked, 20);
+    EXPECT_EQ(lit, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glViewport(0, 0, W, H);
 }

@@ -36,6 +36,7 @@ public:
     using CaeloraRadio::m_YStartPosBottom;
 
     GLfloat baseXStartPosRight() const { return Caelora::m_XStartPosRight; }
+    GLfloat hudWidth() const { return Caelora::m_HudWidth; }
 };
 
 struct Layout {
@@ -48,7 +49,8 @@ struct Layout {
 const Layout LAYOUTS[] = {
     {1024, 768, 864, 810, 498, 814, 480},
     {800, 600, 640, 586, 330, 590, 312},
-    {1600, 1200, 1440, 1386, 930, 1390, 912},
+    // Taller than the reference height: the same layout in head-up units, drawn 1.5625 times as big.
+    {1600, 1200, 864, 810, 498, 814, 480},
 };
 
 class CaeloraRadioGLTest : public orvtest::GLTest {
@@ -90,7 +92,7 @@ void expectLayout(const RadioProbe& scene, const Layout& layout) {
     EXPECT_EQ(scene.m_PowerSpectrumYPos, layout.chartY);
     EXPECT_EQ(scene.m_PowerSpectrumLabelXPos, layout.labelX);
     EXPECT_EQ(scene.m_PowerSpectrumLabelYPos, layout.labelY);
-    EXPECT_EQ(scene.baseXStartPosRight(), static_cast<GLfloat>(layout.width - 10));
+    EXPECT_EQ(scene.baseXStartPosRight(), scene.hudWidth() - 10.0f);
     // The baselines do not depend on the window.
     EXPECT_EQ(scene.m_YStartPosBottom, 100.0f);
     EXPECT_EQ(scene.m_Y1StartPosBottom, 85.0f);

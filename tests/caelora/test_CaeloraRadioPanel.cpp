@@ -96,11 +96,11 @@ protected:
         }
         return height;
     }
-    void expectLine(const std::string& text, GLfloat x, GLfloat baseline) {
+    void expectLine(const std::string& text, GLfloat x, GLfloat baseline, RGBA background = RGBA{0, 0, 0, 0}) {
         SCOPED_TRACE(text);
         int inked = 0;
         const int top = orvtest::textTop(m_scene->m_FontText, static_cast<int>(baseline));
-        EXPECT_EQ(orvtest::compareText(m_scene->m_FontText, text, static_cast<int>(x), top, inked), 0);
+        EXPECT_EQ(orvtest::compareText(m_scene->m_FontText, text, static_cast<int>(x), top, inked, background), 0);
         EXPECT_GT(inked, 20);
     }
 
@@ -130,7 +130,9 @@ TEST_F(RadioPanel, BarsFollowTheBinsOfEachStatus) {
     EXPECT_EQ(axes.y0, y);
     EXPECT_EQ(axes.x1, x + 204);
     EXPECT_EQ(axes.y1, y + 100);
-    expectLine("Power Spectrum", m_scene->m_PowerSpectrumLabelXPos, m_scene->m_PowerSpectrumLabelYPos);
+    // The label on the chart's panel (its colour over the black sky).
+    expectLine("Power Spectrum", m_scene->m_PowerSpectrumLabelXPos, m_scene->m_PowerSpectrumLabelYPos,
+               RGBA{15, 18, 30, 0});
 }
 
 TEST_F(RadioPanel, EightLinesSitOnTheColumnAndGiveWayToTheStateLine) {
@@ -186,6 +188,39 @@ TEST_F(RadioPanel, ImplausibleNumbersLeaveTheLastGoodLines) {
         // otherwise be counted as a repeat, not written again.
         EXPECT_EQ(update(document(bins)), "");
     }
+}
+
+TEST_F(RadioPanel, TheChartStandsOnADarkPanelUnderItsBars) {
+    // The grid's lines run behind the chart at this turn; the panel must cover them.
+    m_scene->featureFlags = Caelora::SEARCHINFO | Caelora::GRID | Caelora::ROLL_STOP;
+    update(document(std::vector<int>(40, 128)));
+    m_scene->render(T);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // Dark blue-grey: the panel over black (15, 18, 30) or over a grid line.
+    auto isPanel = [](const RGBA& p) { return p.b >= p.r + 8 && p.b >= p.g + 5 && p.r < 40 && p.b < 70; };
+    const int x = static_cast<int>(m_scene->m_PowerSpectrumXPos), y = static_cast<int>(m_scene->m_PowerSpectrumYPos);
+    const int bottom = static_cast<int>(m_scene->m_PowerSpectrumLabelYPos) - 5 - 8, top = y + 100 + 8;
+    struct Strip {
+        const char* what;
+        int x0, y0, width, height;
+    };
+    const Strip margins[] = {{"left margin", x - 8, bottom, 7, top - bottom},
+                             {"right margin", x + 205, bottom, 7, top - bottom},
+                             {"above the chart", x - 8, y + 101, 220, 7},
+                             {"between the axis and the label", x + 120, y - 6, 80, 4}};
+    for(const Strip& strip : margins) {
+        int panel = 0, other = 0;
+        for(const RGBA& p : orvtest::readPixels(strip.x0, strip.y0, strip.width, strip.height))
+            (isPanel(p) ? panel : other)++;
+        EXPECT_EQ(other, 0) << strip.what;
+        EXPECT_GT(panel, 0) << strip.what;
+    }
+    // Beyond the margin the sky is as it was: no panel colour.
+    for(const RGBA& p : orvtest::readPixels(x - 12, bottom, 2, top - bottom)) EXPECT_FALSE(isPanel(p));
+    for(const RGBA& p : orvtest::readPixels(x - 8, top + 2, 220, 2)) EXPECT_FALSE(isPanel(p));
+    // The bars and axes are drawn over the panel in their own colours.
+    EXPECT_NEAR(barHeight(20), 98.0 * 128 / 255, 1.0);
+    EXPECT_TRUE(isAxis(orvtest::readPixels(x, y + 50, 1, 1)[0]));
 }
 
 // The longest radius believed makes a line wider than the column: it ends in an ellipsis at the

@@ -355,7 +355,7 @@ TEST_F(EarthFrames, NextChangeIsWhenTheTurnHasMovedHalfAPixel) {
     const float reach = Caelora::EARTH_RADIUS + Caelora::GEODE_AXIS_LENGTH;
     // The default distance (a disc about 130 pixels wide) and a close one (about 600).
     for(float distance : {10.5f, 3.0f}) {
-        m_scene.m_viewpt_radius = distance;
+        m_scene.m_view_camera = ViewCamera(distance, Caelora::CLOSEST_VIEWPOINT, Caelora::FARTHEST_VIEWPOINT);
         const double expected = referenceHalfPixelSeconds(m_scene.m_perspective_projection, distance, reach, W, H);
         const double computed = m_scene.earthTurnVisibleSeconds();
         // Never later than the reference (the picture would lag), and not needlessly early.
@@ -366,9 +366,9 @@ TEST_F(EarthFrames, NextChangeIsWhenTheTurnHasMovedHalfAPixel) {
         EXPECT_DOUBLE_EQ(m_scene.nextChangeTime(T0 + 1.0), T0 + computed) << distance;
     }
     // The default distance measured: about 100 s; four times closer, far more often.
-    m_scene.m_viewpt_radius = 10.5f;
+    m_scene.m_view_camera = ViewCamera(10.5f, Caelora::CLOSEST_VIEWPOINT, Caelora::FARTHEST_VIEWPOINT);
     const double far = m_scene.earthTurnVisibleSeconds();
-    m_scene.m_viewpt_radius = 3.0f;
+    m_scene.m_view_camera = ViewCamera(3.0f, Caelora::CLOSEST_VIEWPOINT, Caelora::FARTHEST_VIEWPOINT);
     EXPECT_GT(far, 50.0);
     EXPECT_LT(m_scene.earthTurnVisibleSeconds(), far / 3.0);
 }

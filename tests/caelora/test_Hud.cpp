@@ -251,3 +251,43 @@ TEST_F(Hud, AFontThatCannotBeOpenedEndsTheProcess) {
     EXPECT_EXIT(initialize(1024, 768, &broken), ::testing::ExitedWithCode(1),
                 "Caelora::initialize\\(\\) : Could not construct header font face from in memory resource!\n");
 }
+
+TEST_F(Hud, AChangedCreditReachesThePixelsWithinTwoUpdatesAndAnUnchangedOneMakesNothing) {
+    BoincInitData data = m_initData;
+    data.userTotalCredit = 12345.67;
+    m_slot->writeInitData(data);
+    initialize(1024, 768, font());
+    renderHudOnly();
+    expectLines(1014, 758);
+    EXPECT_EQ(m_scene.m_UserCredit, "Project Credit: 12345.67");
+
+    // Updates with nothing changed make no line again, so no texture and no GL call for them.
+    const unsigned builds = m_scene.m_user_info_builds;
+    for(int update = 0; update < 3; ++update) m_scene.refreshBOINCInformation();
+    EXPECT_EQ(m_scene.m_user_info_builds, builds);
+
+    data.userTotalCredit = 21345.67;
+    m_slot->writeInitData(data);
+    int updates = 0;
+    while(updates < 2 && m_scene.m_UserCredit != "Project Credit: 21345.67") {
+        m_scene.refreshBOINCInformation();
+        ++updates;
+    }
+    EXPECT_EQ(m_scene.m_UserCredit, "Project Credit: 21345.67") << "after " << updates << " updates";
+    EXPECT_EQ(m_scene.m_user_info_builds, builds + 1) << "only the credit line is made again";
+    renderHudOnly();
+    // The frame shows the new credit where the old one stood, the other lines as they were.
+    expectLines(1014, 758);
+}
+
+TEST_F(Hud, AResizeMovesTheLinesAndTheLogoToTheNewEdgesWithoutAWarning) {
+    initialize(1024, 768, font());
+    testing::internal::CaptureStdout();
+    m_scene.resize(800, 600);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(m_scene.m_logo, nullptr);
+    EXPECT_EQ(m_scene.m_logo->position(), glm::vec2(10, 590 - 115));
+    renderHudOnly();
+    expectLines(790, 590);
+    EXPECT_EQ(log().find("WARN"), std::string::npos) << log();
+}

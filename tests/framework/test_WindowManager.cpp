@@ -720,7 +720,7 @@ TEST_F(WindowManagerTest, ANewWindowManagerIsInScreensaverMode) {
     EXPECT_EQ(logLines().back(), kUserInputExit);
 }
 
-TEST_F(WindowManagerTest, ResizeRebuildsTheSceneAtTheWindowsActualSize) {
+TEST_F(WindowManagerTest, ResizeHandsTheSceneTheWindowsActualSize) {
     open();
     const unsigned long xid = orvtest::waitForWindow(executableName(), 10.0);
     ASSERT_NE(xid, 0ul);
@@ -742,7 +742,8 @@ TEST_F(WindowManagerTest, ResizeRebuildsTheSceneAtTheWindowsActualSize) {
     pushResize(id, 700, 500);     // announced, but the window is still 640 x 480
     RecordingEngine::pushQuit();
     runLoop();
-    EXPECT_EQ(m_engine.calls, (std::vector<std::string>{"initialize 640 480 null", "initialize 640 480 null"}));
+    // The scene keeps what it has and takes the new size; it is not built again.
+    EXPECT_EQ(m_engine.calls, (std::vector<std::string>{"resize 640 480", "resize 640 480"}));
     EXPECT_EQ(m_window->windowWidth(), 640);
     EXPECT_EQ(m_window->windowHeight(), 480);
 }

@@ -28,6 +28,8 @@ const bool kNoBackingStore = [] {
 
 // How long the tests watch for frames that must not come, once the program has settled.
 const double kQuietSeconds = 3.0;
+// How long the start hint stays (HelpOverlay::HINT_SECONDS).
+const double kHintSeconds = 10.0;
 
 // A window of the test's own over part of the program's, white, without a window manager.
 class Cover {
@@ -88,9 +90,13 @@ protected:
         m_window = window();
         ASSERT_NE(m_window, 0ul) << log();
         ASSERT_TRUE(waitForMoreFrames(1)) << log();
+        // The start hint ("F1: keys and mouse") goes ten seconds after the first frame, with a
+        // frame of its own: that one is awaited too.
+        const double hintGone = orvtest::monotonicSeconds() + kHintSeconds;
         // The pointer over the window, where the keys go.
         ASSERT_EQ(xdotool({"mousemove", "--window", std::to_string(m_window), "500", "400"}).exitCode, 0);
         ASSERT_EQ(xdotool({"key", "i"}).exitCode, 0);
+        orvtest::waitUntil([&] { return orvtest::monotonicSeconds() > hintGone || !running(); }, 2 * kHintSeconds);
         ASSERT_TRUE(becomesQuiet(60.0)) << "frames go on at the start";
     }
 

@@ -239,6 +239,14 @@ TEST_F(ProgramTest, ScreensaverIgnoresInputQueuedBeforeTheSwitch) {
     EXPECT_EQ(log().find(kUserInputExit), std::string::npos) << log();
 }
 
+// The Earth's blue in the middle half of the frame, clear of the head-up logos (the OpenCL logo's
+// bar is blue too, and full screen draws it bigger).
+namespace {
+int centreOcean(const Image& image) {
+    return image.count(image.width / 4, image.height / 4, 3 * image.width / 4, 3 * image.height / 4, isOceanBlue);
+}
+} // namespace
+
 // In demo mode input acts on the scene as in a window: 'e' takes the Earth away, motion does not end it.
 TEST_F(ProgramTest, DemoModeKeepsKeysWorking) {
     prepareSlot();
@@ -250,7 +258,7 @@ TEST_F(ProgramTest, DemoModeKeepsKeysWorking) {
     ASSERT_TRUE(waitUntil(
         [&] {
             const Image image = capture(id);
-            before = image.count(0, 0, image.width, image.height, isOceanBlue);
+            before = centreOcean(image);
             return before > 1500;
         },
         30.0));
@@ -260,7 +268,7 @@ TEST_F(ProgramTest, DemoModeKeepsKeysWorking) {
     EXPECT_TRUE(waitUntil(
         [&] {
             const Image image = capture(id);
-            after = image.count(0, 0, image.width, image.height, isOceanBlue);
+            after = centreOcean(image);
             return image.width > 0 && after < before / 4;
         },
         20.0))

@@ -4,6 +4,6 @@
 # packages and Debian's ImageMagick are the same.
 set -euo pipefail
 here="$(dirname "$0")"
-for script in fetch_font make_earthmap make_earthmap_bump make_icon make_logos; do
+for script in fetch_font fetch_fallback_fonts make_earthmap make_earthmap_bump make_icon make_logos; do
   bash "$here/$script.sh"
 done

@@ -1,0 +1,117 @@
+// The help overlay and the start hint; see HelpOverlay.h.
+#include "HelpOverlay.h"
+
+#include "Caelora.h"
+#include "TexturedHUDParallelogram.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Engine = AbstractGraphicsEngine;
+const Engine::KeyBoardKey NO_KEY = static_cast<Engine::KeyBoardKey>(0);
+const char* const TITLE = "Keys and mouse (F1 or ? hides this)";
+
+// The layer table's rows in the order of their keys' letters.
+std::vector<const Caelora::SkyLayer*> layersByKey() {
+    std::vector<const Caelora::SkyLayer*> rows;
+    for(const Caelora::SkyLayer& layer : Caelora::layerTable()) rows.push_back(&layer);
+    std::sort(rows.begin(), rows.end(), [](const Caelora::SkyLayer* a, const Caelora::SkyLayer* b) {
+        return Caelora::keyLetter(a->key) < Caelora::keyLetter(b->key);
+    });
+    return rows;
+}
+
+// The title, a free row, then one row for every layer and every control.
+std::size_t rowCount() { return 2 + Caelora::layerTable().size() + HelpOverlay::CONTROL_COUNT; }
+
+} // namespace
+
+const HelpOverlay::Control HelpOverlay::CONTROLS[] = {
+    {"F1, ?", "shows / hides this help", {Engine::KeyF1, Engine::KeyForwardSlash}},
+    {"Escape", "ends the program", {NO_KEY, NO_KEY}},
+    {"left-button drag", "turns the view (across the window: half a turn)", {NO_KEY, NO_KEY}},
+    {"wheel", "zooms, a tenth of the distance per notch", {NO_KEY, NO_KEY}},
+    {"right-button drag", "zooms at once", {NO_KEY, NO_KEY}},
+};
+const std::size_t HelpOverlay::CONTROL_COUNT = sizeof(CONTROLS) / sizeof(CONTROLS[0]);
+
+bool HelpOverlay::isHelpKey(Engine::KeyBoardKey key) {
+    for(const Control& control : CONTROLS) {
+        if(key != NO_KEY && (control.keys[0] == key || control.keys[1] == key)) return true;
+    }
+    return false;
+}
+
+HelpOverlay::HelpOverlay(const glm::mat4* camera) : m_hint(HINT_WIDTH, HINT_HEIGHT, 1, camera), m_camera(camera) {}
+
+HelpOverlay::~HelpOverlay() = default;
+
+std::size_t HelpOverlay::lineCount() const { return 1 + 2 * (rowCount() - 2); }
+
+void HelpOverlay::setFont(TTF_Font* font) {
+    if(!m_text) m_text = std::make_unique<HUDTextPanel>(WIDTH, HEIGHT, lineCount(), m_camera);
+    m_text->setLine(0, TITLE, font);
+    std::size_t line = 1;
+    for(const Caelora::SkyLayer* layer : layersByKey()) {
+        m_text->setLine(line++, std::string(1, Caelora::keyLetter(layer->key)), font);
+        m_text->setLine(line++, std::string(layer->label) + " (" + Caelora::startState(*layer) + " at start)", font);
+    }
+    for(const Control& control : CONTROLS) {
+        m_text->setLine(line++, control.input, font);
+        m_text->setLine(line++, control.action, font);
+    }
+    m_hint.setLine(0, HINT_TEXT, font);
+}
+
+void HelpOverlay::place(GLfloat width, GLfloat height) {
+    const GLfloat left = std::floor((width - static_cast<GLfloat>(WIDTH)) / 2.0f);
+    const GLfloat bottom = std::floor((height - static_cast<GLfloat>(HEIGHT)) / 2.0f);
+    const GLfloat top = bottom + static_cast<GLfloat>(HEIGHT) - PADDING;
+    if(m_text) {
+        m_text->place(left, bottom);
+        m_text->placeLine(0, left + PADDING, top - ROW_SPACING);
+        for(std::size_t row = 2; row < rowCount(); ++row) {
+            const GLfloat baseline = top - ROW_SPACING * static_cast<GLfloat>(row + 1);
+            const std::size_t line = 1 + 2 * (row - 2);
+            m_text->placeLine(line, left + PADDING, baseline);
+            m_text->placeLine(line + 1, left + PADDING + ACTION_COLUMN, baseline);
+        }
+    }
+    const glm::vec2 corner(left, bottom), across(static_cast<GLfloat>(WIDTH), 0.0f),
+        up(0.0f, static_cast<GLfloat>(HEIGHT));
+    if(m_backing) {
+        m_backing->reshape(corner, across, up);
+    } else {
+        m_backing =
+            std::make_unique<TexturedHUDParallelogram>(corner, across, up, Caelora::darkPanelTexture(), m_camera);
+    }
+    // The hint at the bottom edge's middle, clear of the logos and the search panel's lines.
+    const GLfloat hintLeft = std::floor((width - static_cast<GLfloat>(m_hint.width(0))) / 2.0f);
+    m_hint.place(hintLeft, Caelora::HUD_MARGIN);
+    m_hint.placeLine(0, hintLeft, Caelora::HUD_MARGIN + 5.0f);
+}
+
+bool HelpOverlay::hintShown(double seconds) {
+    if(!m_hintWanted) return false;
+    if(m_hintStart < 0.0) m_hintStart = seconds;
+    m_hintGone = seconds - m_hintStart >= HINT_SECONDS;
+    return !m_hintGone;
+}
+
+double HelpOverlay::hintEnd() const {
+    if(!m_hintWanted || m_hintStart < 0.0 || m_hintGone) return std::numeric_limits<double>::infinity();
+    return m_hintStart + HINT_SECONDS;
+}
+
+void HelpOverlay::draw(double seconds) {
+    const bool hint = hintShown(seconds);
+    if(m_shown && m_backing && m_text) {
+        m_backing->utilise();
+        m_text->draw();
+    } else if(hint) {
+        m_hint.draw();
+    }
+}

@@ -1,0 +1,86 @@
+// The help: an overlay in the middle of the window listing every key of the scene's layer table
+// and the other controls (the table below), on a dark, slightly transparent panel; and the short
+// hint that names its key, shown for a while at start. The scene's key handling reads the same
+// two tables. No GL call until drawn; drawing needs the scene's GL context.
+#pragma once
+
+#include "AbstractGraphicsEngine.h"
+#include "HUDTextPanel.h"
+
+#include <GL/glew.h>
+#include <SDL_ttf.h>
+#include <glm/mat4x4.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TexturedHUDParallelogram;
+
+class HelpOverlay {
+public:
+    // An input that is not a layer's key: its name, what it does, and the keys that mean it (none
+    // where the scene does not handle it itself).
+    struct Control {
+        const char* input;
+        const char* action;
+        AbstractGraphicsEngine::KeyBoardKey keys[2];
+    };
+    // The controls beside the layer table, in the order the help lists them (an array: a scene
+    // allocates nothing for it).
+    static const Control CONTROLS[];
+    static const std::size_t CONTROL_COUNT;
+    // True for the keys that show and hide the help.
+    static bool isHelpKey(AbstractGraphicsEngine::KeyBoardKey key);
+    // The hint's text and how long it stays after the first frame, in seconds.
+    static constexpr const char* HINT_TEXT = "F1: keys and mouse";
+    static constexpr double HINT_SECONDS = 10.0;
+    // The help's canvas, and its rows' spacing, in pixels.
+    static constexpr int WIDTH = 680;
+    static constexpr int HEIGHT = 360;
+    static constexpr GLfloat ROW_SPACING = 15.0f;
+    // Where a row's action starts, right of its input, and the room around the rows.
+    static constexpr GLfloat ACTION_COLUMN = 120.0f;
+    static constexpr GLfloat PADDING = 12.0f;
+    // The hint's canvas.
+    static constexpr int HINT_WIDTH = 160;
+    static constexpr int HINT_HEIGHT = 20;
+
+    // Draws under `camera` (the scene's orthographic matrix, which must outlive the overlay).
+    explicit HelpOverlay(const glm::mat4* camera);
+    ~HelpOverlay();
+    HelpOverlay(const HelpOverlay&) = delete;
+    HelpOverlay& operator=(const HelpOverlay&) = delete;
+
+    // Writes every row in `font`; no GL call.
+    void setFont(TTF_Font* font);
+    // Centres the help in a head-up area of that size and puts the hint at its bottom; no GL call.
+    void place(GLfloat width, GLfloat height);
+    // Whether the hint is shown at start (not in screensaver mode).
+    void setHint(bool shown) { m_hintWanted = shown; }
+    void toggle() { m_shown = !m_shown; }
+    bool shown() const { return m_shown; }
+    // True while the hint is to be drawn at `seconds` (any clock; the first call starts it).
+    bool hintShown(double seconds);
+    // When the hint goes (the same clock): the picture changes then. Infinite while there is no
+    // hint to go (none wanted, not started by a first frame, or already gone).
+    double hintEnd() const;
+    // Draws the help when shown, else the hint while it lasts.
+    void draw(double seconds);
+
+    // The texts of the rows, in order: the title, then input and action of each row.
+    // Null before setFont.
+    const HUDTextPanel* panel() const { return m_text.get(); }
+    std::size_t lineCount() const;
+
+private:
+    // Made by setFont, with one line for the title and two for every row.
+    std::unique_ptr<HUDTextPanel> m_text;
+    HUDTextPanel m_hint;
+    std::unique_ptr<TexturedHUDParallelogram> m_backing;
+    const glm::mat4* m_camera;
+    bool m_shown = false;
+    bool m_hintWanted = false;
+    double m_hintStart = -1.0;
+    bool m_hintGone = false;
+};

@@ -1,0 +1,136 @@
+// The view under the mouse, from pixels: a left drag turns the sky by the computed turn, the wheel
+// zooms by its fraction per notch, and the closest approach stays outside the Earth.
+#include "CaeloraTestScene.h"
+#include "starlist.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+using orvtest::anyPixelNear;
+using orvtest::near;
+using orvtest::project;
+using orvtest::RGBA;
+using orvtest::SceneTest;
+using orvtest::TestScene;
+using orvtest::WindowPoint;
+
+namespace {
+
+const int W = 1024;
+const int H = 768;
+// 2000-01-01 12:00 UTC.
+const double T = 946728000.0;
+
+bool isWhite(const RGBA& p) { return near(p.r, 255) && near(p.g, 255) && near(p.b, 255); }
+bool isBlack(const RGBA& p) { return p.r == 0 && p.g == 0 && p.b == 0; }
+
+class CaeloraView : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        testing::internal::CaptureStdout();
+        m_scene.initialize(W, H, font());
+        testing::internal::GetCapturedStdout();
+        m_scene.onlyFeatures(Caelora::STARS | Caelora::ROLL_STOP);
+    }
+
+    // The camera written out here, independently of the scene: the turn (azimuth about the pole,
+    // then elevation, in degrees) and the distance under the scene's projection.
+    glm::mat4 expectedCamera(float azimuth, float elevation, float distance) const {
+        glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -distance));
+        view = glm::rotate(view, glm::radians(elevation), glm::vec3(1.0f, 0.0f, 0.0f));
+        view = glm::rotate(view, glm::radians(azimuth), glm::vec3(0.0f, 1.0f, 0.0f));
+        return m_scene.m_perspective_projection * view;
+    }
+
+    // Every tenth star inside the window under `camera` is drawn at its projection; returns how
+    // many were checked.
+    int expectStarsAt(const glm::mat4& camera) {
+        int checked = 0;
+        for(GLuint i = 0; i < Nstars; i += 10) {
+            const WindowPoint p = project(camera, m_scene.sphVertex3D(star_info[i][0], star_info[i][1], 5.0f), W, H);
+            if(!p.inside) continue;
+            ++checked;
+            EXPECT_TRUE(anyPixelNear(p, 1, isWhite)) << "star " << i << " at " << p.x << ", " << p.y;
+        }
+        return checked;
+    }
+
+    // Renders until the wheel's zoom has settled, on a clock of its own (a frame every 50 ms).
+    void renderSettled() {
+        double t = T;
+        for(int frame = 0; frame < 200 && (frame == 0 || m_scene.m_view_camera.moving()); ++frame) {
+            m_scene.render(t);
+            t += 0.05;
+        }
+        m_scene.render(t);
+    }
+
+    TestScene m_scene;
+};
+
+} // namespace
+
+TEST_F(CaeloraView, ALeftDragTurnsTheStarsToTheirTurnedProjections) {
+    m_scene.render(T);
+    EXPECT_GT(expectStarsAt(expectedCamera(0.0f, 0.0f, 10.5f)), 20);
+
+    // A drag of a quarter of the window's width to the right and an eighth of it up: 45 degrees
+    // of azimuth, 22.5 of elevation, in moves of a few pixels as the mouse makes them.
+    for(int step = 0; step < 32; ++step) m_scene.mouseMoveEvent(8, -4, AbstractGraphicsEngine::MouseButtonLeft);
+    m_scene.render(T);
+    const glm::mat4 turned = expectedCamera(45.0f, -22.5f, 10.5f);
+    EXPECT_GT(expectStarsAt(turned), 20);
+    // The stars have left their old places: most of the first ones projected now elsewhere.
+    int moved = 0;
+    for(GLuint i = 0; i < Nstars; i += 10) {
+        const glm::vec3 star = m_scene.sphVertex3D(star_info[i][0], star_info[i][1], 5.0f);
+        const WindowPoint before = project(expectedCamera(0.0f, 0.0f, 10.5f), star, W, H);
+        const WindowPoint after = project(turned, star, W, H);
+        if(std::hypot(before.x - after.x, before.y - after.y) > 20.0) ++moved;
+    }
+    EXPECT_GT(moved, 20);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(CaeloraView, TheWheelZoomsByAFixedFractionPerNotch) {
+    struct Case {
+        int notches;
+        float distance; // after this case's notches, from the previous case
+    };
+    const Case cases[] = {{3, 10.5f * 0.729f}, {-5, 10.5f * 0.729f / 0.59049f}, {1, 10.5f * 0.729f / 0.59049f * 0.9f}};
+    for(const Case& c : cases) {
+        SCOPED_TRACE(c.notches);
+        m_scene.mouseWheelEvent(c.notches);
+        renderSettled();
+        EXPECT_NEAR(m_scene.m_view_camera.distance(), c.distance, 1e-4f);
+        EXPECT_GT(expectStarsAt(expectedCamera(0.0f, 0.0f, c.distance)), 10);
+    }
+}
+
+TEST_F(CaeloraView, TheClosestApproachLeavesTheEarthsDiscInsideTheWindow) {
+    m_scene.onlyFeatures(Caelora::EARTH | Caelora::ROLL_STOP);
+    // As close as the wheel goes, and as close as the right-button drag goes, at several turns.
+    const int elevations[] = {0, 300, -300};
+    for(int wheel = 0; wheel < 2; ++wheel) {
+        if(wheel) {
+            m_scene.mouseWheelEvent(100);
+        } else {
+            m_scene.mouseMoveEvent(0, 10000, AbstractGraphicsEngine::MouseButtonRight);
+        }
+        for(int dy : elevations) {
+            m_scene.mouseMoveEvent(200, dy, AbstractGraphicsEngine::MouseButtonLeft);
+            renderSettled();
+            EXPECT_FLOAT_EQ(m_scene.m_view_camera.distance(), 1.5f);
+            const std::vector<RGBA> frame = orvtest::readPixels(0, 0, W, H);
+            size_t earth = 0;
+            for(const RGBA& p : frame) earth += isBlack(p) ? 0 : 1;
+            EXPECT_GT(earth, frame.size() / 20) << "the Earth is in view";
+            // The disc never reaches the window's corners.
+            for(const auto& corner : {std::make_pair(0, 0), std::make_pair(W - 1, 0), std::make_pair(0, H - 1),
+                                      std::make_pair(W - 1, H - 1)}) {
+                EXPECT_TRUE(isBlack(frame[static_cast<size_t>(corner.second) * W + corner.first]))
+                    << corner.first << ", " << corner.second << " wheel " << wheel << " dy " << dy;
+            }
+        }
+    }
+}

@@ -1,0 +1,171 @@
+// The help overlay from real frames of the gravitational-wave scene: F1 and ? show and hide it,
+// it lists every key of the layer table and every other control, each row where the help puts
+// it; the start hint shows for its ten seconds only when asked for. The README's table of the
+// other controls is the help's.
+#include "BoincSlot.h"
+#include "CaeloraGravity.h"
+#include "HelpOverlay.h"
+#include "HudTextCheck.h"
+#include "Resource.h"
+#include "ResourceFactory.h"
+#include "TestSupport.h"
+
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+
+using orvtest::RGBA;
+
+namespace {
+
+const double T = 946728000.0;
+const int W = 1024, H = 768;
+
+class HelpProbe : public CaeloraGravity {
+public:
+    using Caelora::featureFlags;
+    using Caelora::m_FontText;
+    using Caelora::m_help;
+};
+
+// The panel's colour over the black sky.
+const RGBA kPanel{15, 18, 30, 0};
+
+class Help : public orvtest::GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        ASSERT_EQ(TTF_Init(), 0);
+        m_slot.writeInitData(orvtest::BoincInitData());
+        m_font.reset(ResourceFactory().createInstance("FontSansSerif"));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        m_scene->initialize(W, H, m_font.get());
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        // The sky off, so that the help's rows stand on its panel over black.
+        m_scene->featureFlags = Caelora::ROLL_STOP;
+    }
+    void TearDown() override {
+        m_scene.reset();
+        TTF_Quit();
+    }
+    // Inked pixels of the panel's colour in the middle of the window, where the help stands.
+    int panelPixels() {
+        int n = 0;
+        for(const RGBA& p : orvtest::readPixels(W / 2 - 300, H / 2 - 150, 600, 300))
+            n += std::abs(p.r - kPanel.r) <= 3 && std::abs(p.g - kPanel.g) <= 3 && std::abs(p.b - kPanel.b) <= 3;
+        return n;
+    }
+
+    orvtest::BoincSlot m_slot;
+    std::unique_ptr<const Resource> m_font;
+    std::unique_ptr<HelpProbe> m_scene = std::make_unique<HelpProbe>();
+};
+
+TEST_F(Help, F1AndQuestionMarkShowAndHideTheHelp) {
+    m_scene->render(T);
+    EXPECT_EQ(panelPixels(), 0);
+    const AbstractGraphicsEngine::KeyBoardKey keys[] = {AbstractGraphicsEngine::KeyF1,
+                                                        AbstractGraphicsEngine::KeyForwardSlash};
+    for(AbstractGraphicsEngine::KeyBoardKey key : keys) {
+        SCOPED_TRACE(key);
+        m_scene->keyboardPressEvent(key);
+        m_scene->render(T);
+        EXPECT_GT(panelPixels(), 100000);
+        EXPECT_EQ(m_scene->featureFlags, static_cast<int>(Caelora::ROLL_STOP)) << "no layer switched";
+        m_scene->keyboardPressEvent(key);
+        m_scene->render(T);
+        EXPECT_EQ(panelPixels(), 0);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(Help, ListsEveryKeyOfTheLayerTableAndEveryControlWhereItsRowsStand) {
+    m_scene->keyboardPressEvent(AbstractGraphicsEngine::KeyF1);
+    m_scene->render(T);
+    // Every row's texts, from the tables, drawn on the panel at their places.
+    std::multimap<std::string, std::string> rows;
+    for(const Caelora::SkyLayer& layer : Caelora::layerTable())
+        rows.emplace(std::string(1, Caelora::keyLetter(layer.key)),
+                     std::string(layer.label) + " (" + Caelora::startState(layer) + " at start)");
+    for(std::size_t i = 0; i < HelpOverlay::CONTROL_COUNT; ++i)
+        rows.emplace(HelpOverlay::CONTROLS[i].input, HelpOverlay::CONTROLS[i].action);
+    ASSERT_NE(m_scene->m_help.panel(), nullptr);
+    const HUDTextPanel& panel = *m_scene->m_help.panel();
+    ASSERT_EQ(m_scene->m_help.lineCount(), 1 + 2 * rows.size());
+    const GLfloat left = (W - HelpOverlay::WIDTH) / 2, top = (H - HelpOverlay::HEIGHT) / 2 + HelpOverlay::HEIGHT;
+    std::size_t found = 0;
+    for(std::size_t line = 1; line < m_scene->m_help.lineCount(); line += 2) {
+        const std::string input = panel.text(line), action = panel.text(line + 1);
+        SCOPED_TRACE(input);
+        auto range = rows.equal_range(input);
+        bool listed = false;
+        for(auto row = range.first; row != range.second; ++row) listed = listed || row->second == action;
+        EXPECT_TRUE(listed) << action;
+        found += listed;
+        // Row r (after the title and a free row) at its baseline, input and action in their columns.
+        const std::size_t row = 2 + (line - 1) / 2;
+        const int baseline = static_cast<int>(top - HelpOverlay::PADDING - HelpOverlay::ROW_SPACING * (row + 1));
+        const int textTop = orvtest::textTop(m_scene->m_FontText, baseline);
+        int inked = 0;
+        EXPECT_EQ(orvtest::compareText(m_scene->m_FontText, input, static_cast<int>(left + HelpOverlay::PADDING),
+                                       textTop, inked, kPanel),
+                  0);
+        EXPECT_GT(inked, 3);
+        EXPECT_EQ(orvtest::compareText(m_scene->m_FontText, action,
+                                       static_cast<int>(left + HelpOverlay::PADDING + HelpOverlay::ACTION_COLUMN),
+                                       textTop, inked, kPanel),
+                  0);
+        EXPECT_GT(inked, 20);
+    }
+    EXPECT_EQ(found, rows.size());
+}
+
+TEST_F(Help, TheHintShowsForTenSecondsOnlyWhenAskedFor) {
+    // Where the hint stands: the bottom edge's middle.
+    auto hintInk = [] {
+        int n = 0;
+        for(const RGBA& p : orvtest::readPixels(W / 2 - 100, 8, 200, 24)) n += p.r > 100;
+        return n;
+    };
+    m_scene->render(T);
+    EXPECT_EQ(hintInk(), 0) << "not asked for (screensaver mode)";
+    HelpProbe scene;
+    testing::internal::CaptureStdout();
+    scene.initialize(W, H, m_font.get());
+    testing::internal::GetCapturedStdout();
+    scene.featureFlags = Caelora::ROLL_STOP;
+    scene.setHelpHint(true);
+    const struct {
+        double after;
+        bool shown;
+    } frames[] = {{0.0, true}, {5.0, true}, {9.9, true}, {10.0, false}, {60.0, false}};
+    for(const auto& frame : frames) {
+        scene.render(T + frame.after);
+        EXPECT_EQ(hintInk() > 30, frame.shown) << frame.after << " s";
+    }
+}
+
+// The README's table of the mouse and the other keys is the help's table of controls.
+TEST(HelpTables, TheReadmeTableOfTheOtherControlsIsTheHelps) {
+    const std::string readme = orvtest::readFile(std::string(ORV_SOURCE_DIR) + "/README.md");
+    const size_t start = readme.find("### Mouse and other keys");
+    ASSERT_NE(start, std::string::npos);
+    const size_t table = readme.find("| input |", start);
+    const std::string section = readme.substr(table, readme.find("\n\n", table) - table);
+    std::multimap<std::string, std::string> documented, help;
+    const std::regex row("\\n\\| ([^|`-][^|`]*) \\| ([^|]+) \\|");
+    for(std::sregex_iterator match(section.begin(), section.end(), row), end; match != end; ++match)
+        documented.emplace((*match)[1].str(), (*match)[2].str());
+    for(std::size_t i = 0; i < HelpOverlay::CONTROL_COUNT; ++i)
+        help.emplace(HelpOverlay::CONTROLS[i].input, HelpOverlay::CONTROLS[i].action);
+    EXPECT_EQ(documented, help);
+}
+
+} // namespace
