@@ -329,7 +329,8 @@ TEST_F(CaeloraFrames, AResizeKeepsTheLayersTheZoomTheTurnAndTheRoll) {
             project(m_scene.m_camera, m_scene.sphVertex3D(star_info[i][0], star_info[i][1], 5.0f), w, h);
         if(!p.inside) continue;
         ++checked;
-        if(anyPixelNear(p, 0, colourIs(RGBA{255, 255, 255, 0}))) ++lit;
+        // A star's own full white (the head-up texts' grey edges are not stars).
+        if(anyPixelNear(p, 0, [](const RGBA& q) { return near(q.r, 255) && near(q.g, 255) && near(q.b, 255); })) ++lit;
     }
     EXPECT_GT(checked, 20);
     EXPECT_EQ(lit, 0);
