@@ -843,7 +843,13 @@ void Caelora::makeUserLine(int line) {
     // UTF-8 in BOINC's data, in any script.
     const GLfloat column = m_XStartPosRight - static_cast<GLfloat>(LOGO_WIDTH) - 2.0f * HUD_MARGIN;
     const std::string shown = fittedLine(*texts[line], column / SCALE, m_FontText);
+    // Rendered at the head-up scale's size, so that a tall window gets sharp texts, and drawn at
+    // the base size in head-up units; the fonts go back to the base size at once.
+    const int base = static_cast<int>(TTF_FONT_LOAD_TEXT_POINT_SIZE);
+    const int size = std::max(base, static_cast<int>(std::lround(static_cast<GLfloat>(base) * m_HudScale)));
+    if(m_FontText && size != base) m_TextRenderer.setSize(size);
     SDL_Surface* surface = m_FontText ? m_TextRenderer.render(shown, white) : nullptr;
+    if(m_FontText && size != base) m_TextRenderer.setSize(base);
     if(surface == nullptr) {
         record("make_user", std::string("can't make SDL_Surface for ") + lineNames[line] + "!", ErrorHandler::FATAL);
     }
@@ -863,7 +869,8 @@ void Caelora::makeUserLine(int line) {
     SDL_UnlockSurface(surface);
     SDL_FreeSurface(surface);
 
-    m_user_line_sizes[line] = glm::vec2(static_cast<GLfloat>(w), static_cast<GLfloat>(h));
+    m_user_line_sizes[line] = glm::vec2(static_cast<GLfloat>(w), static_cast<GLfloat>(h)) *
+                              (static_cast<GLfloat>(base) / static_cast<GLfloat>(size));
     *elements[line] = std::make_unique<TexturedHUDParallelogram>(
         glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f),
         hudTexture(pixels.data(), static_cast<GLuint>(pixels.size()), w, h, GL_RGBA), &m_orthographic_projection);

@@ -354,6 +354,11 @@ protected:
     std::unique_ptr<TexturedHUDParallelogram> m_user_info;
     // How many user lines have been made (a texture each), for the record.
     unsigned m_user_info_builds = 0;
+    // Tightly packed RGBA rows of the four user texts (rendered at the head-up scale's font size),
+    // read when each first draws.
+    std::vector<unsigned char> m_text_pixels[4];
+    // Each user line's size in head-up units at the base font size.
+    glm::vec2 m_user_line_sizes[4] = {};
     std::unique_ptr<TexturedHUDParallelogram> m_team_info;
     std::unique_ptr<TexturedHUDParallelogram> m_total_info;
     std::unique_ptr<TexturedHUDParallelogram> m_RAC_info;
@@ -412,10 +417,6 @@ private:
     // The memory streams the header and text fonts read from; closed after their fonts.
     SDL_RWops* m_FontHeaderStream = nullptr;
     SDL_RWops* m_FontTextStream = nullptr;
-    // Tightly packed RGBA rows of the four user texts, read when each first draws.
-    std::vector<unsigned char> m_text_pixels[4];
-    // Each user line's texture size.
-    glm::vec2 m_user_line_sizes[4] = {};
     bool m_cull_closed_meshes = true;
     // A software renderer: points and the Earth's rim are smoothed in their shaders.
     bool m_smooth_in_shaders = false;

@@ -69,6 +69,7 @@ public:
     using Caelora::m_rotation;
     using Caelora::m_team_info;
     using Caelora::m_TeamName;
+    using Caelora::m_text_pixels;
     using Caelora::m_total_info;
     using Caelora::m_user_info;
     using Caelora::m_user_info_builds;

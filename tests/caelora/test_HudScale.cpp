@@ -1,6 +1,7 @@
 // The head-up display's scale: the window's height over 768 (never below 1 unless the parts would
 // not fit the width), and from pixels, the user lines the same share of the window's height at
-// 1024 x 768, 1920 x 1080 and 3840 x 2160 (drawn into framebuffers of those sizes).
+// 1024 x 768, 1920 x 1080 and 3840 x 2160 (drawn into framebuffers of those sizes), rendered at
+// the window's resolution.
 #include "CaeloraTestScene.h"
 #include "TexturedHUDParallelogram.h"
 
@@ -91,14 +92,19 @@ TEST_F(HudScaleFrames, AUserLineIsTheSameShareOfTheWindowAtThreeSizes) {
     testing::internal::GetCapturedStdout();
     const int sizes[][2] = {{1024, 768}, {1920, 1080}, {3840, 2160}};
     double shares[3] = {0, 0, 0};
+    std::size_t texels[3] = {0, 0, 0};
     for(int i = 0; i < 3; ++i) {
         const int ink = firstLineInk(sizes[i][0], sizes[i][1]);
+        texels[i] = m_scene.m_text_pixels[0].size();
         shares[i] = static_cast<double>(ink) / sizes[i][1];
         std::printf("[ figures  ] %d x %d: the first user line's ink %d pixels high, %.4f of the window\n", sizes[i][0],
                     sizes[i][1], ink, shares[i]);
         EXPECT_GT(ink, 10);
     }
     for(int i = 1; i < 3; ++i) EXPECT_NEAR(shares[i] / shares[0], 1.0, 0.1) << sizes[i][0] << " x " << sizes[i][1];
+    // The line is rendered at the window's resolution, not magnified: at 4K its texture has about
+    // 2.8^2 times the texels.
+    EXPECT_GT(static_cast<double>(texels[2]) / static_cast<double>(texels[0]), 6.0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
