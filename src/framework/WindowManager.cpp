@@ -409,14 +409,16 @@ void WindowManager::eventLoop() {
     m_Rules = EventRules(RenderEvent, BOINCUpdateEvent, m_WindowID);
 
     // Nothing is drawn while nobody can see the window (m_Visibility has watched it since before
-    // it was first shown); BOINC updates go on all the same. The first frame as soon as the
+    // it was first shown); BOINC updates go on all the same. The first frame comes as soon as the
     // scene is built.
     // Read by the benchmark alone (tools/bench/redraw.sh), to measure what drawing every frame costs.
     m_DrawEveryFrame = SDL_getenv("ORV_BENCH_DRAW_EVERY_FRAME") != nullptr;
     m_LastFrameTicks = 0;
+    // The watch first: its end-signal handlers replace SDL's, which would turn a SIGTERM that
+    // comes right after the first frame into a quit request.
+    m_Session = std::make_unique<SessionWatch>(m_Window);
     perform(LoopStep::draw());
     if(frameWait() == 0) drawFrame();
-    m_Session = std::make_unique<SessionWatch>(m_Window);
     startTimers();
 
     const char* reason = nullptr;
