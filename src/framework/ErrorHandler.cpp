@@ -63,6 +63,20 @@ void recordToStandardError(const std::string& message, ErrorHandler::message_typ
     if(type == ErrorHandler::NORMAL_EXIT) std::exit(ErrorHandler::EH_NORMAL);
 }
 
+// True when the log stream opened; says so on standard error otherwise.
+bool logReady(const std::ofstream& log) {
+    if(log.is_open()) return true;
+    std::cerr << "Could not open '" << ErrorHandler::LOG_FILE_NAME << "' for writing !!" << std::endl;
+    return false;
+}
+
+// The report of a message type that record() does not know.
+std::string unknownTypeText(int type, const std::string& message) {
+    return "ErrorHandler::record() - default switch case reached ! \n"
+           "switch variable value = " +
+           std::to_string(type) + "\nMessage string passed = '" + message + "'\n";
+}
+
 // Closes the log; one that has grown past the limit replaces the older file.
 void closeLog(std::ofstream& log) {
     if(!log.is_open()) return;
@@ -94,17 +108,10 @@ void ErrorHandler::initialise() {
 void ErrorHandler::useStandardErrorOnly() { standardErrorOnly = true; }
 
 void ErrorHandler::record(std::string message, message_type type) {
-    if(standardErrorOnly || !mayOpenLog()) {
-        recordToStandardError(message, type);
-        return;
-    }
+    if(standardErrorOnly || !mayOpenLog()) return recordToStandardError(message, type);
     // A fresh stream per call: nothing of the log survives between calls but the file itself.
     std::ofstream log(LOG_FILE_NAME.c_str(), std::ios::out | std::ios::app);
-    stream_ready state = EH_READY;
-    if(!log.is_open()) {
-        std::cerr << "Could not open '" << LOG_FILE_NAME << "' for writing !!" << std::endl;
-        state = EH_NOT_READY;
-    }
+    const stream_ready state = logReady(log) ? EH_READY : EH_NOT_READY;
 
     switch(type) {
     case INFORM: {
@@ -140,10 +147,7 @@ void ErrorHandler::record(std::string message, message_type type) {
         std::exit(EH_NORMAL);
     }
     default: {
-        const std::string text =
-            "ErrorHandler::record() - default switch case reached ! \n"
-            "switch variable value = " +
-            std::to_string(static_cast<int>(type)) + "\nMessage string passed = '" + message + "'\n";
+        const std::string text = unknownTypeText(static_cast<int>(type), message);
         std::cerr << text << std::endl;
         std::cout << text << std::endl;
         if(state == EH_READY) log << text << std::endl;

@@ -1,6 +1,7 @@
 #include "SessionWatch.h"
 
 #include "ErrorHandler.h"
+#include "X11Window.h"
 
 #include <SDL_syswm.h>
 
@@ -147,17 +148,13 @@ int onDisplayLost(Display* display) {
 
 // The X window id of `window`, 0 when it is not an X11 window.
 unsigned long xWindowOf(SDL_Window* window) {
+    _XDisplay* display = nullptr;
+    unsigned long id = 0;
+    if(!X11Window::of(window, display, id)) return 0;
 #ifdef ORV_WITH_X11
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if(window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-        XSetIOErrorHandler(onDisplayLost);
-        return static_cast<unsigned long>(info.info.x11.window);
-    }
-#else
-    (void)window;
+    XSetIOErrorHandler(onDisplayLost);
 #endif
-    return 0;
+    return id;
 }
 
 } // namespace
@@ -215,6 +212,7 @@ void SessionWatch::watchLauncher() {
 }
 
 const char* SessionWatch::periodicEndReason() {
+    m_Embedding.check();
     if(m_ParentIgnored || !parentEnded()) return nullptr;
     if(!g_launcherEndedEarly && secondsSinceStart() >= LAUNCHER_GRACE_SECONDS) {
         return "normal exit: the process that started the program has ended";

@@ -26,8 +26,9 @@ public:
     // The log text of a reason to end now, seen in `event` or since the last call; nullptr while
     // all is well. Cheap enough for every event.
     const char* endReason(const SDL_Event& event);
-    // The same for what is polled (the parent process); for a slow timer. A launcher that ended
-    // within the grace time is reported once (INFO) and no longer watched.
+    // The same for what is polled (the parent process); for a slow timer, which also has the
+    // embedded window follow its parent. A launcher that ended within the grace time is reported
+    // once (INFO) and no longer watched.
     const char* periodicEndReason();
 
     // True once the end reason was the window destroyed from outside: SDL must not touch it

@@ -1,5 +1,7 @@
 #include "WindowCascade.h"
 
+#include "X11Window.h"
+
 #include <SDL_syswm.h>
 
 #include <cstdlib>
@@ -73,17 +75,16 @@ bool taken(const std::vector<Place>& places, int x, int y) {
 
 void WindowCascade::place(SDL_Window* window) {
 #ifdef ORV_WITH_X11
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if(window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-    Display* display = info.info.x11.display;
+    Display* display = nullptr;
+    unsigned long self = 0;
+    if(!X11Window::of(window, display, self)) return;
     XClassHint ours{nullptr, nullptr};
-    if(XGetClassHint(display, info.info.x11.window, &ours) == 0) return;
+    if(XGetClassHint(display, self, &ours) == 0) return;
     if(ours.res_class == nullptr) {
         XFree(ours.res_name);
         return;
     }
-    const std::vector<Place> places = placesOfClass(display, info.info.x11.window, ours.res_class);
+    const std::vector<Place> places = placesOfClass(display, self, ours.res_class);
     XFree(ours.res_name);
     XFree(ours.res_class);
     int x = 0, y = 0;

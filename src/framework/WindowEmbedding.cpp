@@ -1,6 +1,7 @@
 #include "WindowEmbedding.h"
 
 #include "ErrorHandler.h"
+#include "X11Window.h"
 
 #include <SDL_syswm.h>
 
@@ -40,13 +41,9 @@ bool isFrame(Display* display, Window window) {
 
 } // namespace
 
-WindowEmbedding::WindowEmbedding(SDL_Window* window) : m_Display(nullptr), m_XWindow(0), m_Parent(0) {
+WindowEmbedding::WindowEmbedding(SDL_Window* window) : m_Display(nullptr), m_XWindow(0), m_Seen(0), m_Parent(0) {
 #ifdef ORV_WITH_X11
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if(window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-    m_Display = info.info.x11.display;
-    m_XWindow = info.info.x11.window;
+    if(!X11Window::of(window, m_Display, m_XWindow)) return;
     // SDL selects the structure events of its window (ReparentNotify among them); it passes the
     // raw events on only when asked.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -57,6 +54,20 @@ WindowEmbedding::WindowEmbedding(SDL_Window* window) : m_Display(nullptr), m_XWi
 }
 
 unsigned long WindowEmbedding::parent() const { return m_Parent; }
+
+void WindowEmbedding::check() {
+#ifdef ORV_WITH_X11
+    if(m_Display == nullptr) return;
+    const Window now = parentOf(m_Display, m_XWindow);
+    if(now != m_Seen) {
+        follow(now);
+        return;
+    }
+    XWindowAttributes attributes;
+    if(m_Parent != 0 && XGetWindowAttributes(m_Display, m_Parent, &attributes) != 0)
+        fill(attributes.width, attributes.height);
+#endif
+}
 
 bool WindowEmbedding::update(const SDL_Event& event) {
 #ifdef ORV_WITH_X11
@@ -76,6 +87,7 @@ bool WindowEmbedding::update(const SDL_Event& event) {
 
 void WindowEmbedding::follow(unsigned long parent) {
 #ifdef ORV_WITH_X11
+    m_Seen = parent;
     const bool embedded = parent != 0 && parent != DefaultRootWindow(m_Display) && !isFrame(m_Display, parent);
     m_Parent = embedded ? parent : 0;
     if(!embedded) return;

@@ -18,6 +18,9 @@ public:
 
     // Takes every event of the loop; true once the parent has been destroyed (ours with it).
     bool update(const SDL_Event& event);
+    // Looks at the parent and its size again: SDL passes on neither the reparenting nor the size
+    // changes of its own window, so a slow timer brings what the events do not.
+    void check();
     // The window it is embedded in; 0 when it is not embedded.
     unsigned long parent() const;
 
@@ -27,5 +30,7 @@ private:
 
     _XDisplay* m_Display;
     unsigned long m_XWindow;
+    // The parent last looked at, embedder or not.
+    unsigned long m_Seen;
     unsigned long m_Parent;
 };

@@ -55,6 +55,9 @@ bool postUserEvent(Uint32 code) {
 // stalled disk) must not let one a second pile up in front of Escape.
 std::atomic<bool> g_updateEventPending(false);
 
+// The window and X events looked at before the first frame; a window just shown has a few.
+const int QUEUED_VISIBILITY_EVENTS = 64;
+
 // SDL refuses a window wider or higher than this.
 const int LARGEST_WINDOW_SIDE = 16384;
 
@@ -410,13 +413,14 @@ void WindowManager::eventLoop() {
 
     // Nothing is drawn while nobody can see the window (m_Visibility has watched it since before
     // it was first shown); BOINC updates go on all the same. The first frame comes as soon as the
-    // scene is built.
+    // scene is built, unless what is queued already says the window is covered.
     // Read by the benchmark alone (tools/bench/redraw.sh), to measure what drawing every frame costs.
     m_DrawEveryFrame = SDL_getenv("ORV_BENCH_DRAW_EVERY_FRAME") != nullptr;
     m_LastFrameTicks = 0;
     // The watch first: its end-signal handlers replace SDL's, which would turn a SIGTERM that
     // comes right after the first frame into a quit request.
     m_Session = std::make_unique<SessionWatch>(m_Window);
+    takeQueuedVisibility();
     perform(LoopStep::draw());
     if(frameWait() == 0) drawFrame();
     startTimers();
@@ -437,6 +441,14 @@ void WindowManager::eventLoop() {
     closeDown();
     m_Session.reset();
     m_Visibility.reset();
+}
+
+void WindowManager::takeQueuedVisibility() {
+    SDL_PumpEvents();
+    // Looked at, not taken: the loop sees these events again (and they change nothing then).
+    SDL_Event events[QUEUED_VISIBILITY_EVENTS];
+    const int count = SDL_PeepEvents(events, QUEUED_VISIBILITY_EVENTS, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_SYSWMEVENT);
+    for(int i = 0; i < count; ++i) m_Visibility->preview(events[i]);
 }
 
 void WindowManager::startTimers() {

@@ -135,6 +135,8 @@ private:
     LoopStep dispatch(const SDL_Event& event);
     const char* perform(LoopStep step);
     void drawFrame();
+    // Hands the window and X events queued so far to m_Visibility, leaving them queued.
+    void takeQueuedVisibility();
     void startTimers();
     // One handler per kind of event (EventRules), each saying what the loop does next.
     LoopStep onSessionEvent(const SDL_Event& event);

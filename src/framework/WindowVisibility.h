@@ -20,13 +20,20 @@ public:
     bool visible() const;
     // Takes SDL's window state again without a log line: for the window's first showing.
     void refresh();
+    // Takes an event that is still queued (before the first frame); update() skips it later.
+    void preview(const SDL_Event& event);
 
 private:
     bool computeVisible() const;
+    // The X visibility report in `event`; false when it holds none for this window.
+    bool visibilityReport(const SDL_Event& event, bool& obscured) const;
+    bool apply(const SDL_Event& event);
 
     SDL_Window* m_Window;
     Uint32 m_WindowID;
     unsigned long m_XWindow;
     bool m_Obscured;
     bool m_Visible;
+    // X visibility reports taken by preview() that update() has still to pass over.
+    int m_Previewed;
 };

@@ -2,6 +2,7 @@
 
 #include "ErrorHandler.h"
 #include "SessionWatch.h"
+#include "X11Window.h"
 
 #include <SDL_syswm.h>
 
@@ -71,10 +72,8 @@ int onXError(Display* display, XErrorEvent* error) {
 
 void X11ErrorHandler::install(SDL_Window* window) {
 #ifdef ORV_WITH_X11
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if(window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-    g_ourWindow = static_cast<unsigned long>(info.info.x11.window);
+    Display* display = nullptr;
+    if(!X11Window::of(window, display, g_ourWindow)) return;
     XSetErrorHandler(onXError);
 #else
     (void)window;

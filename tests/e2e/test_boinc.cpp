@@ -549,9 +549,12 @@ protected:
     // Starts the window manager and boincscr as a desktop's screensaver does, and returns the
     // program's window once boincscr has embedded it (0 otherwise).
     unsigned long startScreensaver() {
-        m_windowManager = std::make_unique<BackgroundProcess>(std::vector<std::string>{kWindowManager}, slot().path(),
-                                                              std::vector<std::string>{}, slot().file("wm.out"),
-                                                              slot().file("wm.err"));
+        if(!m_windowManager)
+            m_windowManager = std::make_unique<BackgroundProcess>(std::vector<std::string>{kWindowManager},
+                                                                  slot().path(), std::vector<std::string>{},
+                                                                  slot().file("wm.out"), slot().file("wm.err"));
+        m_host = 0;
+        m_programPid = 0;
         XConnection x;
         if(x.get() == nullptr) return 0;
         // A window manager owns the root window's substructure redirection; wait until it does.
@@ -765,4 +768,92 @@ TEST_F(BoincClientTest, TheProgramEndsWhenTheTaskEnds) {
     // Several seconds without init data and segment: the program ends normally.
     EXPECT_TRUE(m_graphics->waitForExit(60.0)) << "the program still runs in the emptied slot";
     EXPECT_EQ(m_graphics->exitCode(), 0);
+}
+
+namespace {
+
+// What a cycle's end left behind that is not a clean end: a signal, a crash line in BOINC's
+// redirected standard error, no end line in the program's log.
+std::string abnormalEnd(const std::string& log, const std::string& diagnostics, int exitCode) {
+    if(exitCode > 0) return "exit code " + std::to_string(exitCode);
+    for(const char* crash : {"SIGSEGV", "SIGABRT", "SIGBUS", "corrupted", "double free", "X Error", "Segmentation"})
+        if(diagnostics.find(crash) != std::string::npos) return std::string("\"") + crash + "\" in stderrgfx.txt";
+    const std::string last = log.substr(log.rfind('\n', log.size() - 2) + 1);
+    if(last.find("normal exit") == std::string::npos) return "last log line: " + last;
+    return "";
+}
+
+// Processes still running the program (the graphics executable) in this test's namespaces.
+int programsLeft(const std::string& executable) {
+    int left = 0;
+    for(const std::string& entry : directoryEntries("/proc")) {
+        if(entry.find_first_not_of("0123456789") != std::string::npos) continue;
+        char target[4096] = {};
+        const ssize_t length = ::readlink(("/proc/" + entry + "/exe").c_str(), target, sizeof target - 1);
+        if(length > 0 && std::string(target, static_cast<size_t>(length)) == executable &&
+           processAlive(static_cast<pid_t>(std::stol(entry))))
+            ++left;
+    }
+    return left;
+}
+
+} // namespace
+
+// The screensaver started and ended again and again under one client, as a desktop does: each
+// time the program fills boincscr's full-screen window, and boincscr's end (SIGTERM, or SIGKILL
+// every fourth time) ends it cleanly, with no process left. On an X server without shared memory
+// (a remote display, one in another container): the software renderer sends every frame with
+// XPutImage there, where a frame drawn after the window's end wrote past its buffers.
+TEST_F(BoincClientTest, TheScreensaverEndedManyTimesInARowEndsTheProgramCleanlyEachTime) {
+    if(!kOwnNetwork)
+        GTEST_SKIP() << "boincscr only talks to the default GUI RPC port, which needs a network of our own";
+    PrivateDisplay withoutSharedMemory(kScreenWidth, kScreenHeight, false);
+    const int cycles = packagedProgram() ? 10 : 30;
+    int abnormal = 0, notFull = 0;
+    for(int cycle = 0; cycle < cycles; ++cycle) {
+        const std::string logFile = m_task.slotPath + "/" + ErrorHandler::LOG_FILE_NAME;
+        const std::string diagnosticsFile = m_task.slotPath + "/stderrgfx.txt";
+        std::remove(logFile.c_str());
+        std::remove(diagnosticsFile.c_str());
+        const unsigned long window = startScreensaver();
+        ASSERT_NE(window, 0ul) << "cycle " << cycle << ": not embedded; log:\n" << lastLines(slotLog(m_task));
+        XConnection x;
+        ASSERT_NE(x.get(), nullptr);
+        x.fullscreen(m_host);
+        const bool full = waitUntil(
+            [&] {
+                int width = 0, height = 0, hostWidth = 0, hostHeight = 0;
+                return windowSize(window, width, height) && windowSize(m_host, hostWidth, hostHeight) &&
+                       hostWidth == kScreenWidth && width == hostWidth && height == hostHeight &&
+                       slotLog(m_task).find("m_aspect = 1280/1024") != std::string::npos;
+            },
+            60.0);
+        if(!full) ++notFull;
+        // Ended while it draws, at another moment of its frames each time (a packaged program's
+        // frames are not counted: it is ended once it fills the window).
+        if(!packagedProgram()) waitForFrames(frames() + 2 + static_cast<unsigned long long>(cycle % 5) * 4, 30.0);
+        const int signal = cycle % 4 == 3 ? SIGKILL : SIGTERM;
+        ::kill(m_screensaver->pid(), signal);
+        ASSERT_TRUE(m_screensaver->waitForExit(20.0));
+        ASSERT_TRUE(waitUntil([&] { return !processAlive(m_programPid); }, 20.0))
+            << "cycle " << cycle << ": the program still runs after boincscr ended";
+        // Known when the test adopted it (boincscr reaps it itself when it ends it first).
+        const int exitCode = g_reaped.count(m_programPid) ? g_reaped[m_programPid] : 0;
+        const std::string why = abnormalEnd(slotLog(m_task), readFile(diagnosticsFile), exitCode);
+        if(!why.empty()) {
+            ++abnormal;
+            std::cout << "cycle " << cycle << " (" << (signal == SIGKILL ? "SIGKILL" : "SIGTERM") << "): " << why
+                      << "\n"
+                      << lastLines(slotLog(m_task), 4);
+        }
+        m_screensaver.reset();
+    }
+    std::printf("[ figure ] %d screensaver cycles: %d abnormal ends, %d windows not at the parent's full size\n",
+                cycles, abnormal, notFull);
+    EXPECT_EQ(abnormal, 0);
+    EXPECT_EQ(notFull, 0);
+    EXPECT_EQ(programsLeft(m_task.graphicsExecPath), 0);
+    // Before its display goes.
+    m_windowManager->stop();
+    m_windowManager.reset();
 }

@@ -370,7 +370,8 @@ TEST_F(WindowManagerTest, DesktopScreensaverIsAllowedOnlyInAWindow) {
     m_window->toggleFullscreen();
     EXPECT_EQ(m_window->currentScreenMode(), WindowManager::FULLSCREEN);
     EXPECT_FALSE(SDL_IsScreenSaverEnabled());
-    EXPECT_TRUE(SDL_GetWindowFlags(sdlWindow()) & SDL_WINDOW_FULLSCREEN);
+    // The desktop's full screen: the screen's mode stays as it is.
+    EXPECT_EQ(SDL_GetWindowFlags(sdlWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
     m_window->toggleFullscreen();
     EXPECT_EQ(m_window->currentScreenMode(), WindowManager::WINDOWED);
     EXPECT_TRUE(SDL_IsScreenSaverEnabled());

@@ -152,6 +152,29 @@ TEST_P(Visibility, NoFramesWhileHiddenUpdatesGoOnAndShownDrawsAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Hidings, Visibility, ::testing::ValuesIn(kHidings), name);
 
+// Covered as soon as it is mapped, while the scene is still being built: no frame is drawn from
+// then on, though the BOINC updates go on, and uncovered it draws at once.
+TEST(CoveredAtStart, DrawsNothingUntilUncovered) {
+    ScratchDir slot;
+    RunningSimulator status(slot.path(), {"--fault", "truncated"});
+    ASSERT_TRUE(status.ready()) << status.err();
+    RunningProgram program(slot.path(), {}, {}, {"ORV_LOG_REPEAT_SECONDS=0.1"});
+    ASSERT_NE(program.window(60.0), 0ul) << program.err();
+    XConnection x;
+    ASSERT_NE(x.display, nullptr);
+    const Window cover = x.window(kScreenWidth, kScreenHeight, true);
+    ASSERT_TRUE(waitUntil([&] { return program.log().find(kStops) != std::string::npos; }, 60.0)) << program.log();
+    const unsigned long long covered = program.frames();
+    const size_t updates = countLines(program.diagnostics(), kIncompatible);
+    ASSERT_TRUE(waitUntil([&] { return countLines(program.diagnostics(), kIncompatible) >= updates + 3; }, 60.0))
+        << "BOINC updates stopped while covered";
+    EXPECT_EQ(program.frames(), covered) << "frames drawn while nobody could see them";
+    std::printf("[ figure ] frames drawn before the cover took effect: %llu\n", covered);
+    XDestroyWindow(x.display, cover);
+    XSync(x.display, False);
+    EXPECT_TRUE(program.waitForFrames(covered + 2, 60.0)) << program.log();
+}
+
 // BOINC's screensaver reparents the window into its own and gives it its size: it keeps drawing.
 TEST(EmbeddedWindow, KeepsDrawingInsideAnotherWindow) {
     ScratchDir slot;

@@ -53,7 +53,7 @@ int decodeStatus(int status) {
 }
 
 // Starts one Xvfb on a free display; returns its number, or "" with the server's last words.
-std::string startServer(const std::string& screen, pid_t& pid, std::string& failure) {
+std::string startServer(const std::string& screen, bool sharedMemory, pid_t& pid, std::string& failure) {
     char logName[] = "/tmp/orvtest-xvfb-XXXXXX";
     const int log = ::mkstemp(logName);
     if(log >= 0) ::unlink(logName);
@@ -70,11 +70,12 @@ std::string startServer(const std::string& screen, pid_t& pid, std::string& fail
             ::dup2(devnull, 1);
             ::dup2(log >= 0 ? log : devnull, 2);
         }
-        std::vector<const char*> argv = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                                         screen.c_str(), "-nolisten",  "tcp",      "-noreset"};
-        for(const std::string& option : PrivateDisplay::serverOptions()) argv.push_back(option.c_str());
-        argv.push_back(nullptr);
-        ::execvp("Xvfb", const_cast<char* const*>(argv.data()));
+        std::vector<const char*> args{"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                                      screen.c_str(), "-nolisten",  "tcp",      "-noreset"};
+        if(!sharedMemory) args.insert(args.end(), {"-extension", "MIT-SHM"});
+        for(const std::string& option : PrivateDisplay::serverOptions()) args.push_back(option.c_str());
+        args.push_back(nullptr);
+        ::execvp("Xvfb", const_cast<char* const*>(args.data()));
         ::_exit(127);
     }
     ::close(ready[1]);
@@ -107,13 +108,14 @@ std::vector<std::string>& PrivateDisplay::serverOptions() {
     return options;
 }
 
-PrivateDisplay::PrivateDisplay(int width, int height) {
+PrivateDisplay::PrivateDisplay(int width, int height, bool sharedMemory) {
     if(const char* previous = std::getenv("DISPLAY")) {
         m_hadDisplay = true;
         m_previousDisplay = previous;
     }
     const char* inherited = std::getenv(kPrivateDisplay);
-    if(inherited != nullptr && *inherited != '\0') {
+    if(inherited != nullptr) m_previousPrivate = inherited;
+    if(sharedMemory && inherited != nullptr && *inherited != '\0') {
         m_name = inherited;
         ::setenv("DISPLAY", m_name.c_str(), 1);
         return;
@@ -124,7 +126,8 @@ PrivateDisplay::PrivateDisplay(int width, int height) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     std::string number;
     std::string failure;
-    for(int attempt = 0; attempt < 3 && number.empty(); ++attempt) number = startServer(screen, m_pid, failure);
+    for(int attempt = 0; attempt < 3 && number.empty(); ++attempt)
+        number = startServer(screen, sharedMemory, m_pid, failure);
     if(number.empty()) throw std::runtime_error("Xvfb did not start: " + failure);
     m_name = ":" + number;
     ::setenv("DISPLAY", m_name.c_str(), 1);
@@ -133,7 +136,10 @@ PrivateDisplay::PrivateDisplay(int width, int height) {
 
 PrivateDisplay::~PrivateDisplay() {
     if(m_pid > 0) {
-        ::unsetenv(kPrivateDisplay);
+        if(m_previousPrivate.empty())
+            ::unsetenv(kPrivateDisplay);
+        else
+            ::setenv(kPrivateDisplay, m_previousPrivate.c_str(), 1);
         ::kill(m_pid, SIGTERM);
         ::waitpid(m_pid, nullptr, 0);
     }

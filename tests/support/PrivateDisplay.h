@@ -12,9 +12,12 @@ namespace orvtest {
 
 // An Xvfb on the first free display number (no fixed number, no TCP). The process's DISPLAY
 // points at it for the object's life; a death test's child reuses its parent's server.
+// `sharedMemory` false: a server of its own without the MIT-SHM extension, as a remote display
+// or one in another container is to its clients (a software renderer then sends every frame
+// with XPutImage).
 class PrivateDisplay {
 public:
-    explicit PrivateDisplay(int width = 1280, int height = 1024);
+    explicit PrivateDisplay(int width = 1280, int height = 1024, bool sharedMemory = true);
     ~PrivateDisplay();
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
@@ -28,6 +31,7 @@ public:
 private:
     std::string m_name;
     std::string m_previousDisplay;
+    std::string m_previousPrivate;
     bool m_hadDisplay = false;
     pid_t m_pid = -1;
 };
