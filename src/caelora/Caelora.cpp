@@ -4,6 +4,7 @@
 #include "ErrorHandler.h"
 #include "HUDTextPanel.h"
 #include "RenderTask.h"
+#include "RendererKind.h"
 #include "Resource.h"
 #include "ResourceFactory.h"
 #include "TexturedHUDParallelogram.h"
@@ -59,6 +60,19 @@ const glm::vec3 MARKER_STALE_COLOR(0.0f, 0.35f, 0.4f);
 // The observatories' local axes and detector arms.
 const glm::vec3 GEODE_AXES_COLOR(0.5f, 0.5f, 1.0f);
 const glm::vec3 ARMS_COLOR(1.0f, 0.5f, 0.5f);
+
+// Where the renderer draws in software it gets no multisampling (WindowManager): the layers that
+// multisampling smoothed then take shaders that smooth their own edges, by fragment shader (a
+// null vertex shader keeps the layer's own).
+struct SmoothShaders {
+    const char* fragment;
+    const char* smoothVertex;
+    const char* smoothFragment;
+};
+const SmoothShaders SMOOTH_SHADERS[] = {
+    {Caelora::SHADER_POINT, nullptr, "FragmentShader_Point_Smooth"},
+    {"FragmentShader_Texture", "VertexShader_Texture_Smooth", "FragmentShader_Texture_Smooth"},
+};
 
 AttributeInputAdapter::attribute_spec positionSpec() { return {0, "position", 3, GL_FLOAT, GL_FALSE}; }
 
@@ -162,6 +176,7 @@ void Caelora::initialize(int width, int height, const Resource* font) {
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, PIXEL_UNPACK_BOUNDARY);
 
+    m_smooth_in_shaders = RendererKind::currentIsSoftware();
     // One copy of the store for all builders of this initialisation.
     ResourceFactory factory;
     m_resources = &factory;
@@ -185,7 +200,8 @@ void Caelora::configureDrawingState() {
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glPointSize(DEFAULT_POINT_SIZE);
+    // The smoothing point shader shades a round point inside a larger square.
+    glPointSize(m_smooth_in_shaders ? SMOOTH_POINT_SPAN : DEFAULT_POINT_SIZE);
     // A core context rejects point smoothing, a forward-compatible one also wide lines:
     // ask for them only where they are valid, so that no GL error is left pending.
     GLint profile = 0;
@@ -290,7 +306,8 @@ void Caelora::render(double timeOfDay) {
 
     m_camera = m_perspective_projection * m_view * m_rotation;
     m_rotation_earth =
-        m_rotation * glm::rotate(glm::mat4(1.0f), glm::radians(RAofZenithGreenwich(timeOfDay)), glm::vec3(0, 1, 0));
+        m_rotation * glm::rotate(glm::mat4(1.0f), glm::radians(earthTurnDegrees(timeOfDay)), glm::vec3(0, 1, 0));
+    m_earth_drawn_at = timeOfDay;
     m_camera_earth = m_perspective_projection * m_view_earth * m_rotation_earth;
 
     renderLayers();
@@ -404,15 +421,43 @@ glm::vec3 Caelora::sphVertex3D(GLfloat RAdeg, GLfloat DEdeg, GLfloat radius) {
 
 glm::vec3 Caelora::sphVertex(GLfloat RAdeg, GLfloat DEdeg) const { return sphVertex3D(RAdeg, DEdeg, SPHERE_RADIUS); }
 
-GLfloat Caelora::RAofZenithGreenwich(double T) const {
+double Caelora::RAofZenithGreenwich(double T) const {
     // 1982 mean sidereal time from J2000, day ratio 1.002738: the sky's placement rests on these exact values.
     const double T_0 = 946728000.0;
     const double T_s = std::fmod(T, 86400.0);
     const double T_c = (T - T_s - T_0) / 3155760000.0;
     const double GMST0 = 24110.54841 + T_c * (8640184.812866 + T_c * 0.093104);
     const double GMST = GMST0 + T_s * 1.002738;
-    const double alpha = GMST / 86400.0 * 360.0;
-    return static_cast<GLfloat>(alpha);
+    return GMST / 86400.0 * 360.0;
+}
+
+GLfloat Caelora::earthTurnDegrees(double T) const {
+    const double turn = std::fmod(RAofZenithGreenwich(T), 360.0);
+    return static_cast<GLfloat>(turn < 0.0 ? turn + 360.0 : turn);
+}
+
+double Caelora::earthTurnVisibleSeconds() const {
+    // The fastest point is on the equator, as far out as anything turns with the Earth (relief, an
+    // observatory's zenith axis), where it faces the viewer: there it is farthest from the axis
+    // and nearest, where the perspective enlarges most. The projection's w at that depth gives
+    // its pixels per scene unit (w = 1 - z_eye here).
+    const double LEAST_W = 0.05;
+    const double radius = EARTH_RADIUS + std::max(EARTH_RELIEF_HEIGHT, GEODE_AXIS_LENGTH);
+    const glm::vec4 nearest = m_perspective_projection *
+                              glm::vec4(0.0f, 0.0f, -(m_view_camera.distance() - static_cast<float>(radius)), 1.0f);
+    const double w = std::max(static_cast<double>(nearest.w), LEAST_W);
+    const double pixelsPerUnit = m_perspective_projection[1][1] * 0.5 * m_CurrentHeight / w;
+    const double pixelsPerSecond = glm::radians(EARTH_TURN_DEGREES_PER_SECOND) * radius * pixelsPerUnit;
+    return EARTH_TURN_VISIBLE_PIXELS / pixelsPerSecond;
+}
+
+double Caelora::nextChangeTime(double now) const {
+    // The sky rolling, or the wheel's zoom easing to its target: every frame differs.
+    if(!isFeature(ROLL_STOP) || m_view_camera.moving()) return now;
+    // The start hint goes after a while.
+    const double hint = m_help.hintEnd();
+    if(!isFeature(EARTH) && !isFeature(OBSERVATORIES)) return hint;
+    return std::min(hint, m_earth_drawn_at + earthTurnVisibleSeconds());
 }
 
 const Resource* Caelora::takeResource(const std::string& identifier, const char* operation) {
@@ -431,8 +476,16 @@ const Resource* Caelora::takeResource(const std::string& identifier, const char*
 
 RenderTask::shader_group Caelora::shaderPair(const char* operation, const std::string& vertexShader,
                                              const std::string& fragmentShader) {
-    std::unique_ptr<const Resource> vertexText(takeResource(vertexShader, operation));
-    std::unique_ptr<const Resource> fragmentText(takeResource(fragmentShader, operation));
+    std::string vertex = vertexShader;
+    std::string fragment = fragmentShader;
+    for(const SmoothShaders& smooth : SMOOTH_SHADERS) {
+        if(m_smooth_in_shaders && fragmentShader == smooth.fragment) {
+            if(smooth.smoothVertex != nullptr) vertex = smooth.smoothVertex;
+            fragment = smooth.smoothFragment;
+        }
+    }
+    std::unique_ptr<const Resource> vertexText(takeResource(vertex, operation));
+    std::unique_ptr<const Resource> fragmentText(takeResource(fragment, operation));
     return {vertexText->std_string(), fragmentText->std_string()};
 }
 
@@ -600,6 +653,7 @@ bool Caelora::noteStatus(const char* logSource, bool decoded, bool plausible) {
         reports = m_ImplausibleReports.settle(now);
     }
     for(const std::string& report : reports) ErrorHandler::record(report, ErrorHandler::WARN);
+    const StatusState before = m_StatusState;
     if(decoded && plausible && (m_StatusState == STATUS_WAITING || text != m_LastStatusText)) {
         m_LastStatusText = text;
         m_LastStatusTime = now;
@@ -607,6 +661,8 @@ bool Caelora::noteStatus(const char* logSource, bool decoded, bool plausible) {
     } else if(m_StatusState != STATUS_WAITING && now - m_LastStatusTime > STATUS_STALE_SECONDS) {
         m_StatusState = STATUS_STALE;
     }
+    // The marker's colour and the panel's state line follow the state.
+    if(m_StatusState != before) requestFrame();
 
     if(m_StatusState == STATUS_STALE) {
         const long seconds = static_cast<long>(now - m_LastStatusTime);
@@ -633,7 +689,6 @@ void Caelora::earthGeometry(const unsigned char* bump, std::vector<GLfloat>& ver
     const GLfloat LONG_TEXTURE_STEP = 1.0f / static_cast<GLfloat>(GLOBE_LONGITUDE_SLICES);
     // A relief byte's levels: 0 is sea level, a full byte nearly the highest offset.
     const GLfloat RELIEF_LEVELS = 256.0f;
-    const GLfloat EARTH_MAX_OFFSET = 0.04f;
     const GLuint ROW = GLOBE_LONGITUDE_SLICES + 1;
     const GLuint NUM_VERTICES = GLOBE_LATITUDE_LAYERS * ROW;
 
@@ -648,7 +703,7 @@ void Caelora::earthGeometry(const unsigned char* bump, std::vector<GLfloat>& ver
             const GLuint bump_s = static_cast<GLuint>(static_cast<GLfloat>(EARTHBUMP_WIDTH - 1) * s_wrapped);
             const GLuint bump_t = static_cast<GLuint>((1.0f - texture_t) * static_cast<GLfloat>(EARTHBUMP_HEIGHT - 1));
             const GLfloat relief = bump[bump_t * EARTHBUMP_WIDTH + bump_s];
-            const GLfloat radius = EARTH_RADIUS + relief / RELIEF_LEVELS * EARTH_MAX_OFFSET;
+            const GLfloat radius = EARTH_RADIUS + relief / RELIEF_LEVELS * EARTH_RELIEF_HEIGHT;
             const GLuint L = (j == GLOBE_LONGITUDE_SLICES) ? 0 : j;
             const glm::vec3 position = sphVertex3D(static_cast<GLfloat>(L) * LONG_STEP + GLOBE_TEXTURE_OFFSET,
                                                    90.0f - LAT_STEP * static_cast<GLfloat>(i), radius);
@@ -683,7 +738,7 @@ glm::vec3 Caelora::localNorth(GLfloat latitude, GLfloat longitude, GLfloat r) {
 
 void Caelora::make_local_geode_axes(GLfloat latitude, GLfloat longitude, glm::vec3 color, GLfloat vertex_data[],
                                     GLuint array_offset) {
-    const GLfloat ZENITH_DELTA = 0.1f;
+    const GLfloat ZENITH_DELTA = GEODE_AXIS_LENGTH;
     const glm::vec3 corner = sphVertex3D(longitude, latitude, EARTH_RADIUS);
     const glm::vec3 local_zenith = corner;
     const glm::vec3 local_zenith_tip = sphVertex3D(longitude, latitude, EARTH_RADIUS + ZENITH_DELTA);
@@ -748,6 +803,7 @@ void Caelora::refreshLocalBOINCInformation() {
         // The user lines follow the init data: a line's texture is made again only when its text
         // changed (none before the first make_user_info).
         if(m_user_info != nullptr) makeUserLine(line);
+        requestFrame();
     }
 }
 
@@ -844,6 +900,7 @@ void Caelora::updateSearchPosition(double rightAscension, double declination, st
     if(m_CurrentRightAscension != rightAscension) {
         m_CurrentRightAscension = rightAscension;
         m_RefreshSearchMarker = true;
+        requestFrame();
         line << "Ascension: " << m_CurrentRightAscension << " deg";
         rightAscensionLine = line.str();
         line.str("");
@@ -851,6 +908,7 @@ void Caelora::updateSearchPosition(double rightAscension, double declination, st
     if(m_CurrentDeclination != declination) {
         m_CurrentDeclination = declination;
         m_RefreshSearchMarker = true;
+        requestFrame();
         line << "Declination: " << m_CurrentDeclination << " deg";
         declinationLine = line.str();
     }
@@ -1008,13 +1066,13 @@ const std::vector<Caelora::SkyLayer>& Caelora::layerTable() {
         {KeyO, "observatories (local axes and detector arms)", true, observatoryMesh, GL_LINES, POSITION_COLOUR,
             EARTH_FRAME, {}, 0, "VertexShader_Geode_Axes", PASS_COLOR, false, ON_OFF},
         {KeyU, "gamma-ray pulsars", true, gammaMesh, GL_POINTS, POSITION, SKY_FRAME, {0.0f, 1.0f, 0.0f}, 3,
-            "VertexShader_Gammas", PASS_COLOR, false, ON_OFF},
+            "VertexShader_Gammas", Caelora::SHADER_POINT, false, ON_OFF},
         {KeyP, "radio pulsars", true, pulsarMesh, GL_POINTS, POSITION, SKY_FRAME, {0.8f, 0.0f, 0.85f}, 3,
-            "VertexShader_Pulsars", PASS_COLOR, false, ON_OFF},
+            "VertexShader_Pulsars", Caelora::SHADER_POINT, false, ON_OFF},
         {KeyR, "supernova remnants", true, supernovaMesh, GL_POINTS, POSITION, SKY_FRAME, {1.0f, 0.4f, 0.0f}, 3,
-            "VertexShader_Supernovae", PASS_COLOR, false, ON_OFF},
+            "VertexShader_Supernovae", Caelora::SHADER_POINT, false, ON_OFF},
         {KeyS, "constellation stars", true, starMesh, GL_POINTS, POSITION, SKY_FRAME, {1.0f, 1.0f, 1.0f}, 4,
-            "VertexShader_Stars", PASS_COLOR, false, ON_OFF},
+            "VertexShader_Stars", Caelora::SHADER_POINT, false, ON_OFF},
         {KeyC, "constellation lines", true, constellationMesh, GL_LINES, POSITION, SKY_FRAME, {0.2f, 0.2f, 0.0f}, 0,
             "VertexShader_Stars", PASS_COLOR, false, ON_OFF},
         {KeyG, "equatorial grid", false, gridMesh, GL_LINES, POSITION, SKY_FRAME, {0.15f, 0.15f, 0.15f}, 0,

@@ -105,9 +105,20 @@ public:
     static constexpr GLfloat DEFAULT_CLEAR_DEPTH = 1.0f;
     static constexpr GLfloat DEFAULT_LINE_WIDTH = 2.0f;
     static constexpr GLfloat DEFAULT_POINT_SIZE = 1.5f;
+    // The square a point is drawn in where its shader smooths it (FragmentShader_Point_Smooth's
+    // POINT_SPAN): the point and a pixel of soft rim around it.
+    static constexpr GLfloat SMOOTH_POINT_SPAN = 3.6f;
     static constexpr GLuint PIXEL_UNPACK_BOUNDARY = 1;
     static constexpr GLfloat SPHERE_RADIUS = 5.0f;
     static constexpr GLfloat EARTH_RADIUS = 1.0f;
+    // The highest relief above EARTH_RADIUS (a full relief byte).
+    static constexpr GLfloat EARTH_RELIEF_HEIGHT = 0.04f;
+    // The length of the observatories' local axes; the zenith axis reaches farthest from the Earth.
+    static constexpr GLfloat GEODE_AXIS_LENGTH = 0.1f;
+    // The Earth's turn in degrees per second of time, the rate of the sidereal angle below.
+    static constexpr double EARTH_TURN_DEGREES_PER_SECOND = 360.0 * 1.002738 / 86400.0;
+    // How far the picture may lag behind the Earth's turn, in pixels, before it is drawn again.
+    static constexpr double EARTH_TURN_VISIBLE_PIXELS = 0.5;
     // The camera's distance from the centre: at start, and its limits; the closest approach keeps
     // half an Earth radius between the camera and the globe.
     static constexpr GLfloat START_VIEWPOINT = 10.5f;
@@ -159,6 +170,8 @@ public:
     static GLfloat hudScale(int width, int height, GLfloat displayScale);
     // The fragment shader of the layers that pass their colour through.
     static constexpr const char* SHADER_PASS_COLOR3 = "FragmentShader_Pass_Color3";
+    // The fragment shader of the point layers (the same text, but for a software renderer).
+    static constexpr const char* SHADER_POINT = "FragmentShader_Point";
 
     // No GL call: the context need not exist yet.
     explicit Caelora(std::string sharedMemoryAreaIdentifier);
@@ -175,6 +188,11 @@ public:
     void mouseMoveEvent(int deltaX, int deltaY, MouseButton buttonPressed) override;
     void mouseWheelEvent(int pos) override;
     void keyboardPressEvent(KeyBoardKey keyPressed) override;
+    // Every frame while the sky rolls; else when the Earth's turn has moved it by half a pixel.
+    double nextChangeTime(double now) const override;
+    // Seconds the Earth's turn takes to move its fastest point on screen by
+    // EARTH_TURN_VISIBLE_PIXELS at the current zoom and window size.
+    double earthTurnVisibleSeconds() const;
     void setHelpHint(bool shown) override;
     // The texture of the dark, slightly transparent panels behind head-up parts (the help, the
     // radio chart): 2 x 2 texels, the smallest texture, of one colour.
@@ -199,7 +217,10 @@ protected:
 
     glm::vec3 sphVertex(GLfloat RAdeg, GLfloat DEdeg) const;
     // Right ascension of Greenwich's zenith in degrees at `T` seconds since 1970 (not reduced).
-    GLfloat RAofZenithGreenwich(double T) const;
+    double RAofZenithGreenwich(double T) const;
+    // The same reduced to [0, 360) before it becomes a float, so that the float's steps stay far
+    // below what a pixel shows (near 10,000 degrees they would be 0.001 degrees).
+    GLfloat earthTurnDegrees(double T) const;
 
     // The drawing of one row of the layer table; a row with no geometry has none.
     struct LayerDrawing {
@@ -273,7 +294,7 @@ public:
     static glm::vec3 sphVertex3D(GLfloat RAdeg, GLfloat DEdeg, GLfloat radius);
 
 protected:
-    // The shader pair of a layer, read from the store.
+    // The shader pair of a layer, read from the store (the smoothing pair for a software renderer).
     RenderTask::shader_group shaderPair(const char* operation, const std::string& vertexShader,
                                         const std::string& fragmentShader = SHADER_PASS_COLOR3);
     // Records the attributes and the camera uniform every sky layer reads, the colour and the
@@ -397,4 +418,8 @@ private:
     SDL_RWops* m_FontHeaderStream = nullptr;
     SDL_RWops* m_FontTextStream = nullptr;
     bool m_cull_closed_meshes = true;
+    // A software renderer: points and the Earth's rim are smoothed in their shaders.
+    bool m_smooth_in_shaders = false;
+    // render()'s time of the last frame that drew the Earth's turn.
+    double m_earth_drawn_at = 0;
 };

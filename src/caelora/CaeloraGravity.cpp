@@ -97,6 +97,8 @@ void CaeloraGravity::updatePanelTexts() {
     }
     m_Panel.setLine(PANEL_STATE, m_StatusLine, m_FontText);
     m_Panel.setLine(PANEL_CLOCK, m_CurrentTime, m_FontHeader);
+    // Hidden, the panel shows nothing of it; shown again (a key), it is drawn as it is then.
+    if(m_Panel.changed() && isFeature(SEARCHINFO)) requestFrame();
 }
 
 bool CaeloraGravity::statusPlausible() const {

@@ -164,6 +164,8 @@ void CaeloraRadio::updatePanelTexts() {
         m_Panel.setLine(line, fitToRightMargin(*texts[line], m_XStartPosRight), m_FontText);
     }
     m_Panel.setLine(PANEL_STATE, m_StatusLine, m_FontText);
+    // Hidden, the panel shows nothing of it; shown again (a key), it is drawn as it is then.
+    if(m_Panel.changed() && isFeature(SEARCHINFO)) requestFrame();
 }
 
 bool CaeloraRadio::statusPlausible() const {
@@ -216,5 +218,6 @@ void CaeloraRadio::refreshBOINCInformation() {
     m_WUCPUTime = m_HUDText.cpuTimeLine("WU CPU Time: ", cpuTime);
 
     generatePowerSpectrumBins(static_cast<int>(m_PowerSpectrumXPos), static_cast<int>(m_PowerSpectrumYPos));
+    if(m_PowerSpectrumChanged && isFeature(SEARCHINFO)) requestFrame();
     updatePanelTexts();
 }

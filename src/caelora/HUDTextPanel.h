@@ -37,6 +37,8 @@ public:
     void draw();
 
     const std::string& text(std::size_t index) const { return m_lines[index].text; }
+    // True when the next draw shows something the last one did not.
+    bool changed() const { return m_changed; }
     // The width of line `index`'s text in pixels.
     int width(std::size_t index) const { return m_lines[index].width; }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -96,7 +97,13 @@ void HelpOverlay::place(GLfloat width, GLfloat height) {
 bool HelpOverlay::hintShown(double seconds) {
     if(!m_hintWanted) return false;
     if(m_hintStart < 0.0) m_hintStart = seconds;
-    return seconds - m_hintStart < HINT_SECONDS;
+    m_hintGone = seconds - m_hintStart >= HINT_SECONDS;
+    return !m_hintGone;
+}
+
+double HelpOverlay::hintEnd() const {
+    if(!m_hintWanted || m_hintStart < 0.0 || m_hintGone) return std::numeric_limits<double>::infinity();
+    return m_hintStart + HINT_SECONDS;
 }
 
 void HelpOverlay::draw(double seconds) {

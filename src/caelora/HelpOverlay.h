@@ -62,6 +62,9 @@ public:
     bool shown() const { return m_shown; }
     // True while the hint is to be drawn at `seconds` (any clock; the first call starts it).
     bool hintShown(double seconds);
+    // When the hint goes (the same clock): the picture changes then. Infinite while there is no
+    // hint to go (none wanted, not started by a first frame, or already gone).
+    double hintEnd() const;
     // Draws the help when shown, else the hint while it lasts.
     void draw(double seconds);
 
@@ -79,4 +82,5 @@ private:
     bool m_shown = false;
     bool m_hintWanted = false;
     double m_hintStart = -1.0;
+    bool m_hintGone = false;
 };

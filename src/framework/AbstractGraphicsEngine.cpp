@@ -7,6 +7,8 @@ AbstractGraphicsEngine::AbstractGraphicsEngine(std::string sharedMemoryIdentifie
 
 AbstractGraphicsEngine::~AbstractGraphicsEngine() {}
 
+double AbstractGraphicsEngine::nextChangeTime(double) const { return NO_CHANGE; }
+
 void AbstractGraphicsEngine::refreshLocalBOINCInformation() { m_BoincAdapter.refresh(); }
 
 void AbstractGraphicsEngine::setHelpHint(bool shown) { (void)shown; }

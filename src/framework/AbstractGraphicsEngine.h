@@ -4,6 +4,7 @@
 
 #include "BOINCClientAdapter.h"
 
+#include <limits>
 #include <string>
 
 class Resource;
@@ -98,6 +99,22 @@ public:
     // The one BOINC adapter of the program: the window reads BOINC's graphics preferences from it.
     BOINCClientAdapter& boincAdapter() { return m_BoincAdapter; }
 
+    // Something the picture shows has changed (input, new data, a window event): the loop draws
+    // a frame at its next frame time. Anyone may call it; frames are drawn only when asked for.
+    void requestFrame() { m_FrameRequested = true; }
+    bool frameRequested() const { return m_FrameRequested; }
+    // True when a frame was asked for since the last call; clears the request.
+    bool takeFrameRequest() {
+        const bool requested = m_FrameRequested;
+        m_FrameRequested = false;
+        return requested;
+    }
+    // When, in render()'s clock (seconds since 1970), the picture will next change by itself
+    // (an animation, the passing time); `now` when every frame differs, NO_CHANGE when nothing
+    // moves until something else asks for a frame.
+    virtual double nextChangeTime(double now) const;
+    static constexpr double NO_CHANGE = std::numeric_limits<double>::infinity();
+
 protected:
     explicit AbstractGraphicsEngine(std::string sharedMemoryIdentifier);
 
@@ -105,4 +122,8 @@ protected:
     virtual void refreshLocalBOINCInformation();
 
     BOINCClientAdapter m_BoincAdapter;
+
+private:
+    // The first frame is wanted as soon as the scene is built.
+    bool m_FrameRequested = true;
 };

@@ -16,8 +16,9 @@ EventRules::Kind EventRules::kind(const SDL_Event& event, bool screensaverMode) 
     case SDL_MOUSEMOTION: return MOUSE_MOTION;
     case SDL_MOUSEWHEEL: return MOUSE_WHEEL;
     case SDL_WINDOWEVENT:
-        return event.window.windowID == m_WindowID && event.window.event == SDL_WINDOWEVENT_RESIZED ? WINDOW_RESIZED
-                                                                                                    : IGNORED;
+        if(event.window.windowID != m_WindowID) return IGNORED;
+        if(event.window.event == SDL_WINDOWEVENT_RESIZED) return WINDOW_RESIZED;
+        return event.window.event == SDL_WINDOWEVENT_EXPOSED ? WINDOW_EXPOSED : IGNORED;
     case SDL_QUIT: return QUIT_REQUEST;
     case SDL_KEYDOWN: return event.key.keysym.sym == SDLK_ESCAPE ? QUIT_REQUEST : KEY_PRESS;
     default: return IGNORED;

@@ -18,7 +18,8 @@ public:
         WINDOW_RESIZED, // our window's new size
         QUIT_REQUEST,   // the window closed or Escape pressed
         KEY_PRESS,
-        IGNORED // everything else, other windows' events among them
+        WINDOW_EXPOSED, // our window's picture lost (uncovered where the X server kept nothing)
+        IGNORED         // everything else, other windows' events among them
     };
 
     // The user event codes of the two timers and the id of the loop's window.

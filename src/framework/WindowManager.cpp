@@ -6,6 +6,7 @@
 #include "BOINCClientAdapter.h"
 #include "DesktopPresence.h"
 #include "ErrorHandler.h"
+#include "RendererKind.h"
 #include "SessionWatch.h"
 #include "WindowCascade.h"
 #include "WindowVisibility.h"
@@ -35,8 +36,6 @@ namespace {
 const Uint32 NO_EVENT_CODES_LEFT = static_cast<Uint32>(-1);
 // Preset of every attribute query, so that a failed query shows in the log.
 const int ATTRIBUTE_NOT_REPORTED = -707;
-// The timer runs at least once a millisecond apart: a zero interval would fire only once.
-const Uint32 SHORTEST_TIMER_INTERVAL = 1;
 
 // A BOINC preference counts only when positive; 0 means none, and a negative size or
 // frame rate would give a useless window or timer.
@@ -52,12 +51,8 @@ bool postUserEvent(Uint32 code) {
     return SDL_PushEvent(&event) == 1;
 }
 
-// True while a render event waits in the queue. A frame that takes longer than the render
-// interval would otherwise let render events pile up without bound: the display would fall
-// ever further behind and Escape would wait behind the backlog.
-std::atomic<bool> g_renderEventPending(false);
-// The same for BOINC updates: a slow update (a large init data file, a stalled disk) must not
-// let one a second pile up in front of Escape.
+// True while a BOINC update event waits in the queue: a slow update (a large init data file, a
+// stalled disk) must not let one a second pile up in front of Escape.
 std::atomic<bool> g_updateEventPending(false);
 
 // The window and X events looked at before the first frame; a window just shown has a few.
@@ -172,6 +167,7 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
            ErrorHandler::INFORM);
     initializeGLEW();
     checkContextAttributes();
+    if(m_Multisampling && RendererKind::currentIsSoftware()) reopenWithoutMultisampling();
     // Shown only now, its visibility watched and its place chosen: a window covered before the
     // event loop starts is known to be covered from its first frame on.
     m_Visibility = std::make_unique<WindowVisibility>(m_Window);
@@ -252,6 +248,20 @@ void WindowManager::createWindowAndContext() {
                std::to_string(OGL_MINOR_VERSION) + " core profile is required (" + reason + "); the driver offers " +
                offeredContext(),
            ErrorHandler::FATAL);
+}
+
+void WindowManager::reopenWithoutMultisampling() {
+    record("initialize",
+           "software renderer " + ErrorHandler::convertGLstring(glGetString(GL_RENDERER)) +
+               " : no multisampling, which would cost most of each frame (the scene smooths its own edges)",
+           ErrorHandler::INFORM);
+    SDL_GL_MakeCurrent(m_Window, nullptr);
+    SDL_GL_DeleteContext(m_Context);
+    m_Context = nullptr;
+    m_Multisampling = false;
+    // Should the driver refuse that after all, the multisampled window again.
+    if(!tryWindowAndContext()) createWindowAndContext();
+    checkContextAttributes();
 }
 
 bool WindowManager::tryWindowAndContext() {
@@ -389,12 +399,6 @@ void WindowManager::unregisterEventObserver(AbstractGraphicsEngine* engine) {
     eventObservers.erase(std::remove(eventObservers.begin(), eventObservers.end(), engine), eventObservers.end());
 }
 
-Uint32 WindowManager::timerCallbackRenderEvent(Uint32 interval, void*) {
-    // One waiting render event stands for every tick until it is served.
-    if(!g_renderEventPending.exchange(true) && !postUserEvent(RenderEvent)) g_renderEventPending = false;
-    return interval;
-}
-
 Uint32 WindowManager::timerCallbackBOINCUpdateEvent(Uint32 interval, void*) {
     if(!g_updateEventPending.exchange(true) && !postUserEvent(BOINCUpdateEvent)) g_updateEventPending = false;
     return interval;
@@ -409,20 +413,26 @@ void WindowManager::eventLoop() {
 
     // Nothing is drawn while nobody can see the window (m_Visibility has watched it since before
     // it was first shown); BOINC updates go on all the same. The first frame comes as soon as the
-    // scene is built, unless what is queued already says the window is covered; the timers'
-    // rhythm starts after it. The watch first: its end-signal handlers replace SDL's, which would
-    // turn a SIGTERM that comes right after the first frame into a quit request.
+    // scene is built, unless what is queued already says the window is covered.
+    // Read by the benchmark alone (tools/bench/redraw.sh), to measure what drawing every frame costs.
+    m_DrawEveryFrame = SDL_getenv("ORV_BENCH_DRAW_EVERY_FRAME") != nullptr;
+    m_LastFrameTicks = 0;
+    // The watch first: its end-signal handlers replace SDL's, which would turn a SIGTERM that
+    // comes right after the first frame into a quit request.
     m_Session = std::make_unique<SessionWatch>(m_Window);
     takeQueuedVisibility();
     perform(LoopStep::draw());
+    if(frameWait() == 0) drawFrame();
     startTimers();
 
     const char* reason = nullptr;
     SDL_Event event;
     while(reason == nullptr) {
-        // Sleep until the next event: the timers wake the loop, so nothing is lost by waiting,
-        // and the science application beside us keeps every cycle we do not need.
-        if(SDL_WaitEvent(&event) == EVENT_PENDING) reason = handleEvent(event);
+        // Sleep until the next event or the next frame that is due: a frame is drawn only when
+        // its picture changes, so the science application beside us keeps every cycle we do not
+        // need. The BOINC timer wakes the loop every second, for the end signals among others.
+        if(SDL_WaitEventTimeout(&event, frameWait()) == EVENT_PENDING) reason = handleEvent(event);
+        if(reason == nullptr && frameWait() == 0) drawFrame();
     }
 
     // The one way out of the loop.
@@ -442,14 +452,24 @@ void WindowManager::takeQueuedVisibility() {
 }
 
 void WindowManager::startTimers() {
-    // Rounded up: a timer of whole milliseconds must not exceed the rate asked (60 a second is
-    // 16.7 ms, and 16 would give 62.5).
-    const Uint32 renderInterval =
-        std::max(static_cast<Uint32>(std::ceil(m_RenderEventInterval)), SHORTEST_TIMER_INTERVAL);
-    g_renderEventPending = false;
     g_updateEventPending = false;
-    SDL_AddTimer(renderInterval, &WindowManager::timerCallbackRenderEvent, nullptr);
     SDL_AddTimer(static_cast<Uint32>(TIMER_DELAY_BOINC), &WindowManager::timerCallbackBOINCUpdateEvent, nullptr);
+}
+
+int WindowManager::frameWait() const {
+    // Nobody sees the window: nothing to draw until it is shown (an event) again.
+    if(!m_Visibility->visible()) return WAIT_FOR_EVENT;
+    double due = 0.0; // seconds from now
+    if(!m_DrawEveryFrame && !m_Engine->frameRequested()) {
+        const double now = dtime();
+        const double next = m_Engine->nextChangeTime(now);
+        if(std::isinf(next)) return WAIT_FOR_EVENT;
+        due = next - now;
+    }
+    // The frame rate is the upper limit: never sooner than one interval after the last frame.
+    const double sinceFrame = static_cast<double>(SDL_GetTicks64() - m_LastFrameTicks) / MILLISECONDS_PER_SECOND;
+    due = std::max(due, m_RenderEventInterval / MILLISECONDS_PER_SECOND - sinceFrame);
+    return due <= 0.0 ? 0 : static_cast<int>(std::ceil(due * MILLISECONDS_PER_SECOND));
 }
 
 // Every event meets the rules in this order: what ends the session (any event may carry it),
@@ -473,18 +493,22 @@ WindowManager::LoopStep WindowManager::dispatch(const SDL_Event& event) {
     case EventRules::WINDOW_RESIZED: return onWindowResized(event);
     case EventRules::QUIT_REQUEST: return onQuitRequest(event);
     case EventRules::KEY_PRESS: return onKeyPress(event);
+    case EventRules::WINDOW_EXPOSED: return onWindowExposed(event);
     case EventRules::IGNORED: break;
     }
     return LoopStep::next();
 }
 
 const char* WindowManager::perform(LoopStep step) {
-    if(step.action == LoopStep::DRAW && m_Visibility->visible()) drawFrame();
+    // Drawn when it is due (frameWait), at most at the frame rate.
+    if(step.action == LoopStep::DRAW) m_Engine->requestFrame();
     return step.action == LoopStep::QUIT ? step.reason : nullptr;
 }
 
 // One frame: the engine draws, the buffers swap.
 void WindowManager::drawFrame() {
+    m_Engine->takeFrameRequest();
+    m_LastFrameTicks = SDL_GetTicks64();
     m_Engine->render(dtime());
     swap();
 }
@@ -498,10 +522,10 @@ WindowManager::LoopStep WindowManager::onVisibilityEvent(const SDL_Event& event)
     return m_Visibility->update(event) ? LoopStep::draw() : LoopStep::next();
 }
 
-WindowManager::LoopStep WindowManager::onRender(const SDL_Event&) {
-    g_renderEventPending = false;
-    return LoopStep::draw();
-}
+WindowManager::LoopStep WindowManager::onRender(const SDL_Event&) { return LoopStep::draw(); }
+
+// The X server dropped what was covered (no backing store): the picture is drawn again.
+WindowManager::LoopStep WindowManager::onWindowExposed(const SDL_Event&) { return LoopStep::draw(); }
 
 WindowManager::LoopStep WindowManager::onBOINCUpdate(const SDL_Event&) {
     g_updateEventPending = false;
@@ -529,13 +553,15 @@ WindowManager::LoopStep WindowManager::onMouseMotion(const SDL_Event& event) {
         m_Engine->mouseMoveEvent(event.motion.xrel, event.motion.yrel, AbstractGraphicsEngine::MouseButtonLeft);
     } else if(buttons & SDL_BUTTON(RIGHT_MOUSE_BUTTON)) {
         m_Engine->mouseMoveEvent(event.motion.xrel, event.motion.yrel, AbstractGraphicsEngine::MouseButtonRight);
+    } else {
+        return LoopStep::next();
     }
-    return LoopStep::next();
+    return LoopStep::draw();
 }
 
 WindowManager::LoopStep WindowManager::onMouseWheel(const SDL_Event& event) {
     m_Engine->mouseWheelEvent(event.wheel.y);
-    return LoopStep::next();
+    return LoopStep::draw();
 }
 
 WindowManager::LoopStep WindowManager::onWindowResized(const SDL_Event& event) {
@@ -545,7 +571,7 @@ WindowManager::LoopStep WindowManager::onWindowResized(const SDL_Event& event) {
     SDL_GetWindowSize(m_Window, &m_CurrentWidth, &m_CurrentHeight);
     // The scene keeps its fonts, layers, zoom, turn and roll: it only takes the new size.
     m_Engine->resize(m_CurrentWidth, m_CurrentHeight);
-    return LoopStep::next();
+    return LoopStep::draw();
 }
 
 WindowManager::LoopStep WindowManager::onQuitRequest(const SDL_Event&) {
@@ -554,8 +580,9 @@ WindowManager::LoopStep WindowManager::onQuitRequest(const SDL_Event&) {
 
 WindowManager::LoopStep WindowManager::onKeyPress(const SDL_Event& event) {
     AbstractGraphicsEngine::KeyBoardKey code;
-    if(engineKey(event.key.keysym.sym, code)) m_Engine->keyboardPressEvent(code);
-    return LoopStep::next();
+    if(!engineKey(event.key.keysym.sym, code)) return LoopStep::next();
+    m_Engine->keyboardPressEvent(code);
+    return LoopStep::draw();
 }
 
 void WindowManager::closeDown() {
@@ -606,7 +633,6 @@ void WindowManager::flushEvents() {
     while(SDL_PollEvent(&event) == EVENT_PENDING) {
         if(m_Visibility) m_Visibility->update(event);
     }
-    g_renderEventPending = false;
     g_updateEventPending = false;
 }
 

@@ -39,6 +39,8 @@ public:
     static const int LEFT_MOUSE_BUTTON = 1;
     static const int MIDDLE_MOUSE_BUTTON = 2;
     static const int RIGHT_MOUSE_BUTTON = 3;
+    // SDL_WaitEventTimeout's timeout that waits for the next event however long it takes.
+    static const int WAIT_FOR_EVENT = -1;
     static constexpr float TIMER_DELAY_BOINC = 1000.0f;
     static constexpr float MILLISECONDS_PER_SECOND = 1000.0f;
 
@@ -95,8 +97,7 @@ public:
     // Runs until the user ends the program; on return the window is gone and SDL is shut down.
     void eventLoop();
 
-    // Timer callbacks, run on SDL's timer thread: they only post their event.
-    static Uint32 timerCallbackRenderEvent(Uint32 interval, void* param);
+    // The BOINC update timer's callback, run on SDL's timer thread: it only posts its event.
     static Uint32 timerCallbackBOINCUpdateEvent(Uint32 interval, void* param);
 
     void toggleFullscreen();
@@ -120,6 +121,8 @@ private:
     // GL_VERSION and GL_RENDERER of a context of any kind, or why there is none; no context is
     // current afterwards.
     static std::string offeredContext();
+    // A software renderer's window and context made again without multisampling.
+    void reopenWithoutMultisampling();
     bool initializeGLEW();
     void setContextAttributes() const;
     void checkContextAttributes();
@@ -146,6 +149,11 @@ private:
     LoopStep onWindowResized(const SDL_Event& event);
     LoopStep onQuitRequest(const SDL_Event& event);
     LoopStep onKeyPress(const SDL_Event& event);
+    LoopStep onWindowExposed(const SDL_Event& event);
+    // Milliseconds until the next frame is due (0: now), or WAIT_FOR_EVENT when none is: a frame
+    // asked for, or the moment the engine's picture changes by itself, and never sooner than one
+    // frame interval after the last frame; none while nobody can see the window.
+    int frameWait() const;
 
     SDL_DisplayMode* m_Mode;
     SDL_Window* m_Window;
@@ -170,4 +178,7 @@ private:
     // Made with the window, before it is first shown.
     std::unique_ptr<WindowVisibility> m_Visibility;
     std::unique_ptr<SessionWatch> m_Session;
+    // SDL's ticks at the last frame; and every frame drawn, for the benchmark.
+    Uint64 m_LastFrameTicks = 0;
+    bool m_DrawEveryFrame = false;
 };

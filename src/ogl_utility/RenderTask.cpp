@@ -144,7 +144,7 @@ void RenderTask::reloadVertices() {
 void RenderTask::reloadTexture() {
     if(m_texture_buffer == nullptr) return;
     m_texture_buffer->bind();
-    m_texture_buffer->loadBuffer();
+    m_texture_buffer->reloadTexels();
     m_texture_buffer->unbind();
 }
 

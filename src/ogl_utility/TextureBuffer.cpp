@@ -87,16 +87,30 @@ TextureBuffer::TextureBuffer(const GLvoid* texture_data, GLuint bytes, GLsizei w
     }
 }
 
-void TextureBuffer::loadBuffer() {
+void TextureBuffer::upload(bool replaceTexels) {
     const core_upload upload = uploadFormat(static_cast<GLenum>(m_format));
-
     // The rows of the caller's data are tightly packed: width x height texels, no row padding.
     GLint previous_alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &previous_alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, DEFAULT_MIPMAP_BASE_LEVEL, GL_RGBA, m_width, m_height, DEFAULT_IMAGE_BORDER_WIDTH,
-                 upload.core_format, m_data_type, data());
+    if(replaceTexels) {
+        glTexSubImage2D(GL_TEXTURE_2D, DEFAULT_MIPMAP_BASE_LEVEL, 0, 0, m_width, m_height, upload.core_format,
+                        m_data_type, data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, DEFAULT_MIPMAP_BASE_LEVEL, GL_RGBA, m_width, m_height, DEFAULT_IMAGE_BORDER_WIDTH,
+                     upload.core_format, m_data_type, data());
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, previous_alignment);
+}
+
+void TextureBuffer::reloadTexels() {
+    upload(true);
+    if(m_mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void TextureBuffer::loadBuffer() {
+    upload(false);
+    const core_upload upload = uploadFormat(static_cast<GLenum>(m_format));
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, upload.swizzle);
 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, coreWrap(m_wrap_type_s));

@@ -18,6 +18,9 @@ public:
 
     // Needs the texture bound.
     void loadBuffer() override;
+    // Uploads the same data again into the texture as made (glTexSubImage2D: no new storage);
+    // needs it bound.
+    void reloadTexels();
 
     GLint format() const;
     GLsizei width() const;
@@ -28,6 +31,9 @@ public:
     bool mipmaps() const;
 
 private:
+    // The texels from the data: into new storage, or into the storage already made.
+    void upload(bool replaceTexels);
+
     GLint m_format;
     GLsizei m_width;
     GLsizei m_height;

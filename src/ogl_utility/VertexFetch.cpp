@@ -86,13 +86,9 @@ void VertexFetch::bind() {
 }
 
 void VertexFetch::unbind() {
+    // Only the array object: a draw binds no buffer of its own (the object holds them), and
+    // configure() unbinds the vertex buffer itself.
     glBindVertexArray(0);
-    if(m_operating_mode != BARE) {
-        m_vertices->unbind();
-        if(m_operating_mode == VERTICES_AND_INDICES) {
-            m_indices->unbind();
-        }
-    }
 }
 
 bool VertexFetch::isBound() const { return isCurrentAt(GL_VERTEX_ARRAY_BINDING); }
@@ -125,7 +121,6 @@ bool VertexFetch::configure() {
 }
 
 void VertexFetch::trigger(GLenum primitive, GLsizei count) {
-    bind();
     switch(m_operating_mode) {
     case BARE:
     case VERTICES_ONLY: glDrawArrays(primitive, 0, count); break;

@@ -48,7 +48,8 @@ public:
     // Computes and records the attribute layout, once.
     bool configure() override;
 
-    // Binds and draws `count` vertices, or `count` indices with an index buffer; leaves it bound.
+    // Draws `count` vertices, or `count` indices with an index buffer; needs it bound (bind(),
+    // as the pipeline does just before).
     void trigger(GLenum primitive, GLsizei count);
 
     VertexFetch(const VertexFetch&) = delete;

@@ -36,6 +36,7 @@ public:
     using Caelora::configTransformMatrices;
     using Caelora::constellationVertices;
     using Caelora::earthGeometry;
+    using Caelora::earthTurnDegrees;
     using Caelora::gridGeometry;
     using Caelora::layerDrawing;
     using Caelora::make_local_arms;

@@ -39,8 +39,17 @@ const PointLayer kPointLayers[] = {{"gamma-ray pulsars", Caelora::GAMMAS, gamma_
                                    {"supernova remnants", Caelora::SNRS, SNR_info, NSNRs, {255, 102, 0, 0}},
                                    {"stars", Caelora::STARS, star_info, Nstars, {255, 255, 255, 0}}};
 
+// A pixel of the layer's colour at 55 % of its brightness or more: on a software renderer the
+// points are smoothed in their shader, and one whose centre falls between pixels lights none of
+// them fully (at least 59 %).
 std::function<bool(const RGBA&)> colourIs(RGBA colour) {
-    return [colour](const RGBA& p) { return near(p.r, colour.r) && near(p.g, colour.g) && near(p.b, colour.b); };
+    return [colour](const RGBA& p) {
+        const int full = std::max({colour.r, colour.g, colour.b});
+        const int peak = std::max({p.r, p.g, p.b});
+        const auto scaled = [&](int channel) { return channel * peak / full; };
+        return peak * 100 >= full * 55 && near(p.r, scaled(colour.r), 4) && near(p.g, scaled(colour.g), 4) &&
+               near(p.b, scaled(colour.b), 4);
+    };
 }
 
 bool isBlack(const RGBA& p) { return p.r == 0 && p.g == 0 && p.b == 0; }
@@ -320,7 +329,8 @@ TEST_F(CaeloraFrames, AResizeKeepsTheLayersTheZoomTheTurnAndTheRoll) {
             project(m_scene.m_camera, m_scene.sphVertex3D(star_info[i][0], star_info[i][1], 5.0f), w, h);
         if(!p.inside) continue;
         ++checked;
-        if(anyPixelNear(p, 0, colourIs(RGBA{255, 255, 255, 0}))) ++lit;
+        // A star's own full white (the head-up texts' grey edges are not stars).
+        if(anyPixelNear(p, 0, [](const RGBA& q) { return near(q.r, 255) && near(q.g, 255) && near(q.b, 255); })) ++lit;
     }
     EXPECT_GT(checked, 20);
     EXPECT_EQ(lit, 0);

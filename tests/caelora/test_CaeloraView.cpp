@@ -20,7 +20,9 @@ const int H = 768;
 // 2000-01-01 12:00 UTC.
 const double T = 946728000.0;
 
-bool isWhite(const RGBA& p) { return near(p.r, 255) && near(p.g, 255) && near(p.b, 255); }
+// A star's white, at 55 % of its brightness or more: on a software renderer the points are
+// smoothed in their shader, and one whose centre falls between pixels lights none fully.
+bool isWhite(const RGBA& p) { return p.r >= 140 && near(p.r, p.g, 4) && near(p.g, p.b, 4); }
 bool isBlack(const RGBA& p) { return p.r == 0 && p.g == 0 && p.b == 0; }
 
 class CaeloraView : public SceneTest {

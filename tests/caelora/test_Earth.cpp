@@ -3,6 +3,8 @@
 #include "CaeloraTestScene.h"
 #include "Gmst82Reference.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <cmath>
 #include <limits>
 
@@ -30,6 +32,9 @@ EarthVertex vertexAt(const std::vector<GLfloat>& data, GLuint index) {
 }
 
 double wrap180(double degrees) { return std::remainder(degrees, 360.0); }
+
+// An instant of 2024-03-20 00:00 UTC.
+const double T0 = 1710892800.0;
 
 } // namespace
 
@@ -301,4 +306,79 @@ TEST_F(EarthFrames, ObservatoriesTurnWithTheEarth) {
     // A quarter of a day on, the sites stand at the globe's limb and the spots are empty.
     m_scene.render(t + 21541.0);
     EXPECT_FALSE(orvtest::anyPixelNear(third, 1, axisColour));
+}
+
+// The angle the Earth is drawn with: the sidereal angle reduced to one turn before it became a
+// float, so that a second's turn (0.0042 degrees) shows in it on any day.
+TEST_F(EarthRotation, DrawnAngleIsReducedToOneTurn) {
+    TestScene scene;
+    for(double t : {0.0, 946684800.0, 1710892800.0, 4102444800.0}) {
+        const float turn = scene.earthTurnDegrees(t);
+        EXPECT_GE(turn, 0.0f);
+        EXPECT_LT(turn, 360.0f);
+        const double reduced = std::fmod(std::fmod(scene.RAofZenithGreenwich(t), 360.0) + 360.0, 360.0);
+        EXPECT_NEAR(turn, reduced, 3e-5) << t;
+        const double second = std::remainder(scene.earthTurnDegrees(t + 1.0) - turn, 360.0);
+        EXPECT_NEAR(second, Caelora::EARTH_TURN_DEGREES_PER_SECOND, 3e-5) << t;
+    }
+}
+
+namespace {
+
+// The reference for the Earth's next change: the largest distance on screen that any point of a
+// globe of `radius` (all that turns with the Earth: relief, the observatories' axes) travels in
+// one second of its turn, found by projecting a grid of its points through the scene's own
+// projection, the camera `distance` away on the equator (the far side moves slower than the near
+// one); and the time that takes to reach half a pixel. The scene computes the same from the
+// nearest point alone.
+double referenceHalfPixelSeconds(const glm::mat4& projection, float distance, float radius, int width, int height) {
+    const glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -distance));
+    const double step = Caelora::EARTH_TURN_DEGREES_PER_SECOND;
+    double fastest = 0;
+    for(int lat = -90; lat <= 90; lat += 2) {
+        for(int lon = 0; lon < 360; lon += 1) {
+            const glm::vec3 point = TestScene::sphVertex3D(static_cast<float>(lon), static_cast<float>(lat), radius);
+            const glm::mat4 turned =
+                glm::rotate(glm::mat4(1.0f), glm::radians(static_cast<float>(step * 1000.0)), glm::vec3(0, 1, 0));
+            const WindowPoint a = project(projection * view, point, width, height);
+            const WindowPoint b = project(projection * view * turned, point, width, height);
+            // 1000 seconds of turn, for float precision; the motion is all but straight then.
+            fastest = std::max(fastest, std::hypot(b.x - a.x, b.y - a.y) / 1000.0);
+        }
+    }
+    return Caelora::EARTH_TURN_VISIBLE_PIXELS / fastest;
+}
+
+} // namespace
+
+TEST_F(EarthFrames, NextChangeIsWhenTheTurnHasMovedHalfAPixel) {
+    const float reach = Caelora::EARTH_RADIUS + Caelora::GEODE_AXIS_LENGTH;
+    // The default distance (a disc about 130 pixels wide) and a close one (about 600).
+    for(float distance : {10.5f, 3.0f}) {
+        m_scene.m_view_camera = ViewCamera(distance, Caelora::CLOSEST_VIEWPOINT, Caelora::FARTHEST_VIEWPOINT);
+        const double expected = referenceHalfPixelSeconds(m_scene.m_perspective_projection, distance, reach, W, H);
+        const double computed = m_scene.earthTurnVisibleSeconds();
+        // Never later than the reference (the picture would lag), and not needlessly early.
+        EXPECT_LE(computed, expected * 1.001) << distance;
+        EXPECT_GE(computed, expected * 0.97) << distance;
+        m_scene.onlyFeatures(Caelora::EARTH | Caelora::ROLL_STOP);
+        m_scene.render(T0);
+        EXPECT_DOUBLE_EQ(m_scene.nextChangeTime(T0 + 1.0), T0 + computed) << distance;
+    }
+    // The default distance measured: about 100 s; four times closer, far more often.
+    m_scene.m_view_camera = ViewCamera(10.5f, Caelora::CLOSEST_VIEWPOINT, Caelora::FARTHEST_VIEWPOINT);
+    const double far = m_scene.earthTurnVisibleSeconds();
+    m_scene.m_view_camera = ViewCamera(3.0f, Caelora::CLOSEST_VIEWPOINT, Caelora::FARTHEST_VIEWPOINT);
+    EXPECT_GT(far, 50.0);
+    EXPECT_LT(m_scene.earthTurnVisibleSeconds(), far / 3.0);
+}
+
+TEST_F(EarthFrames, NextChangeFollowsTheRollAndTheShownLayers) {
+    m_scene.onlyFeatures(Caelora::EARTH);
+    m_scene.render(T0);
+    EXPECT_EQ(m_scene.nextChangeTime(T0 + 0.01), T0 + 0.01) << "rolling: every frame";
+    m_scene.onlyFeatures(Caelora::OBSERVATORIES | Caelora::ROLL_STOP);
+    EXPECT_LT(m_scene.nextChangeTime(T0), AbstractGraphicsEngine::NO_CHANGE);
+    m_scene.onlyFeatures(Caelora::STARS | Caelora::ROLL_STOP);
+    EXPECT_EQ(m_scene.nextChangeTime(T0), AbstractGraphicsEngine::NO_CHANGE) << "nothing turns";
 }

@@ -679,7 +679,9 @@ void BoincClientTest::measureFrameRate() {
     ASSERT_TRUE(waitForFrames(3, 60.0));
     const unsigned long long first = frames();
     const double start = monotonicSeconds();
-    ASSERT_TRUE(waitForFrames(first + 60, 60.0));
+    // Frames come when the picture changes (the clock every second, with a live status), at most
+    // at the preferences' rate.
+    ASSERT_TRUE(waitForFrames(first + 5, 60.0));
     const double rate = static_cast<double>(frames() - first) / (monotonicSeconds() - start);
     std::cout << "frame rate under the client: " << rate << " per second\n";
     EXPECT_LE(rate, 36.0);

@@ -84,7 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"Quit", ofType(SDL_QUIT), K::QUIT_REQUEST, K::QUIT_REQUEST},
         RuleCase{"OurResize", window(kWindow, SDL_WINDOWEVENT_RESIZED), K::WINDOW_RESIZED, K::WINDOW_RESIZED},
         RuleCase{"AnotherWindowsResize", window(kWindow + 1, SDL_WINDOWEVENT_RESIZED), K::IGNORED, K::IGNORED},
-        RuleCase{"OurWindowShown", window(kWindow, SDL_WINDOWEVENT_SHOWN), K::IGNORED, K::IGNORED}),
+        RuleCase{"OurWindowShown", window(kWindow, SDL_WINDOWEVENT_SHOWN), K::IGNORED, K::IGNORED},
+        // Uncovered where the X server kept nothing: drawn again.
+        RuleCase{"OurWindowExposed", window(kWindow, SDL_WINDOWEVENT_EXPOSED), K::WINDOW_EXPOSED, K::WINDOW_EXPOSED},
+        RuleCase{"AnotherWindowExposed", window(kWindow + 1, SDL_WINDOWEVENT_EXPOSED), K::IGNORED, K::IGNORED}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -40,7 +40,10 @@ const struct {
     {"FontSansSerif", 0},
     {"FragmentShader_Pass_Color3", 0},
     {"FragmentShader_Pass_Color4", 0},
+    {"FragmentShader_Point", 0},
+    {"FragmentShader_Point_Smooth", 0},
     {"FragmentShader_Texture", 0},
+    {"FragmentShader_Texture_Smooth", 0},
     {"Logo_ORV", 178 * 115 * 4},
     {"Logo_OCL", 330 * 150 * 4},
     {"VertexShader_Axes", 0},
@@ -50,6 +53,7 @@ const struct {
     {"VertexShader_Stars", 0},
     {"VertexShader_Supernovae", 0},
     {"VertexShader_Texture", 0},
+    {"VertexShader_Texture_Smooth", 0},
 };
 
 Bytes fileBytes(const std::string& relative) {

@@ -64,6 +64,9 @@ public:
     }
     void mouseWheelEvent(int pos) override { calls.push_back("wheel " + std::to_string(pos)); }
     void keyboardPressEvent(KeyBoardKey key) override { calls.push_back("key " + std::to_string(key)); }
+    // An animating engine's picture changes at every frame (as the sky's roll does); else only
+    // what asks for a frame brings one.
+    double nextChangeTime(double now) const override { return animating ? now : NO_CHANGE; }
     void refreshBOINCInformation() override {
         calls.push_back("refresh");
         if(quitAfterRefresh) pushQuit();
@@ -79,6 +82,7 @@ public:
     std::vector<double> renderTimes;
     int quitAfterRenders = 0;
     bool quitAfterRefresh = false;
+    bool animating = false;
     Uint32 renderMilliseconds = 0;
 };
 
@@ -124,14 +128,18 @@ void pushWheel(int y) {
     push(event);
 }
 
-void pushResize(Uint32 windowID, int width, int height) {
+void pushWindowEvent(Uint32 windowID, Uint8 what, int width = 0, int height = 0) {
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.windowID = windowID;
-    event.window.event = SDL_WINDOWEVENT_RESIZED;
+    event.window.event = what;
     event.window.data1 = width;
     event.window.data2 = height;
     push(event);
+}
+
+void pushResize(Uint32 windowID, int width, int height) {
+    pushWindowEvent(windowID, SDL_WINDOWEVENT_RESIZED, width, height);
 }
 
 std::string executableName() {
@@ -288,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowManagerTest, SuccessfulStartLogsItsLinesInOrder) {
     withPreferences("30", "800", "600");
     open();
-    const std::vector<std::string> lines = logLines();
+    std::vector<std::string> lines = logLines();
     const std::vector<std::string> head = {
         "INFO : WindowManager::initialize\\(\\) : current desktop width = 1280",
         "INFO : WindowManager::initialize\\(\\) : current desktop height = 1024",
@@ -300,6 +308,14 @@ TEST_F(WindowManagerTest, SuccessfulStartLogsItsLinesInOrder) {
         "INFO : WindowManager::initialize\\(\\) : requested height = 768",
         "INFO : WindowManager::initialize\\(\\) : requested frame rate = 20",
         "INFO : WindowManager::initialize\\(\\) : Video driver reports GL_VERSION = [0-9]+\\.[0-9]+.*",
+    };
+    // A software renderer's window is made again without multisampling, and its attributes read
+    // back again: what the tests' renderer does.
+    const std::vector<std::string> software = {
+        "INFO : WindowManager::initialize\\(\\) : software renderer llvmpipe.* : no multisampling, which would cost "
+        "most of each frame \\(the scene smooths its own edges\\)",
+        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_MULTISAMPLEBUFFERS granted = 0 \\( 0 requested \\)",
+        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_MULTISAMPLESAMPLES granted = 0 \\( 0 requested \\)",
     };
     const std::vector<std::string> tail = {
         "INFO : WindowManager::initializeGLEW\\(\\) : Using GLEW version [0-9.]+",
@@ -316,7 +332,15 @@ TEST_F(WindowManagerTest, SuccessfulStartLogsItsLinesInOrder) {
         "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_CONTEXT_MAJOR_VERSION = [3-9] \\( 3 requested \\)",
         "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_CONTEXT_MINOR_VERSION = [0-9] \\( 3 requested \\)",
     };
-    ASSERT_GE(lines.size(), head.size() + tail.size());
+    // The second block: the software line, then the block again, with the multisampling off.
+    const size_t second = tail.size() - 1;
+    ASSERT_GE(lines.size(), head.size() + tail.size() + 1 + second);
+    const size_t softwareStart = lines.size() - 1 - second;
+    for(size_t i = 0; i < software.size(); ++i)
+        EXPECT_TRUE(std::regex_match(lines[softwareStart + i], std::regex(software[i]))) << lines[softwareStart + i];
+    for(size_t i = software.size(); i < 1 + second; ++i)
+        EXPECT_TRUE(std::regex_match(lines[softwareStart + i], std::regex(tail[i]))) << lines[softwareStart + i];
+    lines.resize(softwareStart);
     for(size_t i = 0; i < head.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], std::regex(head[i]))) << lines[i];
     // Between them only the loader's OpenGL error lines may appear.
     const size_t tailStart = lines.size() - tail.size();
@@ -425,53 +449,85 @@ TEST_F(WindowManagerTest, IconFromAFile) {
 
 TEST_F(WindowManagerTest, RenderAndUpdateEventsAreToldApartByTheirCode) {
     open();
+    m_engine.quitAfterRenders = 2;
     const double before = dtime();
     pushUser(WindowManager::RenderEvent);
     pushUser(WindowManager::BOINCUpdateEvent);
     pushUser(WindowManager::RenderEvent);
     pushUser(WindowManager::BOINCUpdateEvent + 1000); // a user event of nobody's
-    RecordingEngine::pushQuit();
     runLoop();
     const double after = dtime();
-    EXPECT_EQ(m_engine.calls, (std::vector<std::string>{"render", "refresh", "render"}));
-    ASSERT_EQ(m_engine.renderTimes.size(), 2u);
-    for(double t : m_engine.renderTimes) {
-        EXPECT_GE(t, before);
-        EXPECT_LE(t, after);
-    }
+    // The render events ask for one frame, drawn once the events before it are served.
+    EXPECT_EQ(m_engine.calls, (std::vector<std::string>{"refresh", "render"}));
+    ASSERT_EQ(m_engine.renderTimes.size(), 1u);
+    EXPECT_GE(m_engine.renderTimes[0], before);
+    EXPECT_LE(m_engine.renderTimes[0], after);
     EXPECT_EQ(logLines().back(), kNormalExit);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
-TEST_F(WindowManagerTest, TheTimersPostRenderAndUpdateEvents) {
+// No timer ticks at the frame rate: while nothing changes, the second before the BOINC timer's
+// first update brings no frame, and the update that changes nothing brings none either.
+TEST_F(WindowManagerTest, NothingIsDrawnWhileNothingChanges) {
     open();
     m_engine.quitAfterRefresh = true;
     runLoop();
-    // The BOINC timer fires after a second, the 50 ms render timer long before: its events
-    // come first in the queue (how many depends on the machine's load). The quit that the
-    // refresh pushes may find one render event ticked meanwhile ahead of it (never more: one at
-    // most is pending), when a loaded machine is slow to serve the refresh.
-    ASSERT_FALSE(m_engine.calls.empty());
-    EXPECT_EQ(m_engine.calls.front(), "render");
-    const auto refresh = std::find(m_engine.calls.begin(), m_engine.calls.end(), "refresh");
-    ASSERT_NE(refresh, m_engine.calls.end());
-    const std::vector<std::string> after(refresh + 1, m_engine.calls.end());
-    EXPECT_TRUE(after.empty() || after == std::vector<std::string>{"render"}) << after.size() << " calls after it";
-    EXPECT_EQ(std::count(m_engine.calls.begin(), m_engine.calls.end(), "refresh"), 1);
+    EXPECT_EQ(m_engine.calls, std::vector<std::string>{"refresh"});
     EXPECT_EQ(logLines().back(), kNormalExit);
 }
 
-TEST_F(WindowManagerTest, FramesSlowerThanTheIntervalDoNotPileUpRenderEvents) {
-    // A 50 ms render timer and 120 ms frames: without a bound about 2.4 render events would
-    // queue up per frame, and the quit pushed at the end of the fourth frame after the first
-    // would wait behind several of them. With it, at most one render event (ticked during that
-    // frame) precedes it; none when a loaded machine held the timer back for the whole frame.
+struct FrameAskCase {
+    const char* name;
+    void (*push)(Uint32 windowID);
+    std::string call; // what the engine hears before its frame ("" for nothing)
+};
+
+void PrintTo(const FrameAskCase& c, std::ostream* out) { *out << c.name; }
+
+class FrameAskTest : public WindowManagerTest, public ::testing::WithParamInterface<FrameAskCase> {};
+
+// Input and the window's own events each bring one frame, at the next frame time.
+TEST_P(FrameAskTest, BringsOneFrame) {
     open();
+    m_engine.quitAfterRenders = 2;
+    GetParam().push(SDL_GetWindowID(sdlWindow()));
+    runLoop();
+    std::vector<std::string> expected;
+    if(!GetParam().call.empty()) expected.push_back(GetParam().call);
+    expected.push_back("render");
+    EXPECT_EQ(m_engine.calls, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, FrameAskTest,
+    ::testing::Values(FrameAskCase{"KeyPress", [](Uint32) { pushKey(SDL_KEYDOWN, SDLK_c); },
+                                   "key " + std::to_string(AbstractGraphicsEngine::KeyC)},
+                      FrameAskCase{"Wheel", [](Uint32) { pushWheel(2); }, "wheel 2"},
+                      FrameAskCase{"Exposed", [](Uint32 id) { pushWindowEvent(id, SDL_WINDOWEVENT_EXPOSED); }, ""},
+                      FrameAskCase{"RenderEvent", [](Uint32) { pushUser(WindowManager::RenderEvent); }, ""}),
+    [](const ::testing::TestParamInfo<FrameAskCase>& info) { return std::string(info.param.name); });
+
+// An animating engine (the sky rolling) gets a frame at every frame time, never sooner.
+TEST_F(WindowManagerTest, AnAnimatingEngineGetsFramesAtTheFrameRate) {
+    open();
+    m_engine.animating = true;
+    m_engine.quitAfterRenders = 6;
+    runLoop();
+    ASSERT_EQ(m_engine.renderTimes.size(), 5u);
+    const double interval = m_window->renderEventInterval() / 1000.0;
+    for(size_t i = 1; i < m_engine.renderTimes.size(); ++i)
+        EXPECT_GE(m_engine.renderTimes[i] - m_engine.renderTimes[i - 1], interval - 0.002) << "frame " << i;
+}
+
+TEST_F(WindowManagerTest, FramesSlowerThanTheIntervalFollowEachOtherWithoutABacklog) {
+    // 120 ms frames of an animating engine at a 50 ms frame interval: the next frame follows at
+    // once, and the quit pushed at the end of the fifth frame ends the loop before another one.
+    open();
+    m_engine.animating = true;
     m_engine.renderMilliseconds = 120;
     m_engine.quitAfterRenders = 5;
     runLoop();
-    EXPECT_GE(m_engine.renderTimes.size(), 4u);
-    EXPECT_LE(m_engine.renderTimes.size(), 5u) << "render events queued behind the quit";
+    EXPECT_EQ(m_engine.renderTimes.size(), 4u);
     EXPECT_EQ(logLines().back(), kNormalExit);
 }
 
@@ -611,7 +667,7 @@ void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 class LoopEndTest : public WindowManagerTest, public ::testing::WithParamInterface<EndCase> {};
 
 // Releases and a render event come first and do not end the loop; the case's event does, so the
-// BOINC update after it is never served.
+// BOINC update after it is never served, nor the frame the render event asked for.
 TEST_P(LoopEndTest, EndsTheLoopWithItsLine) {
     open();
     pushKey(SDL_KEYUP, SDLK_a);
@@ -621,7 +677,8 @@ TEST_P(LoopEndTest, EndsTheLoopWithItsLine) {
     pushUser(WindowManager::BOINCUpdateEvent);
     RecordingEngine::pushQuit();
     runLoop(GetParam().screensaver);
-    EXPECT_EQ(m_engine.calls, std::vector<std::string>{"render"});
+    // The render event asked for a frame; the case's event came before it was due.
+    EXPECT_EQ(m_engine.calls, std::vector<std::string>{});
     EXPECT_EQ(logLines().back(), *GetParam().line);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }

@@ -335,7 +335,7 @@ TEST(WindowResize, OnePixelAndBackKeepsTheSceneAndTheFrames) {
     ASSERT_TRUE(orvtest::waitUntil(
         [&] { return orvtest::windowSize(window, width, height) && width == 1 && height == 1; }, 10.0));
     const unsigned long long small = program.frames();
-    EXPECT_TRUE(program.waitForFrames(small + 10, 10.0)) << "no frames at 1 x 1";
+    EXPECT_TRUE(program.waitForFrames(small + 3, 30.0)) << "no frames at 1 x 1";
     ASSERT_TRUE(program.running()) << program.err();
 
     ASSERT_TRUE(program.resize(1024, 768));

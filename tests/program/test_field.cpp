@@ -272,7 +272,8 @@ TEST(Segment, ShrunkToNothingThenRemovedThenNotAFile) {
     // Shrunk under the reader: a mapping would fault here.
     ASSERT_EQ(::truncate(slot.file(kSegment).c_str(), 0), 0);
     const unsigned long long frames = program.frames();
-    ASSERT_TRUE(program.waitForFrames(frames + 40, 30.0)) << "no frames after the shrink";
+    // A frame at every BOINC update, whose clock shows another second.
+    ASSERT_TRUE(program.waitForFrames(frames + 3, 60.0)) << "no frames after the shrink";
     ASSERT_TRUE(program.running()) << program.err();
     // Removed (the init data stays): said once.
     std::remove(slot.file(kSegment).c_str());
@@ -280,13 +281,13 @@ TEST(Segment, ShrunkToNothingThenRemovedThenNotAFile) {
         "WARN : BOINCClientAdapter::readSharedMemoryArea() : the status segment "
         "'boinc_OrvantaHS_0' is gone";
     ASSERT_TRUE(waitForLog(program, gone, 20.0)) << program.log();
-    ASSERT_TRUE(program.waitForFrames(program.frames() + 50, 30.0)); // more than two updates
+    ASSERT_TRUE(program.waitForFrames(program.frames() + 3, 60.0)); // more than two updates
     EXPECT_EQ(countLines(program.log(), gone), 1u) << program.log();
     // Something that cannot be read in its place: said once too.
     ASSERT_EQ(::mkdir(slot.file(kSegment).c_str(), 0755), 0);
     const std::string unreadable = "can't read the status segment 'boinc_OrvantaHS_0' : not a regular file";
     ASSERT_TRUE(waitForLog(program, unreadable, 20.0)) << program.log();
-    ASSERT_TRUE(program.waitForFrames(program.frames() + 50, 30.0));
+    ASSERT_TRUE(program.waitForFrames(program.frames() + 3, 60.0));
     EXPECT_EQ(countLines(program.log(), unreadable), 1u) << program.log();
     ::rmdir(slot.file(kSegment).c_str());
     simulateOnce(slot);
@@ -396,7 +397,7 @@ TEST(Slot, TwentyMegabyteInitDataLeavesEscapeResponsive) {
             orvtest::sleepSeconds(0.2);
         }
     });
-    ASSERT_TRUE(program.waitForFrames(program.frames() + 20, 60.0));
+    ASSERT_TRUE(program.waitForFrames(program.frames() + 5, 60.0));
     const double pressed = orvtest::monotonicSeconds();
     const bool ended = program.quit(30.0);
     const double seconds = orvtest::monotonicSeconds() - pressed;

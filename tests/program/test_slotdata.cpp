@@ -3,7 +3,6 @@
 // is drawn, init data nested 2,000 deep, and a name and a credit that would not fit the HUD.
 // In each case the program goes on drawing, says what is wrong in a line or a few, and ends
 // normally when asked.
-#include "FrameClock.h"
 #include "ProgramRun.h"
 #include "RunningProgram.h"
 
@@ -100,8 +99,11 @@ TEST_P(HeldStatus, TheLogsGrowByAFewLinesOnly) {
     start({}, {"ORV_LOG_REPEAT_SECONDS=3"}, ORV_RADIO_PROGRAM_PATH);
     ASSERT_TRUE(orvtest::waitUntil([&] { return diagnostics().find(c.line) != std::string::npos; }, 120.0))
         << diagnostics() << log();
-    // Past the start-up lines, the last of which the first frames write.
-    ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0 || !running(); }, 120.0) && waitForMoreFrames(2)) << log();
+    // Past the start-up lines, the last of which the first frame writes, and two updates more (a
+    // status held invalid changes nothing on screen: no frame shows them).
+    ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0 || !running(); }, 120.0) && frames() > 0) << log();
+    const unsigned long started = reads.count();
+    ASSERT_TRUE(orvtest::waitUntil([&] { return reads.count() >= started + 2 || !running(); }, 120.0)) << log();
 
     const std::size_t diagnosticsBefore = diagnostics().size(), logBefore = log().size();
     const double since = orvtest::monotonicSeconds();
@@ -124,7 +126,13 @@ TEST_P(HeldStatus, TheLogsGrowByAFewLinesOnly) {
     EXPECT_EQ(said, 1u) << diagnostics();
     EXPECT_LE(lines, static_cast<std::size_t>(held / interval) + 2) << added;
     EXPECT_EQ(diagnostics().find("parser error"), std::string::npos) << "libxml2 wrote on its own\n" << diagnostics();
-    ASSERT_TRUE(waitForMoreFrames(2)) << log();
+    // Still drawing: a key brings its frame (the pointer over the window, so that it gets the key).
+    const unsigned long id = window();
+    ASSERT_NE(id, 0ul);
+    ASSERT_EQ(xdotool({"mousemove", "--window", std::to_string(id), "20", "20"}).exitCode, 0);
+    const unsigned long long drawn = frames();
+    ASSERT_EQ(xdotool({"key", "c"}).exitCode, 0);
+    ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > drawn || !running(); }, 60.0) && frames() > drawn) << log();
     expectEndOnSigterm(10.0);
 }
 
@@ -185,6 +193,8 @@ TEST_F(SlotDataTest, AThousandFramesASecondAreCappedAtSixty) {
     prepareSlot({"--fps", "1000"});
     start();
     ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0 || !running(); }, 120.0) && frames() > 0) << log();
+    // The roll on: every frame differs, so frames come as fast as they may.
+    ASSERT_EQ(xdotool({"key", "h"}).exitCode, 0);
     const unsigned long long first = frames();
     const double since = orvtest::monotonicSeconds();
     // 120 frames: two seconds at the cap, far less at the rate asked.
@@ -193,9 +203,6 @@ TEST_F(SlotDataTest, AThousandFramesASecondAreCappedAtSixty) {
     const unsigned long long drawn = frames() - first;
     std::printf("%llu frames in %.2f s: %.1f a second\n", drawn, seconds, drawn / seconds);
     EXPECT_LE(static_cast<double>(drawn), 60.0 * seconds + 3.0);
-    // A slow renderer draws fewer than it may: the render timer shows the cap itself (whole
-    // milliseconds, rounded up so that 60 a second is not exceeded).
-    EXPECT_EQ(orvtest::readFrameClock(slot().path()).timerIntervalMs, 17u);
     EXPECT_EQ(countLines(log(), "preferred frame rate 1000 is more than 60, using 60"), 1u) << log();
     expectEndOnSigterm(10.0);
 }

@@ -197,7 +197,7 @@ TEST_P(ScreensaverInput, FirstRealInputEndsIt) {
     ASSERT_TRUE(waitForLog(kFullscreenLine + "\n"));
     ASSERT_TRUE(waitForLog("m_aspect = 1280/1024")) << log();
     // Time for the pointer moves of the switch to arrive and be passed over: the loop goes on.
-    ASSERT_TRUE(waitForMoreFrames(10)) << log();
+    ASSERT_TRUE(waitForMoreFrames(3)) << log();
     ASSERT_TRUE(running()) << log();
     EXPECT_EQ(log().find(kUserInputExit), std::string::npos);
 
@@ -234,7 +234,7 @@ TEST_F(ProgramTest, ScreensaverIgnoresInputQueuedBeforeTheSwitch) {
     ASSERT_TRUE(queuedInTime);
     ASSERT_TRUE(waitForLog(kFullscreenLine + "\n"));
     // The queued input would end it within the first frames after the switch.
-    EXPECT_TRUE(waitForMoreFrames(10)) << log();
+    EXPECT_TRUE(waitForMoreFrames(3)) << log();
     EXPECT_TRUE(running()) << log();
     EXPECT_EQ(log().find(kUserInputExit), std::string::npos) << log();
 }

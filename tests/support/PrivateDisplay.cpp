@@ -73,6 +73,7 @@ std::string startServer(const std::string& screen, bool sharedMemory, pid_t& pid
         std::vector<const char*> args{"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
                                       screen.c_str(), "-nolisten",  "tcp",      "-noreset"};
         if(!sharedMemory) args.insert(args.end(), {"-extension", "MIT-SHM"});
+        for(const std::string& option : PrivateDisplay::serverOptions()) args.push_back(option.c_str());
         args.push_back(nullptr);
         ::execvp("Xvfb", const_cast<char* const*>(args.data()));
         ::_exit(127);
@@ -101,6 +102,11 @@ double monotonicSeconds() {
 }
 
 void sleepSeconds(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+std::vector<std::string>& PrivateDisplay::serverOptions() {
+    static std::vector<std::string> options;
+    return options;
+}
 
 PrivateDisplay::PrivateDisplay(int width, int height, bool sharedMemory) {
     if(const char* previous = std::getenv("DISPLAY")) {

@@ -24,6 +24,9 @@ public:
 
     // ":N"
     const std::string& name() const { return m_name; }
+    // More options for the servers started from now on (e.g. "-bs": no backing store); a test
+    // program sets them before its tests run.
+    static std::vector<std::string>& serverOptions();
 
 private:
     std::string m_name;

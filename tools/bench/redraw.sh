@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# What a frame drawn only on change saves, and what a frame costs beside a peer. At each window
+# size, interleaved over several rounds under one private X server, at the preferences' frame
+# rate (20 by default):
+#   - "program": the graphics program at its defaults (roll stopped, a live status from the
+#     simulator): CPU per second, frames presented per second; then the delay from a key press
+#     (taken from SDL's queue) and from a status read (the BOINC update) to the next presented
+#     frame; then with the roll on (key H), and during a right-button drag (zoom): CPU per frame
+#     and frames per second;
+#   - "always": the same program forced to draw every frame (ORV_BENCH_DRAW_EVERY_FRAME=1, read
+#     by nothing but this measurement), at its defaults;
+#   - "glplanet": the peer (Debian's xscreensaver-gl-extra) at the same size, with its delay
+#     set for the same rate.
+# Then medians over the rounds and the ratios the targets name: defaults/always CPU per second,
+# roll and drag CPU per frame / glplanet's.
+#
+#   tools/bench/redraw.sh [--program PATH] [--simulator PATH] [--rounds N] [--seconds N]
+#                         [--sizes "640x480 1024x768 1920x1080"] [--rate N] [--no-peer]
+#
+# CPU is the process's CPU time (all threads, user and system); frames are counted by a
+# preloaded library (swap_clock.c). Mesa's software renderer under Xvfb. On a shared machine only
+# the ratios mean anything.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+
+PROGRAM=""
+SIMULATOR=""
+ROUNDS=2
+MEASURE_SECONDS=8
+SIZES="640x480 1024x768 1920x1080"
+RATE=20
+PEER=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --program) PROGRAM=$(realpath "$2"); shift 2 ;;
+    --simulator) SIMULATOR=$(realpath "$2"); shift 2 ;;
+    --rounds) ROUNDS=$2; shift 2 ;;
+    --seconds) MEASURE_SECONDS=$2; shift 2 ;;
+    --sizes) SIZES=$2; shift 2 ;;
+    --rate) RATE=$2; shift 2 ;;
+    --no-peer) PEER=0; shift ;;
+    -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "redraw: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+if [ -z "$PROGRAM" ] || [ -z "$SIMULATOR" ]; then
+  bash "$ROOT/scripts/bootstrap.sh"
+  BUILD_DIR=$(realpath -m "${BUILD_DIR:-$ROOT/build-release}")
+  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF -DORV_SEARCH=gravity >/dev/null
+  cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target orvanta_graphics orv_simulator >/dev/null
+  PROGRAM=${PROGRAM:-$BUILD_DIR/src/orvanta_graphics}
+  SIMULATOR=${SIMULATOR:-$BUILD_DIR/tools/simulator/orv_simulator}
+fi
+GLPLANET=/usr/libexec/xscreensaver/glplanet
+if [ "$PEER" = 1 ]; then
+  bash "$ROOT/scripts/bootstrap-bench.sh"
+fi
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/orv-redraw-XXXXXX")
+WORK_DIR=$WORK
+source "$ROOT/scripts/lib.sh"
+RUN_PID=""
+trap 'stop_pid "$RUN_PID"; cleanup' EXIT
+
+cc -shared -fPIC -O2 -o "$WORK/swap_clock.so" "$ROOT/tools/bench/swap_clock.c" -ldl
+
+calc() { awk "BEGIN { printf \"$1\", $2 }"; }
+cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
+TICKS=$(getconf CLK_TCK)
+# Field $2 (0-7, see swap_clock.c) of the counter file $1.
+figure() { od -An -t u8 -j $(($2 * 8)) -N8 "$1" 2>/dev/null | tr -d ' ' | grep . || echo 0; }
+
+# Large enough for the largest size; no window manager: the windows stay where they are put.
+Xvfb -displayfd 9 -screen 0 2048x1200x24 -nolisten tcp -noreset 9>"$WORK/display" >/dev/null 2>&1 &
+XVFB_PID=$!
+wait_for '[ -s "$WORK/display" ]' 20 || { echo "redraw: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$WORK/display")"
+export LIBGL_ALWAYS_SOFTWARE=1
+CENTRE="1024 600"
+
+# start_run NAME WIDTH HEIGHT: the program (fresh simulator slot) or the peer, with the swap
+# clock preloaded; waits for its first frame. Sets RUN_PID, SWAPS.
+start_run() {
+  local name=$1 width=$2 height=$3 dir="$WORK/$1-$2x$3"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  SWAPS="$dir/swaps"
+  if [ "$name" = glplanet ]; then
+    # Its delay is the pause after each frame, in microseconds.
+    (cd "$dir" && exec env LD_PRELOAD="$WORK/swap_clock.so" ORV_BENCH_SWAPS="$SWAPS" "$GLPLANET" -window \
+        -geometry "${width}x${height}+0+0" -delay "$PEER_DELAY") >"$dir/run.out" 2>&1 &
+  else
+    "$SIMULATOR" --slot-dir "$dir" --fps "$RATE" --width "$width" --height "$height" \
+      --user "Bench Volunteer" >"$dir/simulator.out" 2>&1 &
+    SIM_PID=$!
+    wait_for 'grep -qs "^ready" "$dir/simulator.out"' 20 || { echo "redraw: simulator not ready" >&2; exit 1; }
+    local always=()
+    [ "$name" = always ] && always=(ORV_BENCH_DRAW_EVERY_FRAME=1)
+    (cd "$dir" && exec env LD_PRELOAD="$WORK/swap_clock.so" ORV_BENCH_SWAPS="$SWAPS" "${always[@]}" "$PROGRAM") \
+      >"$dir/run.out" 2>&1 &
+  fi
+  RUN_PID=$!
+  if ! wait_for '[ "$(figure "$SWAPS" 0)" -gt 0 ]' 120; then
+    echo "redraw: $name made no frame within 120 s:" >&2
+    tail -n 20 "$dir/run.out" >&2 || true
+    exit 1
+  fi
+}
+
+# measure SECONDS: CPU seconds and frames of the running process over that time. Sets CPU, SHOWN.
+measure() {
+  local c0 c1 f0 f1
+  c0=$(cpu_ticks "$RUN_PID"); f0=$(figure "$SWAPS" 0)
+  sleep "$1"
+  c1=$(cpu_ticks "$RUN_PID"); f1=$(figure "$SWAPS" 0)
+  CPU=$(calc %.4f "($c1 - $c0) / $TICKS")
+  SHOWN=$((f1 - f0))
+}
+
+stop_run() {
+  if [ "$1" = glplanet ]; then
+    stop_pid "$RUN_PID"
+  else
+    xdotool mousemove $CENTRE key Escape >/dev/null 2>&1 || true
+    wait_for '! kill -0 "$RUN_PID" 2>/dev/null' 10 || kill "$RUN_PID" 2>/dev/null || true
+    wait "$RUN_PID" 2>/dev/null || true
+  fi
+  RUN_PID=""
+  stop_pid "$SIM_PID"
+  SIM_PID=""
+}
+
+# A right-button drag up and down over the window, a step every 20 ms, for about $1 seconds.
+drag() {
+  local steps=$(($1 * 50)) commands=(mousemove $CENTRE mousedown 3) i
+  for ((i = 0; i < steps; ++i)); do
+    if (((i / 25) % 2)); then commands+=(mousemove_relative -- 0 -2); else commands+=(mousemove_relative -- 0 2); fi
+    commands+=(sleep 0.02)
+  done
+  xdotool "${commands[@]}" mouseup 3 >/dev/null 2>&1
+}
+
+RESULTS="$WORK/results"
+: >"$RESULTS"
+row() { printf '%-6s %-10s %-9s %-9s %-12s %-14s %s\n' "$@"; }
+# note SIZE RUN STATE CPU FRAMES SECONDS: prints the line and keeps it for the medians.
+note() {
+  local per_second per_frame fps
+  per_second=$(calc %.4f "$4 / $6")
+  per_frame=$(calc %.2f "($5 > 0) ? 1000 * $4 / $5 : 0")
+  fps=$(calc %.2f "$5 / $6")
+  row "$ROUND" "$1" "$2" "$3" "$per_second" "$per_frame" "$fps"
+  echo "$1 $2 $3 $per_second $per_frame $fps ${PEER_DELAY:-0}" >>"$RESULTS"
+}
+
+# The program's run: defaults, key and status delays, roll, drag.
+program_states() {
+  local size=$1 keys=0 before answered
+  measure "$MEASURE_SECONDS"
+  note "$size" program defaults "$CPU" "$SHOWN" "$MEASURE_SECONDS"
+  local reads sum largest missed
+  reads=$(figure "$SWAPS" 4); sum=$(figure "$SWAPS" 5); largest=$(figure "$SWAPS" 6); missed=$(figure "$SWAPS" 7)
+  echo "$size status $(calc %.1f "($reads > 0) ? $sum / $reads / 1e6 : 0") $(calc %.1f "$largest / 1e6") $reads $missed" >>"$RESULTS"
+  # Layer C off and on again, five times: each press must bring its frame.
+  for keys in 1 2 3 4 5 6 7 8 9 10; do
+    before=$(figure "$SWAPS" 1)
+    xdotool mousemove $CENTRE key c >/dev/null 2>&1
+    wait_for '[ "$(figure "$SWAPS" 1)" -gt "$before" ]' 5 || true
+    echo "$size key $(calc %.1f "$(figure "$SWAPS" 2) / 1e6")" >>"$RESULTS"
+    sleep 0.3
+  done
+  xdotool mousemove $CENTRE key h >/dev/null 2>&1
+  sleep 1
+  measure "$MEASURE_SECONDS"
+  note "$size" program roll "$CPU" "$SHOWN" "$MEASURE_SECONDS"
+  xdotool mousemove $CENTRE key h >/dev/null 2>&1
+  sleep 1
+  drag "$MEASURE_SECONDS" &
+  local drag_pid=$!
+  sleep 0.5
+  measure $((MEASURE_SECONDS - 1))
+  note "$size" program drag "$CPU" "$SHOWN" $((MEASURE_SECONDS - 1))
+  wait "$drag_pid" 2>/dev/null || true
+}
+
+echo "program: $PROGRAM"
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), load $(cut -d' ' -f1-3 /proc/loadavg); Mesa software rendering under Xvfb"
+echo "rate $RATE/s, $ROUNDS rounds, $MEASURE_SECONDS s per measurement after 2 s of settling"
+row round size run state "CPU/s" "CPU/frame ms" "frames/s"
+RUNS="program always"
+[ "$PEER" = 1 ] && RUNS="program always glplanet"
+# The peer's pause after a frame, per size: first 80 % of the interval, then corrected by the
+# frame rate it reached in its last run, so that it presents about as many frames as asked.
+INTERVAL_US=$((1000000 / RATE))
+for ROUND in $(seq 1 "$ROUNDS"); do
+  for SIZE in $SIZES; do
+    WIDTH=${SIZE%x*}
+    HEIGHT=${SIZE#*x}
+    # Rotate the order each round so that no run always follows the same one.
+    set -- $RUNS
+    ORDER=$(for ((i = 0; i < $#; ++i)); do k=$(((i + ROUND) % $# + 1)); echo "${!k}"; done)
+    for NAME in $ORDER; do
+      if [ "$NAME" = glplanet ]; then
+        PEER_DELAY=$(awk -v s="$SIZE" -v i="$INTERVAL_US" '$1 == s && $2 == "glplanet" { d = $7; f = $6 }
+          END { if (d == "") d = 0.8 * i; else if (f > 0) d += i - 1000000 / f; printf "%d", (d > 1000) ? d : 1000 }' "$RESULTS")
+      fi
+      start_run "$NAME" "$WIDTH" "$HEIGHT"
+      sleep 2
+      case "$NAME" in
+        program) program_states "$SIZE" ;;
+        always) measure "$MEASURE_SECONDS"; note "$SIZE" always defaults "$CPU" "$SHOWN" "$MEASURE_SECONDS" ;;
+        glplanet) measure "$MEASURE_SECONDS"; note "$SIZE" glplanet running "$CPU" "$SHOWN" "$MEASURE_SECONDS" ;;
+      esac
+      stop_run "$NAME"
+    done
+  done
+done
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# pick SIZE RUN STATE COLUMN (4 CPU/s, 5 CPU/frame, 6 frames/s)
+pick() { awk -v s="$1" -v r="$2" -v t="$3" -v c="$4" '$1 == s && $2 == r && $3 == t { print $c }' "$RESULTS" | median; }
+ratio() { calc %.3f "($2 > 0) ? $1 / $2 : 0"; }
+echo
+echo "medians over $ROUNDS rounds:"
+for SIZE in $SIZES; do
+  D_CPU=$(pick "$SIZE" program defaults 4); A_CPU=$(pick "$SIZE" always defaults 4)
+  echo "$SIZE defaults: program $D_CPU cores at $(pick "$SIZE" program defaults 6) frames/s;" \
+    "always drawing $A_CPU cores at $(pick "$SIZE" always defaults 6) frames/s; program/always $(ratio "$D_CPU" "$A_CPU")"
+  P=$(pick "$SIZE" glplanet running 5)
+  for STATE in roll drag; do
+    F=$(pick "$SIZE" program $STATE 5)
+    echo "$SIZE $STATE: program $F ms per frame at $(pick "$SIZE" program $STATE 6) frames/s;" \
+      "glplanet $P ms per frame at $(pick "$SIZE" glplanet running 6) frames/s; program/glplanet $(ratio "$F" "$P")"
+  done
+  KEYS=$(awk -v s="$SIZE" '$1 == s && $2 == "key" { print $3 }' "$RESULTS")
+  echo "$SIZE key press to frame: median $(echo "$KEYS" | median) ms, largest $(echo "$KEYS" | sort -g | tail -n 1) ms" \
+    "($(echo "$KEYS" | grep -c .) presses)"
+  awk -v s="$SIZE" '$1 == s && $2 == "status" { n++; mean += $3; if ($4 > big) big = $4; reads += $5; missed += $6 }
+    END { if (n) printf "%s status read to frame: mean %.1f ms, largest %.1f ms (%d reads answered, %d without a frame)\n", s, mean / n, big, reads, missed }' "$RESULTS"
+done
