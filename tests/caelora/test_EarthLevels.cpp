@@ -1,6 +1,6 @@
 // The Earth's mesh levels measured from pixels: at each zoom the globe is drawn alone with every
 // level and compared with the full mesh; the level the scene chooses by the disc's size must be
-// one that cannot be told from the full mesh there. The measured table is printed.
+// the coarsest that cannot be told from the full mesh there. The measured table is printed.
 #include "CaeloraTestScene.h"
 
 #include <cstdio>
@@ -71,8 +71,12 @@ TEST_F(EarthLevels, TheChosenLevelCannotBeToldFromTheFullMesh) {
             const Comparison c = compare(full, frame(static_cast<int>(level)));
             std::printf("  step %u: %d / %d (%.2f %%)", Caelora::EARTH_LEVEL_STEPS[level], c.differing, c.disc,
                         100.0 * c.differing / c.disc);
+            // The chosen level cannot be told from the full mesh; the next coarser one can: the
+            // coarsest that is indistinguishable, not merely one that is.
             if(level == chosen) {
                 EXPECT_LE(c.differing, INDISTINGUISHABLE * c.disc) << "distance " << distance << ", level " << level;
+            } else if(level == chosen + 1) {
+                EXPECT_GT(c.differing, INDISTINGUISHABLE * c.disc) << "distance " << distance << ", level " << level;
             }
         }
         std::printf("\n");
