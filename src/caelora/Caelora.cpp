@@ -317,7 +317,10 @@ void Caelora::renderLayers() {
             glCullFace(GL_BACK);
             glEnable(GL_CULL_FACE);
         }
-        drawing.task->render(layer.primitive, drawing.count);
+        GLsizei first = 0;
+        GLsizei count = drawing.count;
+        if(layer.key == KeyE) earthRange(first, count);
+        drawing.task->render(layer.primitive, count, first);
         if(cull) glDisable(GL_CULL_FACE);
     }
 }
@@ -715,15 +718,51 @@ void Caelora::earthGeometry(const unsigned char* bump, std::vector<GLfloat>& ver
     }
 
     indices.clear();
-    indices.reserve(static_cast<size_t>(GLOBE_LATITUDE_LAYERS - 1) * GLOBE_LONGITUDE_SLICES * 2 *
-                    VERTICES_PER_TRIANGLE);
-    for(GLuint i = 0; i + 1 < GLOBE_LATITUDE_LAYERS; ++i) {
-        for(GLuint j = 0; j < GLOBE_LONGITUDE_SLICES; ++j) {
+    earthLevelIndices(1, indices);
+}
+
+void Caelora::earthLevelIndices(GLuint step, std::vector<GLuint>& indices) {
+    // Every step-th row and column of the full grid: the same vertices, fewer triangles.
+    const GLuint ROW = GLOBE_LONGITUDE_SLICES + 1;
+    const GLuint down = step * ROW;
+    indices.reserve(indices.size() + earthLevelIndexCount(step));
+    for(GLuint i = 0; i + step < GLOBE_LATITUDE_LAYERS; i += step) {
+        for(GLuint j = 0; j < GLOBE_LONGITUDE_SLICES; j += step) {
             const GLuint a = ROW * i + j;
-            const GLuint quad[] = {a, a + ROW, a + ROW + 1, a, a + ROW + 1, a + 1};
+            const GLuint quad[] = {a, a + down, a + down + step, a, a + down + step, a + step};
             indices.insert(indices.end(), quad, quad + 6);
         }
     }
+}
+
+GLsizei Caelora::earthLevelIndexCount(GLuint step) {
+    return static_cast<GLsizei>(((GLOBE_LATITUDE_LAYERS - 1) / step) * (GLOBE_LONGITUDE_SLICES / step) * 2 *
+                                VERTICES_PER_TRIANGLE);
+}
+
+double Caelora::earthDiscPixels() const {
+    // The disc's radius in pixels where the Earth's centre lies (w = 1 - z_eye there).
+    const double LEAST_W = 0.05;
+    const glm::vec4 centre = m_perspective_projection * glm::vec4(0.0f, 0.0f, -m_view_camera.distance(), 1.0f);
+    const double w = std::max(static_cast<double>(centre.w), LEAST_W);
+    return m_perspective_projection[1][1] * 0.5 * m_CurrentHeight * EARTH_RADIUS / w;
+}
+
+std::size_t Caelora::earthLevel() const {
+    if(m_earth_level_fixed >= 0) return static_cast<std::size_t>(m_earth_level_fixed);
+    const double disc = earthDiscPixels();
+    std::size_t level = 0;
+    while(level + 1 < EARTH_LEVELS && disc < EARTH_LEVEL_LARGEST_DISC[level + 1]) ++level;
+    return level;
+}
+
+void Caelora::setEarthLevel(int level) { m_earth_level_fixed = level; }
+
+void Caelora::earthRange(GLsizei& first, GLsizei& count) const {
+    const std::size_t level = earthLevel();
+    first = 0;
+    for(std::size_t coarser = 0; coarser < level; ++coarser) first += earthLevelIndexCount(EARTH_LEVEL_STEPS[coarser]);
+    count = earthLevelIndexCount(EARTH_LEVEL_STEPS[level]);
 }
 
 glm::vec3 Caelora::localNorth(GLfloat latitude, GLfloat longitude, GLfloat r) {
@@ -1001,6 +1040,10 @@ void earthMesh(Caelora::LayerMesh& mesh) {
     std::cout << "sizeof(globe_vertex_data) = " << vertices * Caelora::COORDS_PER_VERTEX_TEXTURE * sizeof(GLfloat)
               << "\n";
     Caelora::earthGeometry(bump, mesh.vertices, mesh.indices);
+    // The coarser levels after the full one, on the same vertices; the full one is the count.
+    mesh.drawnIndices = static_cast<GLsizei>(mesh.indices.size());
+    for(std::size_t level = 1; level < Caelora::EARTH_LEVELS; ++level)
+        Caelora::earthLevelIndices(Caelora::EARTH_LEVEL_STEPS[level], mesh.indices);
     mesh.texture = {map,
                     static_cast<GLuint>(mapBytes),
                     static_cast<GLsizei>(EARTH_TEXTURE_WIDTH),
@@ -1137,7 +1180,9 @@ void Caelora::makeLayer(Features feature) {
     LayerMesh mesh;
     layer.geometry(mesh);
     drawing.vertices = static_cast<GLuint>(mesh.vertices.size() / floatsPerVertex(layer.layout));
-    drawing.count = static_cast<GLsizei>(mesh.indices.empty() ? drawing.vertices : mesh.indices.size());
+    drawing.count = mesh.drawnIndices != 0
+                        ? mesh.drawnIndices
+                        : static_cast<GLsizei>(mesh.indices.empty() ? drawing.vertices : mesh.indices.size());
     drawing.colour = layer.colour;
     drawing.pointSize = layer.pointSize;
     drawing.task = meshTask(shaderPair("initialize", layer.vertexShader, layer.fragmentShader), mesh, drawing.vertices);

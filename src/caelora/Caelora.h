@@ -61,6 +61,8 @@ public:
         std::vector<GLuint> indices;
         RenderTask::texture_buffer_group texture{};
         const char* releasedAfterUpload[2] = {nullptr, nullptr};
+        // Indices a frame draws where not all (the Earth's full level, before its coarser ones).
+        GLsizei drawnIndices = 0;
         void addPosition(const glm::vec3& position);
     };
     // A vertex's attributes; plain positions take the layer's colour from a uniform.
@@ -118,6 +120,13 @@ public:
     static constexpr GLfloat GEODE_AXIS_LENGTH = 0.1f;
     // The Earth's turn in degrees per second of time, the rate of the sidereal angle below.
     static constexpr double EARTH_TURN_DEGREES_PER_SECOND = 360.0 * 1.002738 / 86400.0;
+    // The Earth's mesh levels, made once: every step-th row and column of the full grid, chosen
+    // by the disc's radius on screen: a level serves discs below its largest radius, in pixels,
+    // where at most 0.35 % of the disc's pixels differ visibly from the full mesh (measured in
+    // test_EarthLevels.cpp: 0.34 % at the default zoom for step 4, 0.31 % at 115 pixels for step 2).
+    static constexpr std::size_t EARTH_LEVELS = 3;
+    static constexpr GLuint EARTH_LEVEL_STEPS[EARTH_LEVELS] = {1, 2, 4};
+    static constexpr double EARTH_LEVEL_LARGEST_DISC[EARTH_LEVELS] = {1e9, 120.0, 70.0};
     // How far the picture may lag behind the Earth's turn, in pixels, before it is drawn again.
     static constexpr double EARTH_TURN_VISIBLE_PIXELS = 0.5;
     // The camera's distance from the centre: at start, and its limits; the closest approach keeps
@@ -193,6 +202,11 @@ public:
     // Seconds the Earth's turn takes to move its fastest point on screen by
     // EARTH_TURN_VISIBLE_PIXELS at the current zoom and window size.
     double earthTurnVisibleSeconds() const;
+    // The Earth's disc radius on screen in pixels, and the mesh level drawn for it.
+    double earthDiscPixels() const;
+    std::size_t earthLevel() const;
+    // A fixed mesh level (for measurements); -1 chooses by the disc's size again.
+    void setEarthLevel(int level);
     void setHelpHint(bool shown) override;
     // The texture of the dark, slightly transparent panels behind head-up parts (the help, the
     // radio chart): 2 x 2 texels, the smallest texture, of one colour.
@@ -294,6 +308,10 @@ public:
     static void gridGeometry(std::vector<glm::vec3>& vertices, std::vector<GLuint>& indices);
     // `bump` holds EARTHBUMP_WIDTH x EARTHBUMP_HEIGHT relief bytes, first row at the north pole.
     static void earthGeometry(const unsigned char* bump, std::vector<GLfloat>& vertices, std::vector<GLuint>& indices);
+    // Appends the triangles of the level that takes every `step`-th row and column of the
+    // Earth's grid; their number.
+    static void earthLevelIndices(GLuint step, std::vector<GLuint>& indices);
+    static GLsizei earthLevelIndexCount(GLuint step);
     static void observatoryVertices(std::vector<GLfloat>& vertices);
     // One observatory's three local axes (six coloured vertices) or its two arms (four), written
     // at `vertex_data + array_offset`.
@@ -428,6 +446,10 @@ private:
     bool m_cull_closed_meshes = true;
     // A software renderer: points and the Earth's rim are smoothed in their shaders.
     bool m_smooth_in_shaders = false;
+    // The index range of the Earth's level drawn now.
+    void earthRange(GLsizei& first, GLsizei& count) const;
+    // The fixed mesh level, or -1.
+    int m_earth_level_fixed = -1;
     // render()'s time of the last frame that drew the Earth's turn.
     double m_earth_drawn_at = 0;
 };

@@ -18,7 +18,7 @@ Pipeline::Pipeline(Program* program, VertexFetch* vertex_fetch, TextureBuffer* t
 
 Pipeline::~Pipeline() {}
 
-void Pipeline::trigger(GLenum primitive, GLsizei count) {
+void Pipeline::trigger(GLenum primitive, GLsizei count, GLsizei first) {
     if(m_program->status() == Program::NEVER_LINKED) {
         ErrorHandler::record("Pipeline::trigger() : program needs configuring ...", ErrorHandler::INFORM);
         m_program->configure();
@@ -41,7 +41,7 @@ void Pipeline::trigger(GLenum primitive, GLsizei count) {
         m_texture_buffer->bind();
     }
     m_program->frameCallBack();
-    m_vertex_fetch->trigger(primitive, count);
+    m_vertex_fetch->trigger(primitive, count, first);
     if(m_texture_buffer != nullptr) {
         m_texture_buffer->unbind();
     }

@@ -15,7 +15,7 @@ public:
 
     // Configures what is not configured yet, then binds, loads uniforms, draws and unbinds.
     // Ends the process when the program did not link. Allocates nothing unless it logs.
-    void trigger(GLenum primitive, GLsizei count);
+    void trigger(GLenum primitive, GLsizei count, GLsizei first = 0);
 
     Pipeline(const Pipeline&) = delete;
     Pipeline& operator=(const Pipeline&) = delete;

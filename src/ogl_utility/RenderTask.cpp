@@ -132,7 +132,9 @@ void RenderTask::acquire() {
     }
 }
 
-void RenderTask::render(GLenum primitive, GLsizei count) { m_pipeline->trigger(primitive, count); }
+void RenderTask::render(GLenum primitive, GLsizei count, GLsizei first) {
+    m_pipeline->trigger(primitive, count, first);
+}
 
 void RenderTask::reloadVertices() {
     if(m_vertex_buffer == nullptr) return;

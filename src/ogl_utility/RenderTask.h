@@ -79,7 +79,8 @@ public:
     // and uniforms.
     void acquire();
     // Draws `count` vertices, or `count` indices when the task has an index buffer.
-    void render(GLenum primitive, GLsizei count);
+    // From vertex or index `first` on.
+    void render(GLenum primitive, GLsizei count, GLsizei first = 0);
     // After acquire(): upload the data behind the vertex buffer or the texture again, same size,
     // after the scene changed it in place. No allocation; a task without one does nothing.
     void reloadVertices();

@@ -120,11 +120,17 @@ bool VertexFetch::configure() {
     return true;
 }
 
-void VertexFetch::trigger(GLenum primitive, GLsizei count) {
+void VertexFetch::trigger(GLenum primitive, GLsizei count, GLsizei first) {
     switch(m_operating_mode) {
     case BARE:
-    case VERTICES_ONLY: glDrawArrays(primitive, 0, count); break;
-    case VERTICES_AND_INDICES: glDrawElements(primitive, count, m_indices->indexType(), nullptr); break;
+    case VERTICES_ONLY: glDrawArrays(primitive, first, count); break;
+    case VERTICES_AND_INDICES: {
+        const GLenum type = m_indices->indexType();
+        const std::size_t size = type == GL_UNSIGNED_INT ? 4 : (type == GL_UNSIGNED_SHORT ? 2 : 1);
+        const std::size_t offset = static_cast<std::size_t>(first) * size;
+        glDrawElements(primitive, count, type, reinterpret_cast<const GLvoid*>(offset));
+        break;
+    }
     default: ErrorHandler::record("VertexFetch::trigger() : Bad switch case ( default ) !", ErrorHandler::FATAL);
     }
 }

@@ -50,7 +50,8 @@ public:
 
     // Draws `count` vertices, or `count` indices with an index buffer; needs it bound (bind(),
     // as the pipeline does just before).
-    void trigger(GLenum primitive, GLsizei count);
+    // From vertex or index `first` on.
+    void trigger(GLenum primitive, GLsizei count, GLsizei first = 0);
 
     VertexFetch(const VertexFetch&) = delete;
     VertexFetch& operator=(const VertexFetch&) = delete;

@@ -10,12 +10,15 @@
 #   - "always": the same program forced to draw every frame (ORV_BENCH_DRAW_EVERY_FRAME=1, read
 #     by nothing but this measurement), at its defaults;
 #   - "glplanet": the peer (Debian's xscreensaver-gl-extra) at the same size, with its delay
-#     set for the same rate.
+#     set for the same rate;
+#   - "before" (with --before): another build of the program, measured as "program" is (the
+#     code before drawing on change, say), in the same rotation.
 # Then medians over the rounds and the ratios the targets name: defaults/always CPU per second,
 # roll and drag CPU per frame / glplanet's.
 #
 #   tools/bench/redraw.sh [--program PATH] [--simulator PATH] [--rounds N] [--seconds N]
 #                         [--sizes "640x480 1024x768 1920x1080"] [--rate N] [--no-peer]
+#                         [--before PATH --before-simulator PATH]
 #
 # CPU is the process's CPU time (all threads, user and system); frames are counted by a
 # preloaded library (swap_clock.c). Mesa's software renderer under Xvfb. On a shared machine only
@@ -30,6 +33,8 @@ MEASURE_SECONDS=8
 SIZES="640x480 1024x768 1920x1080"
 RATE=20
 PEER=1
+BEFORE=""
+BEFORE_SIMULATOR=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --program) PROGRAM=$(realpath "$2"); shift 2 ;;
@@ -39,7 +44,9 @@ while [ $# -gt 0 ]; do
     --sizes) SIZES=$2; shift 2 ;;
     --rate) RATE=$2; shift 2 ;;
     --no-peer) PEER=0; shift ;;
-    -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --before) BEFORE=$(realpath "$2"); shift 2 ;;
+    --before-simulator) BEFORE_SIMULATOR=$(realpath "$2"); shift 2 ;;
+    -h|--help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "redraw: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -91,13 +98,15 @@ start_run() {
     (cd "$dir" && exec env LD_PRELOAD="$WORK/swap_clock.so" ORV_BENCH_SWAPS="$SWAPS" "$GLPLANET" -window \
         -geometry "${width}x${height}+0+0" -delay "$PEER_DELAY") >"$dir/run.out" 2>&1 &
   else
-    "$SIMULATOR" --slot-dir "$dir" --fps "$RATE" --width "$width" --height "$height" \
+    local program=$PROGRAM simulator=$SIMULATOR
+    [ "$name" = before ] && program=$BEFORE simulator=$BEFORE_SIMULATOR
+    "$simulator" --slot-dir "$dir" --fps "$RATE" --width "$width" --height "$height" \
       --user "Bench Volunteer" >"$dir/simulator.out" 2>&1 &
     SIM_PID=$!
     wait_for 'grep -qs "^ready" "$dir/simulator.out"' 20 || { echo "redraw: simulator not ready" >&2; exit 1; }
     local always=()
     [ "$name" = always ] && always=(ORV_BENCH_DRAW_EVERY_FRAME=1)
-    (cd "$dir" && exec env LD_PRELOAD="$WORK/swap_clock.so" ORV_BENCH_SWAPS="$SWAPS" "${always[@]}" "$PROGRAM") \
+    (cd "$dir" && exec env LD_PRELOAD="$WORK/swap_clock.so" ORV_BENCH_SWAPS="$SWAPS" "${always[@]}" "$program") \
       >"$dir/run.out" 2>&1 &
   fi
   RUN_PID=$!
@@ -143,53 +152,56 @@ drag() {
 
 RESULTS="$WORK/results"
 : >"$RESULTS"
-row() { printf '%-6s %-10s %-9s %-9s %-12s %-14s %s\n' "$@"; }
+row() { printf '%-6s %-10s %-9s %-9s %-12s %-14s %-9s %s\n' "$@"; }
 # note SIZE RUN STATE CPU FRAMES SECONDS: prints the line and keeps it for the medians.
 note() {
-  local per_second per_frame fps
+  local per_second per_frame fps load
+  load=$(cut -d' ' -f1 /proc/loadavg)
   per_second=$(calc %.4f "$4 / $6")
   per_frame=$(calc %.2f "($5 > 0) ? 1000 * $4 / $5 : 0")
   fps=$(calc %.2f "$5 / $6")
-  row "$ROUND" "$1" "$2" "$3" "$per_second" "$per_frame" "$fps"
-  echo "$1 $2 $3 $per_second $per_frame $fps ${PEER_DELAY:-0}" >>"$RESULTS"
+  row "$ROUND" "$1" "$2" "$3" "$per_second" "$per_frame" "$fps" "$load"
+  echo "$1 $2 $3 $per_second $per_frame $fps ${PEER_DELAY:-0} $load" >>"$RESULTS"
 }
 
-# The program's run: defaults, key and status delays, roll, drag.
+# A program's run (program or before): defaults, key and status delays, roll, drag.
 program_states() {
-  local size=$1 keys=0 before answered
+  local size=$1 run=$2 keys=0 before
   measure "$MEASURE_SECONDS"
-  note "$size" program defaults "$CPU" "$SHOWN" "$MEASURE_SECONDS"
+  note "$size" "$run" defaults "$CPU" "$SHOWN" "$MEASURE_SECONDS"
   local reads sum largest missed
   reads=$(figure "$SWAPS" 4); sum=$(figure "$SWAPS" 5); largest=$(figure "$SWAPS" 6); missed=$(figure "$SWAPS" 7)
-  echo "$size status $(calc %.1f "($reads > 0) ? $sum / $reads / 1e6 : 0") $(calc %.1f "$largest / 1e6") $reads $missed" >>"$RESULTS"
+  echo "$size $run status $(calc %.1f "($reads > 0) ? $sum / $reads / 1e6 : 0") $(calc %.1f "$largest / 1e6") $reads $missed" >>"$RESULTS"
   # Layer C off and on again, five times: each press must bring its frame.
   for keys in 1 2 3 4 5 6 7 8 9 10; do
     before=$(figure "$SWAPS" 1)
     xdotool mousemove $CENTRE key c >/dev/null 2>&1
     wait_for '[ "$(figure "$SWAPS" 1)" -gt "$before" ]' 5 || true
-    echo "$size key $(calc %.1f "$(figure "$SWAPS" 2) / 1e6")" >>"$RESULTS"
+    echo "$size $run key $(calc %.1f "$(figure "$SWAPS" 2) / 1e6")" >>"$RESULTS"
     sleep 0.3
   done
   xdotool mousemove $CENTRE key h >/dev/null 2>&1
   sleep 1
   measure "$MEASURE_SECONDS"
-  note "$size" program roll "$CPU" "$SHOWN" "$MEASURE_SECONDS"
+  note "$size" "$run" roll "$CPU" "$SHOWN" "$MEASURE_SECONDS"
   xdotool mousemove $CENTRE key h >/dev/null 2>&1
   sleep 1
   drag "$MEASURE_SECONDS" &
   local drag_pid=$!
   sleep 0.5
   measure $((MEASURE_SECONDS - 1))
-  note "$size" program drag "$CPU" "$SHOWN" $((MEASURE_SECONDS - 1))
+  note "$size" "$run" drag "$CPU" "$SHOWN" $((MEASURE_SECONDS - 1))
   wait "$drag_pid" 2>/dev/null || true
 }
 
 echo "program: $PROGRAM"
+[ -n "$BEFORE" ] && echo "before: $BEFORE"
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), load $(cut -d' ' -f1-3 /proc/loadavg); Mesa software rendering under Xvfb"
 echo "rate $RATE/s, $ROUNDS rounds, $MEASURE_SECONDS s per measurement after 2 s of settling"
-row round size run state "CPU/s" "CPU/frame ms" "frames/s"
+row round size run state "CPU/s" "CPU/frame ms" "frames/s" load
 RUNS="program always"
-[ "$PEER" = 1 ] && RUNS="program always glplanet"
+[ "$PEER" = 1 ] && RUNS="$RUNS glplanet"
+[ -n "$BEFORE" ] && RUNS="$RUNS before"
 # The peer's pause after a frame, per size: first 80 % of the interval, then corrected by the
 # frame rate it reached in its last run, so that it presents about as many frames as asked.
 INTERVAL_US=$((1000000 / RATE))
@@ -208,7 +220,7 @@ for ROUND in $(seq 1 "$ROUNDS"); do
       start_run "$NAME" "$WIDTH" "$HEIGHT"
       sleep 2
       case "$NAME" in
-        program) program_states "$SIZE" ;;
+        program | before) program_states "$SIZE" "$NAME" ;;
         always) measure "$MEASURE_SECONDS"; note "$SIZE" always defaults "$CPU" "$SHOWN" "$MEASURE_SECONDS" ;;
         glplanet) measure "$MEASURE_SECONDS"; note "$SIZE" glplanet running "$CPU" "$SHOWN" "$MEASURE_SECONDS" ;;
       esac
@@ -218,24 +230,31 @@ for ROUND in $(seq 1 "$ROUNDS"); do
 done
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-# pick SIZE RUN STATE COLUMN (4 CPU/s, 5 CPU/frame, 6 frames/s)
+# pick SIZE RUN STATE COLUMN (4 CPU/s, 5 CPU/frame, 6 frames/s, 8 load)
 pick() { awk -v s="$1" -v r="$2" -v t="$3" -v c="$4" '$1 == s && $2 == r && $3 == t { print $c }' "$RESULTS" | median; }
 ratio() { calc %.3f "($2 > 0) ? $1 / $2 : 0"; }
 echo
-echo "medians over $ROUNDS rounds:"
+echo "medians over $ROUNDS rounds (load: the median of the 1-minute load averages at those measurements):"
+MEASURED="program"
+[ -n "$BEFORE" ] && MEASURED="program before"
 for SIZE in $SIZES; do
-  D_CPU=$(pick "$SIZE" program defaults 4); A_CPU=$(pick "$SIZE" always defaults 4)
-  echo "$SIZE defaults: program $D_CPU cores at $(pick "$SIZE" program defaults 6) frames/s;" \
-    "always drawing $A_CPU cores at $(pick "$SIZE" always defaults 6) frames/s; program/always $(ratio "$D_CPU" "$A_CPU")"
+  A_CPU=$(pick "$SIZE" always defaults 4)
+  echo "$SIZE always drawing: $A_CPU cores at $(pick "$SIZE" always defaults 6) frames/s, load $(pick "$SIZE" always defaults 8)"
   P=$(pick "$SIZE" glplanet running 5)
-  for STATE in roll drag; do
-    F=$(pick "$SIZE" program $STATE 5)
-    echo "$SIZE $STATE: program $F ms per frame at $(pick "$SIZE" program $STATE 6) frames/s;" \
-      "glplanet $P ms per frame at $(pick "$SIZE" glplanet running 6) frames/s; program/glplanet $(ratio "$F" "$P")"
+  [ "$PEER" = 1 ] && echo "$SIZE glplanet: $P ms per frame at $(pick "$SIZE" glplanet running 6) frames/s, load $(pick "$SIZE" glplanet running 8)"
+  for RUN in $MEASURED; do
+    D_CPU=$(pick "$SIZE" "$RUN" defaults 4)
+    echo "$SIZE $RUN defaults: $D_CPU cores at $(pick "$SIZE" "$RUN" defaults 6) frames/s, load $(pick "$SIZE" "$RUN" defaults 8);" \
+      "$RUN/always $(ratio "$D_CPU" "$A_CPU")"
+    for STATE in roll drag; do
+      F=$(pick "$SIZE" "$RUN" $STATE 5)
+      echo "$SIZE $RUN $STATE: $F ms per frame, $(pick "$SIZE" "$RUN" $STATE 4) cores at $(pick "$SIZE" "$RUN" $STATE 6) frames/s," \
+        "load $(pick "$SIZE" "$RUN" $STATE 8); $RUN/glplanet per frame $(ratio "$F" "$P")"
+    done
+    KEYS=$(awk -v s="$SIZE" -v r="$RUN" '$1 == s && $2 == r && $3 == "key" { print $4 }' "$RESULTS")
+    echo "$SIZE $RUN key press to frame: median $(echo "$KEYS" | median) ms, largest $(echo "$KEYS" | sort -g | tail -n 1) ms" \
+      "($(echo "$KEYS" | grep -c .) presses)"
+    awk -v s="$SIZE" -v r="$RUN" '$1 == s && $2 == r && $3 == "status" { n++; mean += $4; if ($5 > big) big = $5; reads += $6; missed += $7 }
+      END { if (n) printf "%s %s status read to frame: mean %.1f ms, largest %.1f ms (%d reads answered, %d without a frame)\n", s, r, mean / n, big, reads, missed }' "$RESULTS"
   done
-  KEYS=$(awk -v s="$SIZE" '$1 == s && $2 == "key" { print $3 }' "$RESULTS")
-  echo "$SIZE key press to frame: median $(echo "$KEYS" | median) ms, largest $(echo "$KEYS" | sort -g | tail -n 1) ms" \
-    "($(echo "$KEYS" | grep -c .) presses)"
-  awk -v s="$SIZE" '$1 == s && $2 == "status" { n++; mean += $3; if ($4 > big) big = $4; reads += $5; missed += $6 }
-    END { if (n) printf "%s status read to frame: mean %.1f ms, largest %.1f ms (%d reads answered, %d without a frame)\n", s, mean / n, big, reads, missed }' "$RESULTS"
 done
