@@ -86,6 +86,52 @@ TEST_F(CaeloraFrameCost, FramesAllocateNothing) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The view's frames: the help shown, the start's hint, the wheel's zoom easing, a drag turning the
+// view between frames. The help's and the hint's texts are made when asked for, not per frame.
+TEST_F(CaeloraFrameCost, FramesOfTheHelpAndAMovingViewAllocateNothing) {
+    struct Case {
+        const char* what;
+        void (*ask)(TestScene&);     // before the frames
+        void (*between)(TestScene&); // before each frame
+        bool moves;                  // the view's distance changes during the frames
+    };
+    const Case cases[] = {
+        {"the help shown", [](TestScene& s) { s.keyboardPressEvent(AbstractGraphicsEngine::KeyF1); }, [](TestScene&) {},
+         false},
+        {"the start's hint", [](TestScene& s) { s.setHelpHint(true); }, [](TestScene&) {}, false},
+        {"the wheel's zoom easing", [](TestScene& s) { s.mouseWheelEvent(5); }, [](TestScene&) {}, true},
+        {"a left drag and a wheel notch between frames", [](TestScene&) {},
+         [](TestScene& s) {
+             s.mouseMoveEvent(7, -3, AbstractGraphicsEngine::MouseButtonLeft);
+             s.mouseWheelEvent(1);
+         },
+         true},
+        {"a right drag between frames", [](TestScene&) {},
+         [](TestScene& s) { s.mouseMoveEvent(0, 2, AbstractGraphicsEngine::MouseButtonRight); }, true},
+    };
+    for(const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestScene scene;
+        testing::internal::CaptureStdout();
+        scene.initialize(1024, 768, font());
+        testing::internal::GetCapturedStdout();
+        c.ask(scene);
+        scene.render(1.7e9);
+        scene.render(1.7e9 + 0.05);
+        const float distance = scene.m_view_camera.distance();
+        g_allocations = 0;
+        g_counting = true;
+        for(int frame = 2; frame < 12; ++frame) {
+            c.between(scene);
+            scene.render(1.7e9 + 0.05 * frame);
+        }
+        g_counting = false;
+        EXPECT_EQ(g_allocations.load(), 0);
+        EXPECT_EQ(scene.m_view_camera.distance() != distance, c.moves);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(CaeloraFrameCost, InitializeAndFrameTimes) {
     auto start = Clock::now();
     initialize(font());

@@ -62,6 +62,33 @@ inline bool userLineSize(const std::string& text, int& width, int& height) {
     return ok;
 }
 
+// The ink of `text` rendered as the scene renders its user lines, summed down each column of
+// pixels (alpha, rows `firstRow` to `lastRow` of the line); empty when the font cannot be used.
+inline std::vector<double> userLineColumns(const std::string& text, int firstRow, int lastRow) {
+    std::vector<double> columns;
+    ResourceFactory factory;
+    std::unique_ptr<const Resource> font(factory.createInstance("FontSansSerif"));
+    if(!font || TTF_Init() != 0) return columns;
+    SDL_RWops* stream = SDL_RWFromConstMem(font->data()->data(), static_cast<int>(font->data()->size()));
+    TTF_Font* face = TTF_OpenFontRW(stream, 1, 11);
+    SDL_Surface* surface = face ? TTF_RenderUTF8_Blended(face, text.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
+    if(surface != nullptr) {
+        columns.assign(static_cast<size_t>(surface->w), 0.0);
+        SDL_LockSurface(surface);
+        for(int y = std::max(0, firstRow); y <= std::min(surface->h - 1, lastRow); ++y) {
+            const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                                static_cast<size_t>(surface->pitch) * y);
+            for(int x = 0; x < surface->w; ++x)
+                columns[static_cast<size_t>(x)] += (row[x] & surface->format->Amask) >> surface->format->Ashift;
+        }
+        SDL_UnlockSurface(surface);
+        SDL_FreeSurface(surface);
+    }
+    if(face != nullptr) TTF_CloseFont(face);
+    TTF_Quit();
+    return columns;
+}
+
 inline bool isLit(int r, int g, int b) { return std::max(r, std::max(g, b)) > 60; }
 // The Earth's oceans: clearly blue, which no sky layer is.
 inline bool isOceanBlue(int r, int g, int b) { return b > 70 && b > r + 40 && b > g + 10; }

@@ -1,9 +1,12 @@
 // The view under real X input, from the program's own pixels: the wheel zooms in on the Earth,
-// and a window resize keeps a layer switched off and the zoom, without a warning.
+// a window resize keeps a layer switched off and the zoom, without a warning, F1 shows and hides
+// the help, and a credit raised in the init data reaches the head-up display.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace orvtest;
@@ -68,7 +71,147 @@ TEST_F(ProgramTest, AResizeKeepsASwitchedOffLayerAndTheWheelsZoom) {
     EXPECT_LT(lines, 20) << "the constellation lines stay off";
     EXPECT_EQ(log().find("no fontResource supplied"), std::string::npos);
     ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(waitForExit(), 0) << log() << programOutput();
+}
+
+// F1 under real X input shows the help's dark panel in the middle of the window; F1 again hides it.
+TEST_F(ProgramTest, F1ShowsAndHidesTheHelp) {
+    prepareSlot();
+    start();
+    const unsigned long id = window();
+    ASSERT_NE(id, 0ul);
+    // The help's panel: a dark blue-grey over the sky (its colour over black, or over a dim line).
+    const auto isPanel = [](int r, int g, int b) { return b >= r + 8 && b >= g + 5 && r < 60 && b < 90 && b > 20; };
+    const auto panel = [&](const Image& image) { return image.count(200, 250, 824, 520, isPanel); };
+    Image image;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            image = capture(id);
+            return image.width == 1024 && ocean(image) > 1500;
+        },
+        30.0));
+    const int before = panel(image);
+    ASSERT_EQ(xdotool({"mousemove", "--window", std::to_string(id), "512", "384"}).exitCode, 0);
+    ASSERT_EQ(xdotool({"key", "F1"}).exitCode, 0);
+    int shown = before;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shown = panel(capture(id));
+            return shown > before + 50000;
+        },
+        30.0))
+        << before << " panel pixels before F1, " << shown << " after";
+    ASSERT_EQ(xdotool({"key", "F1"}).exitCode, 0);
+    int hidden = shown;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            hidden = panel(capture(id));
+            return hidden < before + 5000;
+        },
+        30.0))
+        << hidden << " panel pixels after F1 again";
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(), 0) << log() << programOutput();
+}
+
+// How far the credit line's ink on the screen is from each of two texts' (0: the same, 1: no ink in
+// common), over the columns where the two texts differ. The line stands third, right-aligned 10
+// pixels from the right edge, at twice its rendered size; its ink is compared with the text's
+// column by column, in the rows clear of the lines above and below.
+struct LineMatch {
+    double toFirst = 1.0, toSecond = 1.0;
+};
+
+class CreditLine {
+public:
+    CreditLine(const std::string& first, const std::string& second, const std::string& prefix) {
+        int w = 0, w2 = 0, h = 0, p = 0, d = 0;
+        m_ok = userLineSize(first, w, h) && userLineSize(second, w2, h) && w == w2 && userLineSize(prefix, p, h) &&
+               userLineSize(first.substr(0, prefix.size() + 2), d, h);
+        m_left = 1014 - 2 * w;
+        m_top = static_cast<int>(10 + 2 * 1.8 * h);
+        m_differFrom = 2 * p;
+        m_differTo = 2 * d;
+        const int firstRow = static_cast<int>(std::lround(0.1 * h)), lastRow = static_cast<int>(std::lround(0.9 * h));
+        m_expected[0] = userLineColumns(first, firstRow, lastRow - 1);
+        m_expected[1] = userLineColumns(second, firstRow, lastRow - 1);
+        m_ok = m_ok && static_cast<int>(m_expected[0].size()) >= w && static_cast<int>(m_expected[1].size()) >= w;
+        m_rows = {m_top + 2 * firstRow, m_top + 2 * lastRow};
+    }
+    bool ok() const { return m_ok; }
+
+    LineMatch match(const Image& image) const {
+        LineMatch result;
+        if(!m_ok || image.width != 1024) return result;
+        // The screen's ink down each column of the band.
+        std::vector<double> ink(static_cast<size_t>(image.width), 0.0);
+        for(int y = m_rows.first; y < m_rows.second; ++y)
+            for(int x = 0; x < image.width; ++x) {
+                const unsigned char* p = image.at(x, y);
+                ink[static_cast<size_t>(x)] += std::min(p[0], std::min(p[1], p[2]));
+            }
+        double* distances[] = {&result.toFirst, &result.toSecond};
+        for(int text = 0; text < 2; ++text) {
+            // The best of a few pixels' shift: the line's place is rounded.
+            for(int shift = -3; shift <= 3; ++shift) {
+                double differ = 0, total = 0;
+                for(int x = m_differFrom; x < m_differTo; ++x) {
+                    const int screen = m_left + shift + x;
+                    if(screen < 0 || screen >= image.width) continue;
+                    // Each rendered pixel two screen pixels wide and two high.
+                    const double expected = 2.0 * m_expected[text][static_cast<size_t>(x / 2)];
+                    differ += std::fabs(ink[static_cast<size_t>(screen)] - expected);
+                    total += ink[static_cast<size_t>(screen)] + expected;
+                }
+                if(total > 0) *distances[text] = std::min(*distances[text], differ / total);
+            }
+        }
+        return result;
+    }
+
+private:
+    bool m_ok = false;
+    int m_left = 0, m_top = 0, m_differFrom = 0, m_differTo = 0;
+    std::pair<int, int> m_rows;
+    std::vector<double> m_expected[2];
+};
+
+// The init data's credit raised while the program runs: the credit line's pixels show the new
+// figure where the old one stood (the program reads the init data once a second).
+TEST_F(ProgramTest, ARaisedCreditReachesThePixels) {
+    const std::string before = "Project Credit: 12345.67", after = "Project Credit: 21345.67";
+    const CreditLine line(before, after, "Project Credit: ");
+    ASSERT_TRUE(line.ok());
+    prepareSlot({"--user-credit", "12345.67"});
+    start();
+    const unsigned long id = window();
+    ASSERT_NE(id, 0ul);
+    LineMatch match;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            match = line.match(capture(id));
+            return match.toFirst < 0.6 * match.toSecond;
+        },
+        30.0))
+        << "the start's credit: " << match.toFirst << " from it, " << match.toSecond << " from the raised one";
+    std::printf("[ figures  ] the start's credit line: %.3f from its text, %.3f from the raised one's\n", match.toFirst,
+                match.toSecond);
+
+    prepareSlot({"--user-credit", "21345.67"});
+    const double rewrittenAt = monotonicSeconds();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            match = line.match(capture(id));
+            return match.toSecond < 0.6 * match.toFirst;
+        },
+        30.0))
+        << "after the rewrite: " << match.toSecond << " from the raised credit, " << match.toFirst << " from the old";
+    std::printf(
+        "[ figures  ] the raised credit on the screen %.2f s after the init data was rewritten: %.3f from "
+        "its text, %.3f from the old one's\n",
+        monotonicSeconds() - rewrittenAt, match.toSecond, match.toFirst);
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(), 0) << log() << programOutput();
 }
 
 } // namespace
