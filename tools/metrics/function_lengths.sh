@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Lists the functions of C++ sources by length in lines (signature to closing brace), longest
 # first: `tools/metrics/function_lengths.sh [DIR...] [--over N]` (default DIR src, all lengths).
-# Reads the sources with Universal Ctags (its end: field); lambdas count towards the function
-# they stand in.
+# Reads the sources with Universal Ctags (its end: field); a lambda is not listed (ctags names it
+# __anon...): it counts towards the function it stands in.
 set -euo pipefail
 over=0
 dirs=()
@@ -13,9 +13,12 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ ${#dirs[@]} -gt 0 ] || dirs=(src)
+for dir in "${dirs[@]}"; do
+  [ -e "$dir" ] || { echo "function_lengths: no such file or folder: $dir" >&2; exit 2; }
+done
 command -v ctags >/dev/null || { echo "function_lengths: needs Universal Ctags (apt-get install universal-ctags)" >&2; exit 2; }
 ctags -R --languages=C++ --kinds-C++=f --fields=+ne -o - "${dirs[@]}" |
-  awk -F'\t' -v over="$over" '{
+  awk -F'\t' -v over="$over" '$1 !~ /^__anon/ {
       line = ""; end = ""
       for(i = 4; i <= NF; i++) {
         if($i ~ /^line:/) line = substr($i, 6)
