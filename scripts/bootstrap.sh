@@ -29,6 +29,8 @@ PACKAGES=(
   imagemagick
   # the formatting check (scripts/check_format.sh)
   clang-format
+  # the function-length lister (tools/metrics/function_lengths.sh)
+  universal-ctags
 )
 
 source "$(dirname "$0")/lib.sh"

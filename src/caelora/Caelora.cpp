@@ -130,19 +130,7 @@ void putColouredVertex(GLfloat* out, const glm::vec3& position, const glm::vec3&
 Caelora::Caelora(std::string sharedMemoryAreaIdentifier)
     : AbstractGraphicsEngine(std::move(sharedMemoryAreaIdentifier)) {}
 
-Caelora::~Caelora() {
-    m_TextRenderer.close();
-    closeFont(m_FontHeader, m_FontHeaderStream);
-    closeFont(m_FontText, m_FontTextStream);
-}
-
-void Caelora::closeFont(TTF_Font*& font, SDL_RWops*& stream) {
-    if(font) TTF_CloseFont(font);
-    // TTF_FREE_SOURCE is false: the stream stays open after its font.
-    if(stream) SDL_RWclose(stream);
-    font = nullptr;
-    stream = nullptr;
-}
+Caelora::~Caelora() = default;
 
 void Caelora::initialize(int width, int height, const Resource* font) {
     std::srand(static_cast<unsigned int>(std::time(nullptr)));
@@ -159,18 +147,14 @@ void Caelora::initialize(int width, int height, const Resource* font) {
         // The one line of this scene with a dash after the operation.
         ErrorHandler::record("Caelora::initialize() - no fontResource supplied!", ErrorHandler::WARN);
     } else {
-        if(m_FontHeader == nullptr) {
-            m_FontHeader = openFont(TTF_FONT_LOAD_HEADER_POINT_SIZE,
-                                    "Could not construct header font face from in memory resource!", m_FontHeaderStream,
-                                    "Caelora");
+        openFont(m_FontHeader, TTF_FONT_LOAD_HEADER_POINT_SIZE,
+                 "Could not construct header font face from in memory resource!", "Caelora");
+        openFont(m_FontText, TTF_FONT_LOAD_TEXT_POINT_SIZE,
+                 "Could not construct text font face from in memory resource!", "Caelora");
+        if(m_TextRenderer.mainFont() != m_FontText.get()) {
+            m_TextRenderer.open(m_FontText.get(), TTF_FONT_LOAD_TEXT_POINT_SIZE);
         }
-        if(m_FontText == nullptr) {
-            m_FontText =
-                openFont(TTF_FONT_LOAD_TEXT_POINT_SIZE, "Could not construct text font face from in memory resource!",
-                         m_FontTextStream, "Caelora");
-        }
-        if(m_TextRenderer.mainFont() != m_FontText) m_TextRenderer.open(m_FontText, TTF_FONT_LOAD_TEXT_POINT_SIZE);
-        m_help.setFont(m_FontText);
+        m_help.setFont(m_FontText.get());
         m_help.place(m_HudWidth, m_HudHeight);
     }
 
@@ -214,16 +198,12 @@ void Caelora::configureDrawingState() {
     glFrontFace(GL_CCW);
 }
 
-TTF_Font* Caelora::openFont(GLuint pointSize, const char* failure, SDL_RWops*& stream, const char* logSource) {
+void Caelora::openFont(MemoryFont& font, GLuint pointSize, const char* failure, const char* logSource) {
+    if(font) return;
     const std::vector<unsigned char>* bytes = m_FontResource->data();
-    stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    TTF_Font* font = stream ? TTF_OpenFontRW(stream, TTF_FREE_SOURCE, static_cast<int>(pointSize)) : nullptr;
-    if(font == nullptr) {
-        if(stream) SDL_RWclose(stream);
-        stream = nullptr;
+    if(!font.open(bytes->data(), bytes->size(), static_cast<int>(pointSize))) {
         ErrorHandler::record(std::string(logSource) + "::initialize() : " + failure + "\n", ErrorHandler::FATAL);
     }
-    return font;
 }
 
 void Caelora::resize(int width, int height) {
@@ -631,11 +611,30 @@ void Caelora::drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat colum
 }
 
 std::string Caelora::fitToRightMargin(const std::string& text, GLfloat column) const {
-    return fittedLine(text, m_HudWidth - HUD_MARGIN - column, m_FontText);
+    return fittedLine(text, m_HudWidth - HUD_MARGIN - column, m_FontText.get());
+}
+
+void Caelora::setSearchPanelLines(HUDTextPanel& panel, const std::string* const* texts, std::size_t count,
+                                  std::size_t stateLine, GLfloat column) {
+    for(std::size_t line = 0; line < count; ++line) {
+        panel.setLine(line, fitToRightMargin(*texts[line], column), m_FontText.get());
+    }
+    panel.setLine(stateLine, m_StatusLine, m_FontText.get());
+}
+
+void Caelora::requestFrameOnPanelChange(const HUDTextPanel& panel) {
+    // Hidden, the panel shows nothing of it; shown again (a key), it is drawn as it is then.
+    if(panel.changed() && isFeature(SEARCHINFO)) requestFrame();
 }
 
 bool Caelora::inRange(double value, double low, double high) {
     return std::isfinite(value) && value >= low && value <= high;
+}
+
+bool Caelora::searchValuesPlausible(double rightAscension, double declination, double fraction, double cpuSeconds) {
+    return inRange(rightAscension, -SKY_ANGLE_LIMIT, SKY_ANGLE_LIMIT) &&
+           inRange(declination, -DECLINATION_LIMIT, DECLINATION_LIMIT) && inRange(fraction, 0.0, FRACTION_LIMIT) &&
+           inRange(cpuSeconds, 0.0, CPU_SECONDS_LIMIT);
 }
 
 double Caelora::statusClock() const {
@@ -881,7 +880,7 @@ void Caelora::makeUserLine(int line) {
     // The lines' column: from the logo's right (and a margin) to the right margin. Names are
     // UTF-8 in BOINC's data, in any script.
     const GLfloat column = m_XStartPosRight - static_cast<GLfloat>(LOGO_WIDTH) - 2.0f * HUD_MARGIN;
-    const std::string shown = fittedLine(*texts[line], column / SCALE, m_FontText);
+    const std::string shown = fittedLine(*texts[line], column / SCALE, m_FontText.get());
     // Rendered at the head-up scale's size, so that a tall window gets sharp texts, and drawn at
     // the base size in head-up units; the fonts go back to the base size at once.
     const int base = static_cast<int>(TTF_FONT_LOAD_TEXT_POINT_SIZE);
@@ -934,23 +933,18 @@ void Caelora::placeUserLines() {
 
 void Caelora::updateSearchPosition(double rightAscension, double declination, std::string& rightAscensionLine,
                                    std::string& declinationLine) {
+    updateSearchCoordinate(rightAscension, m_CurrentRightAscension, "Ascension: ", rightAscensionLine);
+    updateSearchCoordinate(declination, m_CurrentDeclination, "Declination: ", declinationLine);
+}
+
+void Caelora::updateSearchCoordinate(double value, double& current, const char* label, std::string& text) {
+    if(current == value) return;
+    current = value;
+    m_RefreshSearchMarker = true;
+    requestFrame();
     std::ostringstream line;
-    line << std::fixed << std::setprecision(2) << std::setfill('0') << std::right;
-    if(m_CurrentRightAscension != rightAscension) {
-        m_CurrentRightAscension = rightAscension;
-        m_RefreshSearchMarker = true;
-        requestFrame();
-        line << "Ascension: " << m_CurrentRightAscension << " deg";
-        rightAscensionLine = line.str();
-        line.str("");
-    }
-    if(m_CurrentDeclination != declination) {
-        m_CurrentDeclination = declination;
-        m_RefreshSearchMarker = true;
-        requestFrame();
-        line << "Declination: " << m_CurrentDeclination << " deg";
-        declinationLine = line.str();
-    }
+    line << std::fixed << std::setprecision(2) << label << current << " deg";
+    text = line.str();
 }
 
 RenderTask::texture_buffer_group Caelora::hudTexture(const GLvoid* pixels, GLuint bytes, GLsizei width, GLsizei height,

@@ -8,6 +8,7 @@
 #include "AttributeInputAdapter.h"
 #include "HUDText.h"
 #include "HelpOverlay.h"
+#include "MemoryFont.h"
 #include "RenderTask.h"
 #include "RepeatLimiter.h"
 #include "TextRenderer.h"
@@ -133,7 +134,6 @@ public:
     static constexpr GLfloat START_VIEWPOINT = 10.5f;
     static constexpr GLfloat CLOSEST_VIEWPOINT = 1.5f * EARTH_RADIUS;
     static constexpr GLfloat FARTHEST_VIEWPOINT = 20.0f;
-    static constexpr GLboolean TTF_FREE_SOURCE = 0;
     static constexpr GLuint TTF_FONT_LOAD_HEADER_POINT_SIZE = 13;
     static constexpr GLuint TTF_FONT_LOAD_TEXT_POINT_SIZE = 11;
     static constexpr GLfloat PERSPECTIVE_NEAR_FRUSTUM_DISTANCE = 0.1f;
@@ -271,8 +271,17 @@ protected:
                          std::size_t count, std::size_t stateLine);
     // `text` cut with an ellipsis to what fits from `column` to the right margin in the text font.
     std::string fitToRightMargin(const std::string& text, GLfloat column) const;
+    // Renders the panel's `count` number lines (each fitted from `column` to the margin) and its
+    // line `stateLine` from m_StatusLine, in the text font; no GL call.
+    void setSearchPanelLines(HUDTextPanel& panel, const std::string* const* texts, std::size_t count,
+                             std::size_t stateLine, GLfloat column);
+    // Asks for a frame when the panel's lines changed and it is shown.
+    void requestFrameOnPanelChange(const HUDTextPanel& panel);
     // True when `value` is a finite number within [low, high].
     static bool inRange(double value, double low, double high);
+    // The values both search scenes show, in range: degrees (from the science application's
+    // radians), a fraction, seconds of one task.
+    static bool searchValuesPlausible(double rightAscension, double declination, double fraction, double cpuSeconds);
     // The pairs of marker vertices in marker units, rings of radius 1 with a cross-hair outside.
     static void searchMarkerVertices(std::vector<glm::vec3>& vertices);
 
@@ -280,6 +289,8 @@ protected:
     // rebuilds the position lines ("Ascension: ... deg") only for a value that changed.
     void updateSearchPosition(double rightAscension, double declination, std::string& rightAscensionLine,
                               std::string& declinationLine);
+    // One of the two: `value` into `current` and `text` ("<label><value> deg") when it changed.
+    void updateSearchCoordinate(double value, double& current, const char* label, std::string& text);
     // `label` followed by the CPU time as hours:minutes:seconds, each at least two digits.
     static std::string cpuTimeLine(const std::string& label, double totalSeconds);
     // A head-up image's texture: bytes per texel, edge-clamped, no mipmaps.
@@ -320,19 +331,19 @@ protected:
     void acquireLayer(RenderTask& task, const std::vector<AttributeInputAdapter::attribute_spec>& attributes,
                       glm::mat4* camera, glm::vec3* color = nullptr, GLfloat* size = nullptr);
 
-    // Opens the font resource at that size over a new memory stream (the font does not close
-    // it); a failure ends the process with a line of `logSource`'s initialisation.
-    TTF_Font* openFont(GLuint pointSize, const char* failure, SDL_RWops*& stream, const char* logSource);
-    // Closes a font made by openFont, then its stream (the font does not close it); both become null.
-    static void closeFont(TTF_Font*& font, SDL_RWops*& stream);
+    // Opens the font resource into `font` at that size unless it is open already; a failure ends
+    // the process with a line of `logSource`'s initialisation.
+    void openFont(MemoryFont& font, GLuint pointSize, const char* failure, const char* logSource);
 
     // Set at start, read by no drawing: kept as part of the scene's state, not dead code to remove.
     double m_ObservatoryDrawTimeLocal = 0;
     const Resource* m_FontResource = nullptr;
-    TTF_Font* m_FontLogo1 = nullptr;
-    TTF_Font* m_FontLogo2 = nullptr;
-    TTF_Font* m_FontHeader = nullptr;
-    TTF_Font* m_FontText = nullptr;
+    // Declared before everything that renders with them, so closed after it. The logo fonts are
+    // the gravity scene's.
+    MemoryFont m_FontLogo1;
+    MemoryFont m_FontLogo2;
+    MemoryFont m_FontHeader;
+    MemoryFont m_FontText;
     // The user texts in any script: m_FontText with the fallback fonts.
     TextRenderer m_TextRenderer;
     // The keys and the mouse, shown and hidden by F1 (or ?); the search scenes draw it last.
@@ -432,9 +443,6 @@ private:
 
     // The factory shared by the builders while `initialize` runs; null otherwise.
     ResourceFactory* m_resources = nullptr;
-    // The memory streams the header and text fonts read from; closed after their fonts.
-    SDL_RWops* m_FontHeaderStream = nullptr;
-    SDL_RWops* m_FontTextStream = nullptr;
     bool m_cull_closed_meshes = true;
     // A software renderer: points and the Earth's rim are smoothed in their shaders.
     bool m_smooth_in_shaders = false;

@@ -13,15 +13,9 @@
 CaeloraGravity::CaeloraGravity()
     : Caelora(OrvantaGravityAdapter::SharedMemoryIdentifier), m_OrvantaAdapter(&m_BoincAdapter), m_YOffsetMedium(0),
       m_XStartPosRight(0), m_XStartPosClock(0), m_YStartPosBottom(0), m_Y1StartPosBottom(0), m_Y2StartPosBottom(0),
-      m_Y3StartPosBottom(0), m_Y4StartPosBottom(0), m_FontLogo1Stream(nullptr), m_FontLogo2Stream(nullptr) {
-    m_FontLogo1 = nullptr;
-    m_FontLogo2 = nullptr;
-}
+      m_Y3StartPosBottom(0), m_Y4StartPosBottom(0) {}
 
-CaeloraGravity::~CaeloraGravity() {
-    closeFont(m_FontLogo1, m_FontLogo1Stream);
-    closeFont(m_FontLogo2, m_FontLogo2Stream);
-}
+CaeloraGravity::~CaeloraGravity() = default;
 
 void CaeloraGravity::initialize(int width, int height, const Resource* font) {
     Caelora::initialize(width, height, font);
@@ -32,16 +26,10 @@ void CaeloraGravity::initialize(int width, int height, const Resource* font) {
         // A fixed line of the log format, kept word for word though it reads like a debugging leftover.
         std::cout << "Hello from CaeloraGravity::initialize no font resource available !" << std::endl;
     } else {
-        if(m_FontLogo1 == nullptr) {
-            m_FontLogo1 =
-                openFont(TTF_FONT_LOAD_LOGO1_POINT_SIZE, "Could not construct logo1 font face from in memory resource!",
-                         m_FontLogo1Stream, "CaeloraGravity");
-        }
-        if(m_FontLogo2 == nullptr) {
-            m_FontLogo2 =
-                openFont(TTF_FONT_LOAD_LOGO2_POINT_SIZE, "Could not construct logo2 font face from in memory resource!",
-                         m_FontLogo2Stream, "CaeloraGravity");
-        }
+        openFont(m_FontLogo1, TTF_FONT_LOAD_LOGO1_POINT_SIZE,
+                 "Could not construct logo1 font face from in memory resource!", "CaeloraGravity");
+        openFont(m_FontLogo2, TTF_FONT_LOAD_LOGO2_POINT_SIZE,
+                 "Could not construct logo2 font face from in memory resource!", "CaeloraGravity");
     }
 
     m_YOffsetMedium = SEARCH_INFO_LINE_SPACING;
@@ -92,21 +80,14 @@ void CaeloraGravity::renderSearchInformation() {
 
 void CaeloraGravity::updatePanelTexts() {
     const std::string* texts[] = {&m_WUSkyPosRightAscension, &m_WUSkyPosDeclination, &m_WUPercentDone, &m_WUCPUTime};
-    for(std::size_t line = 0; line < 4; ++line) {
-        m_Panel.setLine(line, fitToRightMargin(*texts[line], m_XStartPosRight), m_FontText);
-    }
-    m_Panel.setLine(PANEL_STATE, m_StatusLine, m_FontText);
-    m_Panel.setLine(PANEL_CLOCK, m_CurrentTime, m_FontHeader);
-    // Hidden, the panel shows nothing of it; shown again (a key), it is drawn as it is then.
-    if(m_Panel.changed() && isFeature(SEARCHINFO)) requestFrame();
+    setSearchPanelLines(m_Panel, texts, 4, PANEL_STATE, m_XStartPosRight);
+    m_Panel.setLine(PANEL_CLOCK, m_CurrentTime, m_FontHeader.get());
+    requestFrameOnPanelChange(m_Panel);
 }
 
 bool CaeloraGravity::statusPlausible() const {
-    // Degrees from the science application's radians, a fraction, seconds of one task.
-    return inRange(m_OrvantaAdapter.wuSkyPosRightAscension(), -SKY_ANGLE_LIMIT, SKY_ANGLE_LIMIT) &&
-           inRange(m_OrvantaAdapter.wuSkyPosDeclination(), -DECLINATION_LIMIT, DECLINATION_LIMIT) &&
-           inRange(m_OrvantaAdapter.wuFractionDone(), 0.0, FRACTION_LIMIT) &&
-           inRange(m_OrvantaAdapter.wuCPUTime(), 0.0, CPU_SECONDS_LIMIT);
+    return searchValuesPlausible(m_OrvantaAdapter.wuSkyPosRightAscension(), m_OrvantaAdapter.wuSkyPosDeclination(),
+                                 m_OrvantaAdapter.wuFractionDone(), m_OrvantaAdapter.wuCPUTime());
 }
 
 void CaeloraGravity::refreshBOINCInformation() {

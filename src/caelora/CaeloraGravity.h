@@ -82,6 +82,4 @@ protected:
 
 private:
     // The memory streams under the logo fonts: the fonts do not close them.
-    SDL_RWops* m_FontLogo1Stream;
-    SDL_RWops* m_FontLogo2Stream;
 };

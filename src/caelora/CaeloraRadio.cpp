@@ -59,7 +59,7 @@ void CaeloraRadio::initialize(int width, int height, const Resource* font) {
     m_PowerSpectrumPanel = std::make_unique<TexturedHUDParallelogram>(
         glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f), darkPanelTexture(), &m_orthographic_projection);
     placePowerSpectrumPanel();
-    m_PowerSpectrumLabel.setLine(0, POWER_SPECTRUM_LABEL, m_FontText);
+    m_PowerSpectrumLabel.setLine(0, POWER_SPECTRUM_LABEL, m_FontText.get());
     updatePanelTexts();
 }
 
@@ -160,23 +160,17 @@ void CaeloraRadio::updatePanelTexts() {
     const std::string* texts[] = {
         &m_WUSkyPosRightAscension,  &m_WUSkyPosDeclination,    &m_WUDispersionMeasure, &m_WUTemplateOrbitalRadius,
         &m_WUTemplateOrbitalPeriod, &m_WUTemplateOrbitalPhase, &m_WUPercentDone,       &m_WUCPUTime};
-    for(std::size_t line = 0; line < 8; ++line) {
-        m_Panel.setLine(line, fitToRightMargin(*texts[line], m_XStartPosRight), m_FontText);
-    }
-    m_Panel.setLine(PANEL_STATE, m_StatusLine, m_FontText);
-    // Hidden, the panel shows nothing of it; shown again (a key), it is drawn as it is then.
-    if(m_Panel.changed() && isFeature(SEARCHINFO)) requestFrame();
+    setSearchPanelLines(m_Panel, texts, 8, PANEL_STATE, m_XStartPosRight);
+    requestFrameOnPanelChange(m_Panel);
 }
 
 bool CaeloraRadio::statusPlausible() const {
-    return inRange(m_OrvantaAdapter.wuSkyPosRightAscension(), -SKY_ANGLE_LIMIT, SKY_ANGLE_LIMIT) &&
-           inRange(m_OrvantaAdapter.wuSkyPosDeclination(), -DECLINATION_LIMIT, DECLINATION_LIMIT) &&
+    return searchValuesPlausible(m_OrvantaAdapter.wuSkyPosRightAscension(), m_OrvantaAdapter.wuSkyPosDeclination(),
+                                 m_OrvantaAdapter.wuFractionDone(), m_OrvantaAdapter.wuCPUTime()) &&
            inRange(m_OrvantaAdapter.wuDispersionMeasure(), 0.0, DISPERSION_LIMIT) &&
            inRange(m_OrvantaAdapter.wuTemplateOrbitalRadius(), 0.0, ORBIT_LIMIT) &&
            inRange(m_OrvantaAdapter.wuTemplateOrbitalPeriod(), 0.0, ORBIT_LIMIT) &&
-           inRange(m_OrvantaAdapter.wuTemplateOrbitalPhase(), -ORBIT_LIMIT, ORBIT_LIMIT) &&
-           inRange(m_OrvantaAdapter.wuFractionDone(), 0.0, FRACTION_LIMIT) &&
-           inRange(m_OrvantaAdapter.wuCPUTime(), 0.0, CPU_SECONDS_LIMIT);
+           inRange(m_OrvantaAdapter.wuTemplateOrbitalPhase(), -ORBIT_LIMIT, ORBIT_LIMIT);
 }
 
 void CaeloraRadio::refreshBOINCInformation() {

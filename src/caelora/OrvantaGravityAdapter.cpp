@@ -50,8 +50,3 @@ bool OrvantaGravityAdapter::parseApplicationInformation() {
     m_WUCPUTime = cpuTime;
     return true;
 }
-
-double OrvantaGravityAdapter::wuSkyPosRightAscension() const { return m_WUSkyPosRightAscension; }
-double OrvantaGravityAdapter::wuSkyPosDeclination() const { return m_WUSkyPosDeclination; }
-double OrvantaGravityAdapter::wuFractionDone() const { return m_WUFractionDone; }
-double OrvantaGravityAdapter::wuCPUTime() const { return m_WUCPUTime; }

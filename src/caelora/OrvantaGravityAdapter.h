@@ -23,10 +23,10 @@ public:
     // as for `refresh`.
     bool decode();
 
-    double wuSkyPosRightAscension() const;
-    double wuSkyPosDeclination() const;
-    double wuFractionDone() const;
-    double wuCPUTime() const;
+    double wuSkyPosRightAscension() const { return m_WUSkyPosRightAscension; }
+    double wuSkyPosDeclination() const { return m_WUSkyPosDeclination; }
+    double wuFractionDone() const { return m_WUFractionDone; }
+    double wuCPUTime() const { return m_WUCPUTime; }
 
 private:
     bool parseApplicationInformation();

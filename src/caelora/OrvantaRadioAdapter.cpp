@@ -178,15 +178,3 @@ bool OrvantaRadioAdapter::parseApplicationInformation() {
     m_WUTemplatePowerSpectrum.assign(bins, bins + POWER_SPECTRUM_BINS);
     return true;
 }
-
-double OrvantaRadioAdapter::wuSkyPosRightAscension() const { return m_WUSkyPosRightAscension; }
-double OrvantaRadioAdapter::wuSkyPosDeclination() const { return m_WUSkyPosDeclination; }
-double OrvantaRadioAdapter::wuDispersionMeasure() const { return m_WUDispersionMeasure; }
-double OrvantaRadioAdapter::wuTemplateOrbitalRadius() const { return m_WUTemplateOrbitalRadius; }
-double OrvantaRadioAdapter::wuTemplateOrbitalPeriod() const { return m_WUTemplateOrbitalPeriod; }
-double OrvantaRadioAdapter::wuTemplateOrbitalPhase() const { return m_WUTemplateOrbitalPhase; }
-const std::vector<unsigned char>* OrvantaRadioAdapter::wuTemplatePowerSpectrum() const {
-    return &m_WUTemplatePowerSpectrum;
-}
-double OrvantaRadioAdapter::wuFractionDone() const { return m_WUFractionDone; }
-double OrvantaRadioAdapter::wuCPUTime() const { return m_WUCPUTime; }

@@ -32,16 +32,16 @@ public:
     // as for `refresh`.
     bool decode();
 
-    double wuSkyPosRightAscension() const;
-    double wuSkyPosDeclination() const;
-    double wuDispersionMeasure() const;
-    double wuTemplateOrbitalRadius() const;
-    double wuTemplateOrbitalPeriod() const;
-    double wuTemplateOrbitalPhase() const;
+    double wuSkyPosRightAscension() const { return m_WUSkyPosRightAscension; }
+    double wuSkyPosDeclination() const { return m_WUSkyPosDeclination; }
+    double wuDispersionMeasure() const { return m_WUDispersionMeasure; }
+    double wuTemplateOrbitalRadius() const { return m_WUTemplateOrbitalRadius; }
+    double wuTemplateOrbitalPeriod() const { return m_WUTemplateOrbitalPeriod; }
+    double wuTemplateOrbitalPhase() const { return m_WUTemplateOrbitalPhase; }
     // The adapter's own 40 bins, bin 0 first; they change in place at the next refresh.
-    const std::vector<unsigned char>* wuTemplatePowerSpectrum() const;
-    double wuFractionDone() const;
-    double wuCPUTime() const;
+    const std::vector<unsigned char>* wuTemplatePowerSpectrum() const { return &m_WUTemplatePowerSpectrum; }
+    double wuFractionDone() const { return m_WUFractionDone; }
+    double wuCPUTime() const { return m_WUCPUTime; }
 
 private:
     bool parseApplicationInformation();

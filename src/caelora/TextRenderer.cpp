@@ -5,6 +5,7 @@
 #include "ResourceFactory.h"
 
 #include <algorithm>
+#include <utility>
 
 const char* const TextRenderer::FALLBACK_FONTS[] = {"FontFallbackCJK", "FontFallbackKorean", "FontFallbackArabic",
                                                     "FontFallbackHebrew", "FontFallbackDevanagari"};
@@ -35,20 +36,17 @@ const Range BIDI_RANGES[] = {
     {0xFB1D, 0xFB4F, R},   {0xFB50, 0xFDFF, AL},  {0xFE70, 0xFEFF, AL},  {0xFF01, 0xFF20, ON},  {0x1F000, 0x1FAFF, ON},
 };
 
+using Text = TextRenderer;
 const Range SCRIPT_RANGES[] = {
-    {0x41, 0x5A, TextRenderer::LATIN},          {0x61, 0x7A, TextRenderer::LATIN},
-    {0xC0, 0x024F, TextRenderer::LATIN},        {0x1E00, 0x1EFF, TextRenderer::LATIN},
-    {0x0370, 0x03FF, TextRenderer::GREEK},      {0x1F00, 0x1FFF, TextRenderer::GREEK},
-    {0x0400, 0x052F, TextRenderer::CYRILLIC},   {0x0590, 0x05FF, TextRenderer::HEBREW},
-    {0xFB1D, 0xFB4F, TextRenderer::HEBREW},     {0x0600, 0x06FF, TextRenderer::ARABIC},
-    {0x0750, 0x077F, TextRenderer::ARABIC},     {0x08A0, 0x08FF, TextRenderer::ARABIC},
-    {0xFB50, 0xFDFF, TextRenderer::ARABIC},     {0xFE70, 0xFEFF, TextRenderer::ARABIC},
-    {0x0900, 0x097F, TextRenderer::DEVANAGARI}, {0x3040, 0x309F, TextRenderer::HIRAGANA},
-    {0x30A0, 0x30FF, TextRenderer::KATAKANA},   {0x31F0, 0x31FF, TextRenderer::KATAKANA},
-    {0x1100, 0x11FF, TextRenderer::HANGUL},     {0x3130, 0x318F, TextRenderer::HANGUL},
-    {0xAC00, 0xD7AF, TextRenderer::HANGUL},     {0x3400, 0x4DBF, TextRenderer::HAN},
-    {0x4E00, 0x9FFF, TextRenderer::HAN},        {0xF900, 0xFAFF, TextRenderer::HAN},
-    {0x20000, 0x2FFFF, TextRenderer::HAN},
+    {0x41, 0x5A, Text::LATIN},        {0x61, 0x7A, Text::LATIN},        {0xC0, 0x024F, Text::LATIN},
+    {0x1E00, 0x1EFF, Text::LATIN},    {0x0370, 0x03FF, Text::GREEK},    {0x1F00, 0x1FFF, Text::GREEK},
+    {0x0400, 0x052F, Text::CYRILLIC}, {0x0590, 0x05FF, Text::HEBREW},   {0xFB1D, 0xFB4F, Text::HEBREW},
+    {0x0600, 0x06FF, Text::ARABIC},   {0x0750, 0x077F, Text::ARABIC},   {0x08A0, 0x08FF, Text::ARABIC},
+    {0xFB50, 0xFDFF, Text::ARABIC},   {0xFE70, 0xFEFF, Text::ARABIC},   {0x0900, 0x097F, Text::DEVANAGARI},
+    {0x3040, 0x309F, Text::HIRAGANA}, {0x30A0, 0x30FF, Text::KATAKANA}, {0x31F0, 0x31FF, Text::KATAKANA},
+    {0x1100, 0x11FF, Text::HANGUL},   {0x3130, 0x318F, Text::HANGUL},   {0xAC00, 0xD7AF, Text::HANGUL},
+    {0x3400, 0x4DBF, Text::HAN},      {0x4E00, 0x9FFF, Text::HAN},      {0xF900, 0xFAFF, Text::HAN},
+    {0x20000, 0x2FFFF, Text::HAN},
 };
 
 template <std::size_t N> int lookUp(const Range (&table)[N], char32_t c, int otherwise) {
@@ -154,33 +152,26 @@ void record(const std::string& operation, const std::string& text, ErrorHandler:
 
 } // namespace
 
-TextRenderer::~TextRenderer() { close(); }
-
 void TextRenderer::open(TTF_Font* mainFont, int pointSize) {
     close();
     m_fonts.push_back(mainFont);
     for(const char* name : FALLBACK_FONTS) {
         const unsigned char* data = nullptr;
         std::size_t size = 0;
-        SDL_RWops* stream =
-            ResourceFactory::storeBytes(name, data, size) ? SDL_RWFromConstMem(data, static_cast<int>(size)) : nullptr;
-        TTF_Font* font = stream ? TTF_OpenFontRW(stream, 0, pointSize) : nullptr;
-        if(font == nullptr) {
-            if(stream) SDL_RWclose(stream);
+        MemoryFont font;
+        if(!ResourceFactory::storeBytes(name, data, size) || !font.open(data, size, pointSize)) {
             record("open", std::string("fallback font ") + name + " cannot be opened!", ErrorHandler::WARN);
             continue;
         }
-        m_fonts.push_back(font);
-        m_streams.push_back(stream);
+        m_fonts.push_back(font.get());
+        m_fallbacks.push_back(std::move(font));
     }
 }
 
 void TextRenderer::close() {
-    // The main font is the caller's.
-    for(std::size_t i = 1; i < m_fonts.size(); ++i) TTF_CloseFont(m_fonts[i]);
-    for(SDL_RWops* stream : m_streams) SDL_RWclose(stream);
+    // The main font is the caller's; the fallbacks close themselves.
     m_fonts.clear();
-    m_streams.clear();
+    m_fallbacks.clear();
 }
 
 void TextRenderer::setSize(int pointSize) {

@@ -4,6 +4,8 @@
 // that has it. Needs SDL_ttf initialised; no GL call.
 #pragma once
 
+#include "MemoryFont.h"
+
 #include <SDL_ttf.h>
 
 #include <cstddef>
@@ -29,7 +31,6 @@ public:
     static const std::size_t FALLBACK_FONT_COUNT;
 
     TextRenderer() = default;
-    ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
@@ -65,7 +66,8 @@ private:
     // One run rendered on its own; the text reversed first where SDL_ttf cannot order it.
     SDL_Surface* renderRun(const std::u32string& text, const Run& run, SDL_Color color);
 
+    // The main font, then the fallbacks' (not owning).
     std::vector<TTF_Font*> m_fonts;
-    // The fallbacks' streams over the resource store (the fonts read from them while open).
-    std::vector<SDL_RWops*> m_streams;
+    // The fallback fonts over the resource store, owned.
+    std::vector<MemoryFont> m_fallbacks;
 };

@@ -17,6 +17,7 @@
 #include <diagnostics.h>
 
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -100,16 +101,17 @@ void startLibraries() {
 }
 
 // The font the engine draws its texts with, loaded; a missing or empty one ends the program
-// (`graphics` is freed first).
-const Resource* loadFont(const ResourceFactory& factory, AbstractGraphicsEngine* graphics) {
-    const Resource* fontResource = factory.createInstance("FontSansSerif");
+// (`graphics` is freed first: the exit unwinds nothing).
+std::unique_ptr<const Resource> loadFont(const ResourceFactory& factory,
+                                         std::unique_ptr<AbstractGraphicsEngine>& graphics) {
+    std::unique_ptr<const Resource> fontResource(factory.createInstance("FontSansSerif"));
     if(fontResource == nullptr) {
-        delete graphics;
+        graphics.reset();
         ErrorHandler::record("Caelora::main() : Font resource is NULL!", ErrorHandler::FATAL);
     }
     if(fontResource->data()->empty()) {
-        delete graphics;
-        delete fontResource;
+        graphics.reset();
+        fontResource.reset();
         ErrorHandler::record("Caelora::main() : Font resource could not be loaded!", ErrorHandler::FATAL);
     }
     return fontResource;
@@ -117,15 +119,14 @@ const Resource* loadFont(const ResourceFactory& factory, AbstractGraphicsEngine*
 
 // The window keeps its default icon when the resource is missing or empty.
 void setIcon(const ResourceFactory& factory, const WindowManager& window) {
-    const Resource* iconResource = factory.createInstance("AppIconBMP");
+    // An empty icon resource is freed as well.
+    const std::unique_ptr<const Resource> iconResource(factory.createInstance("AppIconBMP"));
     if(iconResource != nullptr && !iconResource->data()->empty()) {
         window.setWindowIcon(iconResource->data()->data(), static_cast<int>(iconResource->data()->size()));
     } else {
         ErrorHandler::record("Caelora::main() : Icon resource could not be loaded! Continuing anyway...",
                              ErrorHandler::WARN);
     }
-    // An empty icon resource is freed as well.
-    delete iconResource;
 }
 
 // Shows the scene in the window in the mode asked for until the user ends the program.
@@ -164,8 +165,8 @@ int main(int argc, char* argv[]) {
     // The search this build serves (ORV_SEARCH in the build settings).
     const GraphicsEngineFactory::Applications scienceApplication =
         ORV_SEARCH_RADIO ? GraphicsEngineFactory::OrvantaRadio : GraphicsEngineFactory::OrvantaGravity;
-    AbstractGraphicsEngine* graphics =
-        GraphicsEngineFactory::createInstance(GraphicsEngineFactory::Caelora, scienceApplication);
+    std::unique_ptr<AbstractGraphicsEngine> graphics(
+        GraphicsEngineFactory::createInstance(GraphicsEngineFactory::Caelora, scienceApplication));
     if(graphics == nullptr) {
         ErrorHandler::record("Caelora::main() : Requested graphics engine could not be found/instantiated!",
                              ErrorHandler::FATAL);
@@ -174,17 +175,18 @@ int main(int argc, char* argv[]) {
     WindowManager window(graphics->boincAdapter());
     if(!window.initialize(WindowManager::PREFERRED_SCREEN_WIDTH, WindowManager::PREFERRED_SCREEN_HEIGHT,
                           WindowManager::PREFERRED_SCREEN_FRAME_RATE)) {
-        delete graphics;
+        graphics.reset();
         ErrorHandler::record("Caelora::main() : Window manager could not be initialized!", ErrorHandler::FATAL);
     }
 
     ResourceFactory factory;
-    const Resource* fontResource = loadFont(factory, graphics);
+    std::unique_ptr<const Resource> fontResource = loadFont(factory, graphics);
     setIcon(factory, window);
 
-    run(mode, window, graphics, fontResource);
+    run(mode, window, graphics.get(), fontResource.get());
 
-    delete graphics;
-    delete fontResource;
+    // The scene goes before its font; the exit unwinds nothing and leaves the window as it is.
+    graphics.reset();
+    fontResource.reset();
     std::exit(0);
 }

@@ -130,7 +130,7 @@ bool parseInteger(const std::string& text, int& value) {
 BOINCClientAdapter::BOINCClientAdapter(std::string sharedMemoryIdentifier)
     : m_Initialized(false), m_SharedMemoryAreaIdentifier(std::move(sharedMemoryIdentifier)),
       m_SharedMemoryAreaAvailable(false), m_GraphicsFrameRate(20), m_GraphicsQualitySetting(LowGraphicsQualitySetting),
-      m_GraphicsWindowWidth(1024), m_GraphicsWindowHeight(768), m_xmlIFace(new Libxml2Adapter()),
+      m_GraphicsWindowWidth(1024), m_GraphicsWindowHeight(768), m_xmlIFace(std::make_unique<Libxml2Adapter>()),
       m_SharedMemoryAreaSize(0), m_InitDataParsed(false), m_SegmentDescriptor(-1), m_SlotSeen(false),
       m_SlotEmptySince(0.0), m_SlotEmpty(false) {}
 
@@ -138,7 +138,6 @@ BOINCClientAdapter::~BOINCClientAdapter() {
 #ifndef _WIN32
     if(m_SegmentDescriptor >= 0) ::close(m_SegmentDescriptor);
 #endif
-    delete m_xmlIFace;
 }
 
 void BOINCClientAdapter::initialize() {

@@ -113,7 +113,7 @@ private:
     int m_GraphicsWindowWidth;
     int m_GraphicsWindowHeight;
     APP_INIT_DATA m_UserData;
-    XMLProcessorInterface* m_xmlIFace;
+    std::unique_ptr<XMLProcessorInterface> m_xmlIFace;
     // Bytes of the segment last read (on Windows: of the view), within the read limit.
     std::size_t m_SharedMemoryAreaSize;
     // The init data file as last parsed (identity and time stamps): an unchanged file is not

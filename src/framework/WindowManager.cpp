@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -40,6 +41,11 @@ const int ATTRIBUTE_NOT_REPORTED = -707;
 // A BOINC preference counts only when positive; 0 means none, and a negative size or
 // frame rate would give a useless window or timer.
 int preferred(int boincValue, int fallback) { return boincValue > 0 ? boincValue : fallback; }
+
+// The clock the head-up clock shows (std::time's), in seconds.
+double wallClockSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 bool postUserEvent(Uint32 code) {
     SDL_Event event;
@@ -399,9 +405,15 @@ void WindowManager::unregisterEventObserver(AbstractGraphicsEngine* engine) {
     eventObservers.erase(std::remove(eventObservers.begin(), eventObservers.end(), engine), eventObservers.end());
 }
 
-Uint32 WindowManager::timerCallbackBOINCUpdateEvent(Uint32 interval, void*) {
+Uint32 WindowManager::timerCallbackBOINCUpdateEvent(Uint32, void*) {
     if(!g_updateEventPending.exchange(true) && !postUserEvent(BOINCUpdateEvent)) g_updateEventPending = false;
-    return interval;
+    return boincUpdateDelay(wallClockSeconds());
+}
+
+Uint32 WindowManager::boincUpdateDelay(double wallSeconds) {
+    const double intoSecond = wallSeconds - std::floor(wallSeconds);
+    const double toNext = std::ceil((1.0 - intoSecond) * MILLISECONDS_PER_SECOND);
+    return static_cast<Uint32>(std::min<double>(toNext, TIMER_DELAY_BOINC)) + UPDATE_AFTER_SECOND;
 }
 
 void WindowManager::eventLoop() {
@@ -453,7 +465,7 @@ void WindowManager::takeQueuedVisibility() {
 
 void WindowManager::startTimers() {
     g_updateEventPending = false;
-    SDL_AddTimer(static_cast<Uint32>(TIMER_DELAY_BOINC), &WindowManager::timerCallbackBOINCUpdateEvent, nullptr);
+    SDL_AddTimer(boincUpdateDelay(wallClockSeconds()), &WindowManager::timerCallbackBOINCUpdateEvent, nullptr);
 }
 
 int WindowManager::frameWait() const {

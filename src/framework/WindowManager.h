@@ -99,6 +99,12 @@ public:
 
     // The BOINC update timer's callback, run on SDL's timer thread: it only posts its event.
     static Uint32 timerCallbackBOINCUpdateEvent(Uint32 interval, void* param);
+    // Milliseconds from `wallSeconds` (seconds since the epoch) to the next BOINC update: just
+    // after the next whole second, so that the clock the update sets shows each second as it
+    // begins, not up to a second late.
+    static Uint32 boincUpdateDelay(double wallSeconds);
+    // How long after a whole second the update comes, in milliseconds.
+    static const Uint32 UPDATE_AFTER_SECOND = 5;
 
     void toggleFullscreen();
     // In screensaver mode any key press, button press, mouse motion or wheel motion ends the loop.

@@ -18,3 +18,12 @@ bool OGL_ID::isCurrentAt(GLenum binding_query) const {
     glGetIntegerv(binding_query, &current);
     return m_ident != NO_ID && static_cast<GLuint>(current) == m_ident;
 }
+
+bool OGL_ID::isFlaggedForDeletion(PFNGLGETSHADERIVPROC query) const {
+    if(m_ident == NO_ID) {
+        return false;
+    }
+    GLint deleted = GL_FALSE;
+    query(m_ident, GL_DELETE_STATUS, &deleted);
+    return deleted == GL_TRUE;
+}

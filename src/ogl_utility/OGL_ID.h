@@ -24,6 +24,9 @@ protected:
     // Whether this object's name is the one the GL reports for `binding_query` (for example
     // GL_ARRAY_BUFFER_BINDING); an object without a name never is.
     bool isCurrentAt(GLenum binding_query) const;
+    // Whether the GL has flagged this object for deletion; `query` is the kind's parameter query
+    // (glGetShaderiv or glGetProgramiv). An object without a name never is.
+    bool isFlaggedForDeletion(PFNGLGETSHADERIVPROC query) const;
 
 private:
     GLuint m_ident;

@@ -224,14 +224,7 @@ bool Program::configure() {
     return false;
 }
 
-bool Program::isDeleted() const {
-    if(ID() == NO_ID) {
-        return false;
-    }
-    GLint deleted = GL_FALSE;
-    glGetProgramiv(ID(), GL_DELETE_STATUS, &deleted);
-    return deleted == GL_TRUE;
-}
+bool Program::isDeleted() const { return isFlaggedForDeletion(glGetProgramiv); }
 
 Program::linkageState Program::status() const { return m_link_status; }
 

@@ -68,14 +68,7 @@ const std::string& Shader::source() const { return shader_source; }
 
 const std::string& Shader::compileLog() const { return compile_log; }
 
-bool Shader::isDeleted() const {
-    if(ID() == NO_ID) {
-        return false;
-    }
-    GLint deleted = GL_FALSE;
-    glGetShaderiv(ID(), GL_DELETE_STATUS, &deleted);
-    return deleted == GL_TRUE;
-}
+bool Shader::isDeleted() const { return isFlaggedForDeletion(glGetShaderiv); }
 
 bool Shader::compile() {
     if(comp_status != NEVER_COMPILED) {

@@ -124,17 +124,3 @@ void TextureBuffer::loadBuffer() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }
 }
-
-GLint TextureBuffer::format() const { return m_format; }
-
-GLsizei TextureBuffer::width() const { return m_width; }
-
-GLsizei TextureBuffer::height() const { return m_height; }
-
-GLenum TextureBuffer::dataType() const { return m_data_type; }
-
-GLenum TextureBuffer::wrapTypeS() const { return m_wrap_type_s; }
-
-GLenum TextureBuffer::wrapTypeT() const { return m_wrap_type_t; }
-
-bool TextureBuffer::mipmaps() const { return m_mipmaps; }

@@ -22,13 +22,13 @@ public:
     // needs it bound.
     void reloadTexels();
 
-    GLint format() const;
-    GLsizei width() const;
-    GLsizei height() const;
-    GLenum dataType() const;
-    GLenum wrapTypeS() const;
-    GLenum wrapTypeT() const;
-    bool mipmaps() const;
+    GLint format() const { return m_format; }
+    GLsizei width() const { return m_width; }
+    GLsizei height() const { return m_height; }
+    GLenum dataType() const { return m_data_type; }
+    GLenum wrapTypeS() const { return m_wrap_type_s; }
+    GLenum wrapTypeT() const { return m_wrap_type_t; }
+    bool mipmaps() const { return m_mipmaps; }
 
 private:
     // The texels from the data: into new storage, or into the storage already made.

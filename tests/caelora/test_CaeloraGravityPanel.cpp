@@ -170,9 +170,9 @@ TEST_F(GravityPanel, LinesAndClockSitAtTheirPlacesInWhiteAtBothWindowSizes) {
         const GLfloat baselines[] = {m_scene->m_Y1StartPosBottom, m_scene->m_Y2StartPosBottom,
                                      m_scene->m_Y3StartPosBottom, m_scene->m_Y4StartPosBottom};
         for(int line = 0; line < 4; ++line)
-            expectLine(m_scene->m_FontText, lines[line], m_scene->m_XStartPosRight, baselines[line]);
+            expectLine(m_scene->m_FontText.get(), lines[line], m_scene->m_XStartPosRight, baselines[line]);
         ASSERT_EQ(m_scene->m_CurrentTime.size(), 8u);
-        expectLine(m_scene->m_FontHeader, m_scene->m_CurrentTime, m_scene->m_XStartPosClock,
+        expectLine(m_scene->m_FontHeader.get(), m_scene->m_CurrentTime, m_scene->m_XStartPosClock,
                    m_scene->m_YStartPosBottom);
 
         // Everything lit in the lower half lies in the panel's block: right of its column, below
@@ -183,7 +183,8 @@ TEST_F(GravityPanel, LinesAndClockSitAtTheirPlacesInWhiteAtBothWindowSizes) {
         EXPECT_GT(all.x0, 230);
         EXPECT_LE(all.x1, m_width - 2);
         EXPECT_GE(all.y0, 1);
-        EXPECT_LE(all.y1, orvtest::textTop(m_scene->m_FontHeader, static_cast<int>(m_scene->m_YStartPosBottom)) + 1);
+        EXPECT_LE(all.y1,
+                  orvtest::textTop(m_scene->m_FontHeader.get(), static_cast<int>(m_scene->m_YStartPosBottom)) + 1);
         ASSERT_NE(m_scene->m_RAC_info, nullptr);
         const GLfloat lowestUserLine = m_scene->m_RAC_info->position().y + m_scene->m_RAC_info->heightOffset().y;
         EXPECT_LT(all.y1, lowestUserLine);
@@ -204,7 +205,8 @@ TEST_F(GravityPanel, TheClockFollowsTheSecondsWithoutRebuildingItsTexture) {
     refresh();
     ASSERT_NE(m_scene->m_CurrentTime, first);
     frame();
-    expectLine(m_scene->m_FontHeader, m_scene->m_CurrentTime, m_scene->m_XStartPosClock, m_scene->m_YStartPosBottom);
+    expectLine(m_scene->m_FontHeader.get(), m_scene->m_CurrentTime, m_scene->m_XStartPosClock,
+               m_scene->m_YStartPosBottom);
     // Uploaded into the texture it had: no render task was built for it.
     EXPECT_EQ(orvtest::readFile(m_slot.file("orvss_stderr.txt")), logBefore);
 }
@@ -310,14 +312,14 @@ TEST_F(GravityPanel, WaitingAndStaleStatesReplaceTheNumbersAndGoWhenAStatusComes
     // The state line ends at the margin when it is wider than the column.
     auto stateLeft = [&](const std::string& line) {
         int w = 0, h = 0;
-        TTF_SizeUTF8(m_scene->m_FontText, line.c_str(), &w, &h);
+        TTF_SizeUTF8(m_scene->m_FontText.get(), line.c_str(), &w, &h);
         return std::min(x, static_cast<GLfloat>(m_width) - Caelora::HUD_MARGIN - static_cast<GLfloat>(w));
     };
     auto onlyTheStateLine = [&](const std::string& line) {
         SCOPED_TRACE(line);
         frame();
         EXPECT_EQ(m_scene->m_StatusLine, line);
-        expectLine(m_scene->m_FontText, line, stateLeft(line), y);
+        expectLine(m_scene->m_FontText.get(), line, stateLeft(line), y);
         // No number line below it.
         EXPECT_TRUE(orvtest::inkBox(m_width - 250, 0, m_width, static_cast<int>(m_scene->m_Y2StartPosBottom) + 11,
                                     orvtest::isLitPixel)
@@ -336,7 +338,7 @@ TEST_F(GravityPanel, WaitingAndStaleStatesReplaceTheNumbersAndGoWhenAStatusComes
     update(first);
     EXPECT_EQ(m_scene->m_StatusState, Caelora::STATUS_CURRENT);
     frame();
-    expectLine(m_scene->m_FontText, "Ascension: 57.30 deg", x, y);
+    expectLine(m_scene->m_FontText.get(), "Ascension: 57.30 deg", x, y);
     EXPECT_TRUE(markerCentre(57.29577957855229, -28.647889789276146, dx, dy));
 
     // The same status for ten seconds is still current; a little longer, and it is stale.
@@ -362,7 +364,7 @@ TEST_F(GravityPanel, WaitingAndStaleStatesReplaceTheNumbersAndGoWhenAStatusComes
     EXPECT_EQ(m_scene->m_StatusState, Caelora::STATUS_CURRENT);
     EXPECT_EQ(m_scene->m_StatusLine, "");
     frame();
-    expectLine(m_scene->m_FontText, "Completed: 60.00 %", x, m_scene->m_Y3StartPosBottom);
+    expectLine(m_scene->m_FontText.get(), "Completed: 60.00 %", x, m_scene->m_Y3StartPosBottom);
     EXPECT_TRUE(markerCentre(57.29577957855229, -28.647889789276146, dx, dy));
 }
 

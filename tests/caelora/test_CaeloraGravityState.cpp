@@ -230,8 +230,8 @@ TEST(CaeloraGravityLifecycleTest, ConstructionTouchesNothingAndANeverInitialised
     ASSERT_EQ(SDL_GL_GetCurrentContext(), nullptr);
     auto* scene = new GravityProbe();
     EXPECT_EQ(scene->m_logo, nullptr);
-    EXPECT_EQ(scene->m_FontLogo1, nullptr);
-    EXPECT_EQ(scene->m_FontLogo2, nullptr);
+    EXPECT_EQ(scene->m_FontLogo1.get(), nullptr);
+    EXPECT_EQ(scene->m_FontLogo2.get(), nullptr);
     EXPECT_EQ(scene->m_WUSkyPosRightAscension, "");
     EXPECT_EQ(scene->m_WUCPUTime, "");
     EXPECT_EQ(scene->m_CurrentTime, "");

@@ -153,8 +153,8 @@ TEST_F(CaeloraRadioGLTest, DrawsTheBaseSceneAndNoLogoOfItsOwn) {
     }
 
     initialize(1024, 768, m_font.get());
-    EXPECT_EQ(m_scene->m_FontLogo1, nullptr);
-    EXPECT_EQ(m_scene->m_FontLogo2, nullptr);
+    EXPECT_EQ(m_scene->m_FontLogo1.get(), nullptr);
+    EXPECT_EQ(m_scene->m_FontLogo2.get(), nullptr);
     m_scene->setFeature(Caelora::SEARCHINFO, false);
     m_scene->render(timeOfDay);
     const std::vector<orvtest::RGBA> radio = orvtest::readPixels(0, 0, 1024, 768);

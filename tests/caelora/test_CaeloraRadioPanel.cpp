@@ -99,8 +99,9 @@ protected:
     void expectLine(const std::string& text, GLfloat x, GLfloat baseline, RGBA background = RGBA{0, 0, 0, 0}) {
         SCOPED_TRACE(text);
         int inked = 0;
-        const int top = orvtest::textTop(m_scene->m_FontText, static_cast<int>(baseline));
-        EXPECT_EQ(orvtest::compareText(m_scene->m_FontText, text, static_cast<int>(x), top, inked, background), 0);
+        const int top = orvtest::textTop(m_scene->m_FontText.get(), static_cast<int>(baseline));
+        EXPECT_EQ(orvtest::compareText(m_scene->m_FontText.get(), text, static_cast<int>(x), top, inked, background),
+                  0);
         EXPECT_GT(inked, 20);
     }
 
@@ -142,7 +143,7 @@ TEST_F(RadioPanel, EightLinesSitOnTheColumnAndGiveWayToTheStateLine) {
     expectLine("Waiting for the science application\xE2\x80\xA6",
                1024 - Caelora::HUD_MARGIN - static_cast<GLfloat>([&] {
                    int w = 0, h = 0;
-                   TTF_SizeUTF8(m_scene->m_FontText, "Waiting for the science application\xE2\x80\xA6", &w, &h);
+                   TTF_SizeUTF8(m_scene->m_FontText.get(), "Waiting for the science application\xE2\x80\xA6", &w, &h);
                    return w;
                }()),
                m_scene->m_YStartPosBottom + m_scene->m_YOffsetMedium);
@@ -160,9 +161,9 @@ TEST_F(RadioPanel, EightLinesSitOnTheColumnAndGiveWayToTheStateLine) {
     }
     EXPECT_NEAR(barHeight(20), 98.0 * 128 / 255, 1.0);
     // The lines stay below the chart's label.
-    EXPECT_LT(
-        orvtest::textTop(m_scene->m_FontText, static_cast<int>(m_scene->m_YStartPosBottom + m_scene->m_YOffsetMedium)),
-        m_scene->m_PowerSpectrumLabelYPos - 5);
+    EXPECT_LT(orvtest::textTop(m_scene->m_FontText.get(),
+                               static_cast<int>(m_scene->m_YStartPosBottom + m_scene->m_YOffsetMedium)),
+              m_scene->m_PowerSpectrumLabelYPos - 5);
 }
 
 TEST_F(RadioPanel, ImplausibleNumbersLeaveTheLastGoodLines) {

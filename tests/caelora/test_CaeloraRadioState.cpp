@@ -160,8 +160,8 @@ TEST_F(CaeloraRadioStateTest, ConstructionSetsTheTableValues) {
     EXPECT_EQ(scene.m_WUTemplateOrbitalRadius, "");
     EXPECT_EQ(scene.m_WUCPUTime, "");
     EXPECT_EQ(scene.m_CurrentRightAscension, -1.0);
-    EXPECT_EQ(scene.m_FontLogo1, nullptr);
-    EXPECT_EQ(scene.m_FontLogo2, nullptr);
+    EXPECT_EQ(scene.m_FontLogo1.get(), nullptr);
+    EXPECT_EQ(scene.m_FontLogo2.get(), nullptr);
     EXPECT_EQ(scene.m_areciboObservatory, 0u);
 }
 

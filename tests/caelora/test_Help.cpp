@@ -112,13 +112,13 @@ TEST_F(Help, ListsEveryKeyOfTheLayerTableAndEveryControlWhereItsRowsStand) {
         // Row r (after the title and a free row) at its baseline, input and action in their columns.
         const std::size_t row = 2 + (line - 1) / 2;
         const int baseline = static_cast<int>(top - HelpOverlay::PADDING - HelpOverlay::ROW_SPACING * (row + 1));
-        const int textTop = orvtest::textTop(m_scene->m_FontText, baseline);
+        const int textTop = orvtest::textTop(m_scene->m_FontText.get(), baseline);
         int inked = 0;
-        EXPECT_EQ(orvtest::compareText(m_scene->m_FontText, input, static_cast<int>(left + HelpOverlay::PADDING),
+        EXPECT_EQ(orvtest::compareText(m_scene->m_FontText.get(), input, static_cast<int>(left + HelpOverlay::PADDING),
                                        textTop, inked, kPanel),
                   0);
         EXPECT_GT(inked, 3);
-        EXPECT_EQ(orvtest::compareText(m_scene->m_FontText, action,
+        EXPECT_EQ(orvtest::compareText(m_scene->m_FontText.get(), action,
                                        static_cast<int>(left + HelpOverlay::PADDING + HelpOverlay::ACTION_COLUMN),
                                        textTop, inked, kPanel),
                   0);

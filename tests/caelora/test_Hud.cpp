@@ -110,7 +110,7 @@ protected:
                                                 m_scene.m_total_info.get(), m_scene.m_RAC_info.get()};
         double drop = 0;
         for(int line = 0; line < 4; ++line) {
-            const TextImage image = renderText(m_scene.m_FontText, texts[line]);
+            const TextImage image = renderText(m_scene.m_FontText.get(), texts[line]);
             ASSERT_GT(image.w, 1) << texts[line];
             ASSERT_NE(elements[line], nullptr);
             EXPECT_FLOAT_EQ(elements[line]->position().x + elements[line]->widthOffset().x, right) << line;
@@ -178,8 +178,8 @@ TEST_F(Hud, NamesAreRenderedAsUtf8) {
     renderHudOnly();
     // Taken as Latin-1, each of the non-ASCII letters would become two glyphs and widen the line.
     int utf8Width = 0, latin1Width = 0, h = 0;
-    ASSERT_EQ(TTF_SizeUTF8(m_scene.m_FontText, m_scene.m_UserName.c_str(), &utf8Width, &h), 0);
-    ASSERT_EQ(TTF_SizeText(m_scene.m_FontText, m_scene.m_UserName.c_str(), &latin1Width, &h), 0);
+    ASSERT_EQ(TTF_SizeUTF8(m_scene.m_FontText.get(), m_scene.m_UserName.c_str(), &utf8Width, &h), 0);
+    ASSERT_EQ(TTF_SizeText(m_scene.m_FontText.get(), m_scene.m_UserName.c_str(), &latin1Width, &h), 0);
     EXPECT_LT(utf8Width, latin1Width);
     EXPECT_FLOAT_EQ(m_scene.m_user_info->widthOffset().x, 2.0f * utf8Width);
     // The leftmost ink of the user line starts within a glyph's bearing of the UTF-8 box.
@@ -217,8 +217,8 @@ TEST_F(Hud, CreditIsShownWithTwoDecimals) {
 
 TEST_F(Hud, ReinitialisationKeepsTheFontsAndRebuildsEveryElement) {
     initialize(1024, 768, font());
-    TTF_Font* header = m_scene.m_FontHeader;
-    TTF_Font* text = m_scene.m_FontText;
+    TTF_Font* header = m_scene.m_FontHeader.get();
+    TTF_Font* text = m_scene.m_FontText.get();
     ASSERT_NE(header, nullptr);
     ASSERT_NE(text, nullptr);
 
@@ -227,8 +227,8 @@ TEST_F(Hud, ReinitialisationKeepsTheFontsAndRebuildsEveryElement) {
     data.userExpavgCredit = 7.25;
     m_slot->writeInitData(data);
     initialize(800, 600, nullptr);
-    EXPECT_EQ(m_scene.m_FontHeader, header);
-    EXPECT_EQ(m_scene.m_FontText, text);
+    EXPECT_EQ(m_scene.m_FontHeader.get(), header);
+    EXPECT_EQ(m_scene.m_FontText.get(), text);
     EXPECT_EQ(m_scene.m_UserName, "User: Zoë");
     EXPECT_EQ(m_scene.m_UserRACredit, "Project RAC: 7.25");
     ASSERT_NE(m_scene.m_logo, nullptr);

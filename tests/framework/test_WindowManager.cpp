@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <regex>
@@ -450,6 +451,25 @@ TEST_F(WindowManagerTest, IconFromAFile) {
 }
 
 // ---- event loop ---------------------------------------------------------------------------
+
+// The BOINC update (which sets the head-up clock) comes just after each whole second of the wall
+// clock, wherever in a second the timer runs: the clock shows a second as it begins.
+TEST(BoincUpdateDelay, LandsJustAfterTheNextWholeSecond) {
+    const double second = 1798956000.0; // a whole second of 2027
+    const struct {
+        double into;     // seconds into the current second
+        Uint32 expected; // milliseconds to the update
+    } cases[] = {{0.0, 1005}, {0.005, 1000}, {0.0051, 1000}, {0.25, 755}, {0.5, 505}, {0.9, 105}, {0.9995, 6}};
+    for(const auto& c : cases) {
+        const Uint32 delay = WindowManager::boincUpdateDelay(second + c.into);
+        EXPECT_EQ(delay, c.expected) << "at " << c.into << " s into a second";
+        // The update falls in the next second, within UPDATE_AFTER_SECOND (and a millisecond's
+        // rounding) of its start.
+        const double at = second + c.into + delay / 1000.0;
+        EXPECT_EQ(std::floor(at), second + 1.0) << "at " << c.into;
+        EXPECT_LE(at - (second + 1.0), (WindowManager::UPDATE_AFTER_SECOND + 1) / 1000.0) << "at " << c.into;
+    }
+}
 
 TEST_F(WindowManagerTest, RenderAndUpdateEventsAreToldApartByTheirCode) {
     open();

@@ -199,8 +199,10 @@ TEST(EmbeddedWindow, KeepsDrawingInsideAnotherWindow) {
     EXPECT_TRUE(program.running());
 }
 
-// At 1 frame per second the first frame does not wait for the render timer: it comes before
-// the timer's first interval has passed (times from the program's own process, not the test's).
+// At 1 frame per second the first frame does not wait for a timer: it comes within one frame
+// interval of the loop's start (when it adds its timer; times from the program's own process,
+// not the test's). No timer ticks at the frame rate; the one timer is the BOINC update's, first
+// due just after the next whole second of the clock.
 TEST(FirstFrame, ComesBeforeTheFirstTimerIntervalAtOneFramePerSecond) {
     ScratchDir slot;
     RunningSimulator status(slot.path(), {"--fps", "1"});
@@ -215,10 +217,13 @@ TEST(FirstFrame, ComesBeforeTheFirstTimerIntervalAtOneFramePerSecond) {
         << program.err();
     const FrameClock clock = readFrameClock(slot.path());
     ASSERT_GE(clock.frames, 1u);
-    ASSERT_EQ(clock.timerIntervalMs, 1000u) << "the render timer at 1 frame per second";
-    EXPECT_LT(clock.firstFrameNs, clock.timerAddedNs + clock.timerIntervalMs * 1000000u)
+    // WindowManager::boincUpdateDelay: at most a second and its 5 ms.
+    ASSERT_GT(clock.timerIntervalMs, 0u);
+    ASSERT_LE(clock.timerIntervalMs, 1005u) << "the BOINC update timer, due at the next whole second";
+    const std::uint64_t frameIntervalNs = 1000000000u;
+    EXPECT_LT(clock.firstFrameNs, clock.timerAddedNs + frameIntervalNs)
         << "first frame " << (static_cast<double>(clock.firstFrameNs) - static_cast<double>(clock.timerAddedNs)) / 1e6
-        << " ms after the render timer started";
+        << " ms after the loop started";
     EXPECT_GE(clock.unpaced, 1u) << "the first frame waited for a render timer event";
 }
 

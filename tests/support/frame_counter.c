@@ -6,8 +6,8 @@
  * Beside the count (FrameClock.h reads them): at offset 8 the frames that no render timer event
  * led to (the first frame, a redraw when the window is shown again), written with the count;
  * at 16 the CLOCK_MONOTONIC time in nanoseconds of the first SDL_AddTimer call after the event
- * codes are registered (the render timer; a timer of the start-up comes before), at 24 that of
- * the first frame, at 32 that timer's interval in milliseconds. */
+ * codes are registered (the loop's BOINC update timer; a timer of the start-up comes before), at
+ * 24 that of the first frame, at 32 that timer's first interval in milliseconds. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -4,11 +4,12 @@
 # screen is taken once the start hint has gone and the program is quiet. Writes into OUT_DIR:
 #   NAME_A.png, NAME_B.png       the whole windows
 #   side.png                     the Earth and the sky around it, A left, B right, 3 x larger
+#   detail.png                   the Earth's rim, lines and points, A left, B right, 6 x larger
 #
 #   tools/bench/aa_pictures.sh PROGRAM_A SIMULATOR_A NAME_A PROGRAM_B SIMULATOR_B NAME_B OUT_DIR
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-[ $# -eq 7 ] || { sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+[ $# -eq 7 ] || { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 OUT=$(realpath -m "$7")
 mkdir -p "$OUT"
 # The real ImageMagick tools, wherever a stand-in is first on the path.
@@ -51,4 +52,7 @@ shoot "$(realpath "$4")" "$(realpath "$5")" "$6"
 "$IM_CONVERT" \( "$OUT/$3.png" -crop 300x220+362+274 +repage -filter point -resize 300% \) \
   \( "$OUT/$6.png" -crop 300x220+362+274 +repage -filter point -resize 300% \) \
   -bordercolor grey50 -border 4 +append "$OUT/side.png"
-echo "aa_pictures: $OUT/$3.png $OUT/$6.png $OUT/side.png"
+"$IM_CONVERT" \( "$OUT/$3.png" -crop 120x80+430+300 +repage -filter point -resize 600% \) \
+  \( "$OUT/$6.png" -crop 120x80+430+300 +repage -filter point -resize 600% \) \
+  -bordercolor grey50 -border 4 +append "$OUT/detail.png"
+echo "aa_pictures: $OUT/$3.png $OUT/$6.png $OUT/side.png $OUT/detail.png"

@@ -28,23 +28,25 @@ const long long STDERR_FILE_LIMIT = 2048LL * 1024;
 
 void copyText(char* field, std::size_t capacity, const char* text) { std::snprintf(field, capacity, "%s", text); }
 
-// The time stamp BOINC puts before a message: "HH:MM:SS (pid): ".
-void logLine(const char* message) {
+// The local time now as `format` (strftime) into `stamp`.
+void localStamp(char (&stamp)[32], const char* format) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_s(&local, &now);
+    std::strftime(stamp, sizeof stamp, format, &local);
+}
+
+// The time stamp BOINC puts before a message: "HH:MM:SS (pid): ".
+void logLine(const char* message) {
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
+    localStamp(stamp, "%H:%M:%S");
     std::fprintf(stderr, "%s (%lu): %s\n", stamp, static_cast<unsigned long>(GetCurrentProcessId()), message);
 }
 
 // BOINC's date-stamped parser message: "21-Dec-2026 15:04:04: ...".
 void parserLine(const char* message) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_s(&local, &now);
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%d-%b-%Y %H:%M:%S", &local);
+    localStamp(stamp, "%d-%b-%Y %H:%M:%S");
     std::fprintf(stderr, "%s: %s\n", stamp, message);
 }
 
