@@ -139,7 +139,6 @@ WindowManager::WindowManager(BOINCClientAdapter& boinc)
 WindowManager::~WindowManager() {
     if(m_Window != nullptr) SDL_DestroyWindow(m_Window);
     if(m_Context != nullptr) SDL_GL_DeleteContext(m_Context);
-    delete m_Mode;
 }
 
 void WindowManager::requireX11Display() {
@@ -184,7 +183,7 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
 }
 
 void WindowManager::registerEvents() {
-    m_Mode = new(std::nothrow) SDL_DisplayMode();
+    m_Mode.reset(new(std::nothrow) SDL_DisplayMode());
     if(m_Mode == nullptr) {
         record("initialize", "could not obtain SDL_DisplayMode !", ErrorHandler::FATAL);
     }
@@ -199,7 +198,7 @@ void WindowManager::registerEvents() {
 }
 
 bool WindowManager::readDesktopMode() {
-    if(SDL_GetDesktopDisplayMode(DISPLAY_ZERO, m_Mode) != 0) {
+    if(SDL_GetDesktopDisplayMode(DISPLAY_ZERO, m_Mode.get()) != 0) {
         record("initialize",
                "can't obtain current desktop mode : " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) + "\n",
                ErrorHandler::WARN);
