@@ -442,7 +442,12 @@ void WindowManager::eventLoop() {
         // Sleep until the next event or the next frame that is due: a frame is drawn only when
         // its picture changes, so the science application beside us keeps every cycle we do not
         // need. The BOINC timer wakes the loop every second, for the end signals among others.
-        if(SDL_WaitEventTimeout(&event, frameWait()) == EVENT_PENDING) reason = handleEvent(event);
+        if(SDL_WaitEventTimeout(&event, frameWait()) == EVENT_PENDING) {
+            reason = handleEvent(event);
+            // The rest of the queue before the next frame: no frame for a state that an event
+            // already waiting (a quit, a key) changes or ends.
+            while(reason == nullptr && SDL_PollEvent(&event) == EVENT_PENDING) reason = handleEvent(event);
+        }
         if(reason == nullptr && frameWait() == 0) drawFrame();
     }
 
