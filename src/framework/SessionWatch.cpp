@@ -11,7 +11,11 @@
 
 #include <tlhelp32.h>
 #else
+#include <semaphore.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
 #endif
 
 #include <atomic>
@@ -122,9 +126,26 @@ Uint32 watchLauncherGrace(Uint32 interval, void*) {
 // The last end signal received; 0 for none. Written only by the handler.
 volatile std::sig_atomic_t g_endSignal = 0;
 
-extern "C" void onEndSignal(int signalNumber) { g_endSignal = signalNumber; }
+#ifndef _WIN32
+// Posted by the handler (sem_post is safe there) for the thread that wakes the loop: the loop
+// sleeps until something changes, and an end signal is such a moment.
+sem_t g_endSignalPosted;
+std::atomic<bool> g_endSignalPostable(false);
 
-// The loop sees the flag at its next event; the timers bring one within a frame or a second.
+void makeEndSignalSemaphore() {
+    static std::once_flag made;
+    std::call_once(made, [] { g_endSignalPostable = ::sem_init(&g_endSignalPosted, 0, 0) == 0; });
+}
+#endif
+
+extern "C" void onEndSignal(int signalNumber) {
+    g_endSignal = signalNumber;
+#ifndef _WIN32
+    if(g_endSignalPostable) ::sem_post(&g_endSignalPosted);
+#endif
+}
+
+// The loop sees the flag at its next event: the one the waker pushes at once.
 void installEndSignals() {
     std::signal(SIGTERM, onEndSignal);
 #ifdef SIGHUP
@@ -161,13 +182,44 @@ unsigned long xWindowOf(SDL_Window* window) {
 
 SessionWatch::SessionWatch(SDL_Window* window)
     : m_XWindow(xWindowOf(window)), m_Embedding(window), m_WindowDestroyed(false), m_ParentIgnored(false) {
+#ifndef _WIN32
+    makeEndSignalSemaphore();
+    if(g_endSignalPostable) m_Waker = std::thread(&SessionWatch::wakeOnEndSignals, this);
+#endif
     installEndSignals();
     // The raw X events tell when our window is destroyed, which SDL does not report.
     if(m_XWindow != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-// Nothing of SDL's is touched here: the loop shuts SDL down before the watch goes.
-SessionWatch::~SessionWatch() {}
+// Nothing else of SDL's is touched here: the loop shuts SDL down before the watch goes.
+SessionWatch::~SessionWatch() { stopWaking(); }
+
+void SessionWatch::stopWaking() {
+#ifndef _WIN32
+    if(!m_Waker.joinable()) return;
+    m_StopWaking = true;
+    ::sem_post(&g_endSignalPosted);
+    m_Waker.join();
+#endif
+}
+
+void SessionWatch::wakeOnEndSignals() {
+#ifndef _WIN32
+    for(;;) {
+        if(::sem_wait(&g_endSignalPosted) != 0) {
+            if(errno == EINTR) continue;
+            return;
+        }
+        if(m_StopWaking) return;
+        if(g_endSignal == 0) continue;
+        // Any event will do: the loop looks at the end signals before anything else.
+        SDL_Event event{};
+        event.type = SDL_USEREVENT;
+        event.user.code = END_SIGNAL_CODE;
+        SDL_PushEvent(&event);
+    }
+#endif
+}
 
 const char* SessionWatch::endReason(const SDL_Event& event) {
     switch(g_endSignal) {

@@ -7,6 +7,9 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <thread>
+
 class SessionWatch {
 public:
     // A parent that ends this soon after the program's start was a launcher (a desktop shortcut,
@@ -31,6 +34,12 @@ public:
     // once (INFO) and no longer watched.
     const char* periodicEndReason();
 
+    // The code of the event that wakes the loop for an end signal (no other event has it).
+    static constexpr Sint32 END_SIGNAL_CODE = -1;
+    // Ends the thread that wakes the loop for an end signal; called before SDL's events are shut
+    // down (the destructor does it too).
+    void stopWaking();
+
     // True once the end reason was the window destroyed from outside: SDL must not touch it
     // then (destroying it again, or its context, crashes), so the program leaves without
     // shutting SDL down.
@@ -39,6 +48,11 @@ public:
     [[noreturn]] static void leaveWithoutCleanup();
 
 private:
+    // Waits for an end signal and pushes an event, so that the sleeping loop sees it at once.
+    void wakeOnEndSignals();
+
+    std::atomic<bool> m_StopWaking{false};
+    std::thread m_Waker;
     unsigned long m_XWindow;
     WindowEmbedding m_Embedding;
     bool m_WindowDestroyed;

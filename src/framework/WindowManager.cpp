@@ -454,6 +454,7 @@ void WindowManager::eventLoop() {
     // The one way out of the loop.
     record("eventLoop", reason, ErrorHandler::INFORM);
     if(m_Session->windowDestroyed()) SessionWatch::leaveWithoutCleanup();
+    m_Session->stopWaking();
     closeDown();
     m_Session.reset();
     m_Visibility.reset();
