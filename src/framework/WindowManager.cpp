@@ -139,7 +139,6 @@ WindowManager::WindowManager(BOINCClientAdapter& boinc)
 WindowManager::~WindowManager() {
     if(m_Window != nullptr) SDL_DestroyWindow(m_Window);
     if(m_Context != nullptr) SDL_GL_DeleteContext(m_Context);
-    delete m_Mode;
 }
 
 void WindowManager::requireX11Display() {
@@ -184,7 +183,7 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
 }
 
 void WindowManager::registerEvents() {
-    m_Mode = new(std::nothrow) SDL_DisplayMode();
+    m_Mode.reset(new(std::nothrow) SDL_DisplayMode());
     if(m_Mode == nullptr) {
         record("initialize", "could not obtain SDL_DisplayMode !", ErrorHandler::FATAL);
     }
@@ -199,7 +198,7 @@ void WindowManager::registerEvents() {
 }
 
 bool WindowManager::readDesktopMode() {
-    if(SDL_GetDesktopDisplayMode(DISPLAY_ZERO, m_Mode) != 0) {
+    if(SDL_GetDesktopDisplayMode(DISPLAY_ZERO, m_Mode.get()) != 0) {
         record("initialize",
                "can't obtain current desktop mode : " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) + "\n",
                ErrorHandler::WARN);
@@ -443,7 +442,12 @@ void WindowManager::eventLoop() {
         // Sleep until the next event or the next frame that is due: a frame is drawn only when
         // its picture changes, so the science application beside us keeps every cycle we do not
         // need. The BOINC timer wakes the loop every second, for the end signals among others.
-        if(SDL_WaitEventTimeout(&event, frameWait()) == EVENT_PENDING) reason = handleEvent(event);
+        if(SDL_WaitEventTimeout(&event, frameWait()) == EVENT_PENDING) {
+            reason = handleEvent(event);
+            // The rest of the queue before the next frame: no frame for a state that an event
+            // already waiting (a quit, a key) changes or ends.
+            while(reason == nullptr && SDL_PollEvent(&event) == EVENT_PENDING) reason = handleEvent(event);
+        }
         if(reason == nullptr && frameWait() == 0) drawFrame();
     }
 

@@ -161,7 +161,7 @@ private:
     // frame interval after the last frame; none while nobody can see the window.
     int frameWait() const;
 
-    SDL_DisplayMode* m_Mode;
+    std::unique_ptr<SDL_DisplayMode> m_Mode;
     SDL_Window* m_Window;
     Uint32 m_WindowID;
     SDL_GLContext m_Context;
