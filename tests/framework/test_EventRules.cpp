@@ -2,6 +2,7 @@
 // screensaver mode. The loop tests (test_WindowManager.cpp) show what the handlers then do.
 #include "EventRules.h"
 
+#include <X11/X.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -89,5 +90,23 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"OurWindowExposed", window(kWindow, SDL_WINDOWEVENT_EXPOSED), K::WINDOW_EXPOSED, K::WINDOW_EXPOSED},
         RuleCase{"AnotherWindowExposed", window(kWindow + 1, SDL_WINDOWEVENT_EXPOSED), K::IGNORED, K::IGNORED}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+
+// The X events handed over as system events: the four that the session watch, the embedding and
+// the visibility read are queued; the rest (SDL's own wake-up message, a ClientMessage, among
+// them) are not. Against X.h's numbers.
+TEST(SystemEvents, OnlyThoseReadAreQueued) {
+    const struct {
+        int type;
+        const char* name;
+        bool kept;
+    } cases[] = {{DestroyNotify, "DestroyNotify", true},     {ReparentNotify, "ReparentNotify", true},
+                 {ConfigureNotify, "ConfigureNotify", true}, {VisibilityNotify, "VisibilityNotify", true},
+                 {ClientMessage, "ClientMessage", false},    {MotionNotify, "MotionNotify", false},
+                 {ButtonPress, "ButtonPress", false},        {Expose, "Expose", false},
+                 {PropertyNotify, "PropertyNotify", false},  {MapNotify, "MapNotify", false},
+                 {UnmapNotify, "UnmapNotify", false},        {FocusIn, "FocusIn", false},
+                 {GenericEvent, "GenericEvent", false},      {KeyPress, "KeyPress", false}};
+    for(const auto& c : cases) EXPECT_EQ(EventRules::keepsSystemEvent(c.type), c.kept) << c.name;
+}
 
 } // namespace
