@@ -2,7 +2,6 @@
 // screensaver mode. The loop tests (test_WindowManager.cpp) show what the handlers then do.
 #include "EventRules.h"
 
-#include <X11/X.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -93,8 +92,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The X events handed over as system events: the four that the session watch, the embedding and
 // the visibility read are queued; the rest (SDL's own wake-up message, a ClientMessage, among
-// them) are not. Against X.h's numbers.
+// them) are not. X.h's numbers (its macros clash with the test framework's names).
 TEST(SystemEvents, OnlyThoseReadAreQueued) {
+    enum {
+        KeyPress = 2,
+        ButtonPress = 4,
+        MotionNotify = 6,
+        FocusIn = 9,
+        Expose = 12,
+        VisibilityNotify = 15,
+        DestroyNotify = 17,
+        UnmapNotify = 18,
+        MapNotify = 19,
+        ReparentNotify = 21,
+        ConfigureNotify = 22,
+        PropertyNotify = 28,
+        ClientMessage = 33,
+        GenericEvent = 35
+    };
     const struct {
         int type;
         const char* name;
