@@ -10,6 +10,7 @@
 #include "Revision.h"
 #include "SessionWatch.h"
 #include "WindowManager.h"
+#include "X11ErrorHandler.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -57,12 +58,18 @@ std::string versionText(const SDL_version& version) {
 }
 
 void atexitTTFQuit() { TTF_Quit(); }
-void atexitSDLQuit() { SDL_Quit(); }
+void atexitSDLQuit() {
+    // SDL takes the window down: an X error about it now is no news.
+    X11ErrorHandler::ending();
+    SDL_Quit();
+}
 
 // SDL, SDL_ttf and BOINC's diagnostics; a failure ends the program.
 void startLibraries() {
     SDL_SetMainReady();
     WindowManager::requireX11Display();
+    // Before SDL's video, which puts back at its end the handler it found.
+    X11ErrorHandler::installFirst();
     if(SDL_Init(SDL_SUBSYSTEMS) != 0) {
         ErrorHandler::record("\nUnable to initialize SDL:  " + ErrorHandler::check_SDL2_Error(__FILE__, __LINE__) +
                                  "\n",

@@ -576,9 +576,11 @@ WindowManager::LoopStep WindowManager::onScreensaverInput(const SDL_Event&) {
     return LoopStep::quit("Exiting on account of user input");
 }
 
-// A drag with the left button held (the right one as well or not), or the right one alone.
+// A drag with the left button held (the right one as well or not), or the right one alone: the
+// buttons the event says were held when the motion was made. SDL's present state may already
+// hold a later press or release (a fast drag is taken in at once on a loaded machine).
 WindowManager::LoopStep WindowManager::onMouseMotion(const SDL_Event& event) {
-    const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    const Uint32 buttons = event.motion.state;
     if(buttons & SDL_BUTTON(LEFT_MOUSE_BUTTON)) {
         m_Engine->mouseMoveEvent(event.motion.xrel, event.motion.yrel, AbstractGraphicsEngine::MouseButtonLeft);
     } else if(buttons & SDL_BUTTON(RIGHT_MOUSE_BUTTON)) {

@@ -17,6 +17,8 @@ namespace {
 
 #ifdef ORV_WITH_X11
 unsigned long g_ourWindow = 0;
+// Set once the program ends: SDL takes its windows down, and what fails then is of no concern.
+bool g_ending = false;
 
 struct Kind {
     int code;
@@ -50,7 +52,7 @@ std::string describe(Display* display, const XErrorEvent& error) {
 // (the software renderer's loader sizes its buffers by a failed geometry query and then writes
 // past them), so the program leaves right here, touching neither the window nor its context.
 int onXError(Display* display, XErrorEvent* error) {
-    if(error == nullptr) return 0;
+    if(error == nullptr || g_ending) return 0;
     const bool ourWindowGone =
         error->resourceid == g_ourWindow && (error->error_code == BadWindow || error->error_code == BadDrawable);
     if(ourWindowGone) {
@@ -77,5 +79,19 @@ void X11ErrorHandler::install(SDL_Window* window) {
     XSetErrorHandler(onXError);
 #else
     (void)window;
+#endif
+}
+
+void X11ErrorHandler::installFirst() {
+#ifdef ORV_WITH_X11
+    XSetErrorHandler(onXError);
+#endif
+}
+
+void X11ErrorHandler::ending(bool ending) {
+#ifdef ORV_WITH_X11
+    g_ending = ending;
+#else
+    (void)ending;
 #endif
 }

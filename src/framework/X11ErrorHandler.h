@@ -13,4 +13,11 @@ public:
 
     // Installs the handler for `window`'s X connection; nothing happens when it is not on X11.
     static void install(SDL_Window* window);
+    // Installs the handler before SDL's video starts. SDL keeps the handler it finds and puts it
+    // back as it shuts down, just before it closes its X connection: an error still on its way
+    // then (a request about a window already gone) would otherwise reach Xlib's own handler,
+    // which ends the program a second time from within exit(), a crash at a normal end.
+    static void installFirst();
+    // The program is ending: from now on every X error is ignored, none logged.
+    static void ending(bool ending = true);
 };

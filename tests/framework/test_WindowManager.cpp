@@ -104,9 +104,11 @@ void pushKey(Uint32 type, SDL_Keycode symbol) {
     push(event);
 }
 
-void pushMotion(int xrel, int yrel) {
+// A motion with the buttons of `state` (SDL_BUTTON masks) held while it was made.
+void pushMotion(int xrel, int yrel, Uint32 state = 0) {
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
+    event.motion.state = state;
     event.motion.x = 100;
     event.motion.y = 100;
     event.motion.xrel = xrel;
@@ -155,6 +157,7 @@ std::string executableName() {
 class HeldButtons {
 public:
     explicit HeldButtons(const std::vector<int>& buttons) : m_buttons(buttons) {
+        if(buttons.empty()) return;
         Uint32 mask = 0;
         for(int button : buttons) mask |= SDL_BUTTON(button);
         // The window is centred on the 1280 x 1024 screen. On a loaded machine it may not be
@@ -182,6 +185,7 @@ public:
 
 private:
     void release() {
+        if(m_buttons.empty()) return;
         std::vector<std::string> command{"xdotool"};
         for(int button : m_buttons) {
             command.push_back("mouseup");
@@ -563,44 +567,44 @@ TEST_F(WindowManagerTest, WheelAndMotionWithoutButtons) {
 
 struct DragCase {
     const char* name;
-    std::vector<int> buttons; // X button numbers held
-    std::string expected;
+    std::vector<int> held;    // X buttons held on the server when the motion is taken
+    std::vector<int> inEvent; // buttons the motion event says were held when it was made
+    std::string expected;     // the engine's drag, empty for none
 };
 
 void PrintTo(const DragCase& c, std::ostream* out) { *out << c.name; }
 
 class DragTest : public WindowManagerTest, public ::testing::WithParamInterface<DragCase> {};
 
-TEST_P(DragTest, MotionWithAButtonHeldReachesTheEngine) {
+// A drag is the buttons held when the motion was made, as its event says: a fast drag whose
+// release SDL has already taken in by the time the motion is handled still turns the view, and
+// a motion made before a press does not.
+TEST_P(DragTest, TheButtonsHeldDuringTheMotionMakeTheDrag) {
     open();
+    Uint32 state = 0;
+    for(int button : GetParam().inEvent) state |= SDL_BUTTON(button);
     {
-        HeldButtons held(GetParam().buttons);
+        HeldButtons held(GetParam().held);
         m_window->flushEvents();
-        pushMotion(4, -3);
-        pushMotion(-1, 2);
+        pushMotion(4, -3, state);
+        pushMotion(-1, 2, state);
         RecordingEngine::pushQuit();
         runLoop();
     }
-    EXPECT_EQ(m_engine.calls,
-              (std::vector<std::string>{"move 4 -3 " + GetParam().expected, "move -1 2 " + GetParam().expected}));
+    const std::vector<std::string> expected =
+        GetParam().expected.empty()
+            ? std::vector<std::string>{}
+            : std::vector<std::string>{"move 4 -3 " + GetParam().expected, "move -1 2 " + GetParam().expected};
+    EXPECT_EQ(m_engine.calls, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, DragTest,
-                         ::testing::Values(DragCase{"Left", {1}, "left"}, DragCase{"Right", {3}, "right"},
-                                           DragCase{"BothCountAsLeft", {1, 3}, "left"}),
+                         ::testing::Values(DragCase{"Left", {}, {1}, "left"}, DragCase{"Right", {}, {3}, "right"},
+                                           DragCase{"BothCountAsLeft", {}, {1, 3}, "left"},
+                                           DragCase{"MiddleIsIgnored", {}, {2}, ""},
+                                           DragCase{"HeldOnlyAfterTheMotion", {1}, {}, ""},
+                                           DragCase{"LeftHeldThroughout", {1}, {1}, "left"}),
                          [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
-
-TEST_F(WindowManagerTest, MiddleButtonDragIsIgnored) {
-    open();
-    {
-        HeldButtons held({2});
-        m_window->flushEvents();
-        pushMotion(4, -3);
-        RecordingEngine::pushQuit();
-        runLoop();
-    }
-    EXPECT_TRUE(m_engine.calls.empty());
-}
 
 TEST_F(WindowManagerTest, KeyTable) {
     using E = AbstractGraphicsEngine;

@@ -1,6 +1,7 @@
 // The program's X error handler on the shared GL window: an error of a kind is logged once and
 // the program goes on; an error about the window itself (destroyed from outside) ends the program
-// at once, with exit code 0 and a line that says so.
+// at once, with exit code 0 and a line that says so; at the program's end, an error still on its
+// way when SDL closes its X connection neither ends the program a second time nor is logged.
 #include "ErrorHandler.h"
 #include "RunningProgram.h"
 #include "TestSupport.h"
@@ -69,6 +70,37 @@ TEST_F(X11ErrorHandlerTest, AnErrorAboutOurWindowEndsTheProgramAtOnceWithoutTouc
                          "(BadDrawable"),
               1u)
         << log();
+}
+
+// As the program starts and ends: the handler installed before SDL's video, a window, then a
+// request about a window nobody has, not yet answered, when the program ends and SDL quits (SDL
+// puts back the handler it found before it closes its connection, where the answer comes).
+void endWithAnErrorOnItsWay() {
+    X11ErrorHandler::installFirst();
+    if(SDL_Init(SDL_INIT_VIDEO) != 0) std::_Exit(3);
+    SDL_Window* window = SDL_CreateWindow("end", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    if(window == nullptr) std::_Exit(4);
+    X11ErrorHandler::install(window);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if(SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) std::_Exit(5);
+    XWindowAttributes attributes;
+    // One answered (and logged) before the end, one still on its way.
+    XGetWindowAttributes(info.info.x11.display, info.info.x11.window + 0x7fff, &attributes);
+    XMapWindow(info.info.x11.display, info.info.x11.window + 0x7fff);
+    X11ErrorHandler::ending();
+    SDL_Quit();
+    std::exit(0);
+}
+
+TEST(X11ErrorHandlerAtTheEnd, AnErrorStillOnItsWayWhenSdlQuitsNeitherEndsTheProgramNorIsLogged) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    orvtest::ScratchDir dir(true);
+    orvtest::WorkingDirectory here(dir.path());
+    EXPECT_EXIT(endWithAnErrorOnItsWay(), ::testing::ExitedWithCode(0), "");
+    const std::string text = orvtest::readFile(dir.file(ErrorHandler::LOG_FILE_NAME));
+    EXPECT_EQ(countLines(text, "(code 3) in request 3.0 on 0x"), 1u) << text;
+    EXPECT_EQ(countLines(text, "(code 3) in request 8.0 on 0x"), 0u) << text;
 }
 
 } // namespace

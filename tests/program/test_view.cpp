@@ -1,6 +1,7 @@
-// The view under real X input, from the program's own pixels: the wheel zooms in on the Earth,
-// a window resize keeps a layer switched off and the zoom, without a warning, F1 shows and hides
-// the help, and a credit raised in the init data reaches the head-up display.
+// The view under real X input, from the program's own pixels: four left drags of half the
+// window turn the sky once round, the wheel zooms in on the Earth, a window resize keeps a layer
+// switched off and the zoom, without a warning, F1 shows and hides the help, and a credit raised
+// in the init data reaches the head-up display.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,68 @@ bool isConstellationLine(int r, int g, int b) { return r >= 35 && r <= 70 && std
 
 int ocean(const Image& image) { return image.count(0, 0, image.width, image.height, isOceanBlue); }
 int constellationLines(const Image& image) { return image.count(0, 0, image.width, image.height, isConstellationLine); }
+
+// The share of the constellation lines' pixels of `a` that are no line's in `b` (0: the same lines).
+double linesMoved(const Image& a, const Image& b) {
+    if(a.width != b.width || a.height != b.height) return 1.0;
+    int lines = 0, gone = 0;
+    for(int y = 0; y < a.height; ++y)
+        for(int x = 0; x < a.width; ++x) {
+            const unsigned char *p = a.at(x, y), *q = b.at(x, y);
+            if(!isConstellationLine(p[0], p[1], p[2])) continue;
+            ++lines;
+            gone += isConstellationLine(q[0], q[1], q[2]) ? 0 : 1;
+        }
+    return lines > 0 ? static_cast<double>(gone) / lines : 1.0;
+}
+
+// A left drag of half the window's width turns the sky by a quarter turn about the pole: its
+// lines leave their places at each of the first three such drags and, at the fourth (a whole
+// turn), are all back where they were. The pointer moves back between the drags with no button
+// held, which turns nothing.
+TEST_F(ProgramTest, FourLeftDragsOfHalfTheWindowTurnTheSkyOnceRound) {
+    prepareSlot();
+    start();
+    const unsigned long id = window();
+    ASSERT_NE(id, 0ul);
+    Image start;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            start = capture(id);
+            return start.width == 1024 && constellationLines(start) > 200;
+        },
+        30.0));
+    const std::string window = std::to_string(id);
+    Image last = start;
+    for(int drags = 1; drags <= 4; ++drags) {
+        SCOPED_TRACE(drags);
+        ASSERT_EQ(xdotool({"mousemove", "--window", window, "256", "384"}).exitCode, 0);
+        ASSERT_EQ(xdotool({"mousedown", "1"}).exitCode, 0);
+        ASSERT_EQ(xdotool({"mousemove", "--window", window, "768", "384"}).exitCode, 0);
+        ASSERT_EQ(xdotool({"mouseup", "1"}).exitCode, 0);
+        Image image;
+        double fromLast = 0, fromStart = 0;
+        // Each quarter turn puts the lines elsewhere than the last one did, and than at start,
+        // until the whole turn brings them back.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                image = capture(id);
+                fromLast = linesMoved(last, image);
+                fromStart = linesMoved(start, image);
+                return fromLast > 0.7 && (drags < 4 ? fromStart > 0.7 : fromStart < 0.02);
+            },
+            30.0))
+            << fromLast << " of the lines' pixels moved from the last drag's places, " << fromStart
+            << " from the start's";
+        std::printf(
+            "[ figures  ] after %d drags: %.3f of the lines' pixels moved from the last places, %.3f from the "
+            "start's\n",
+            drags, fromLast, fromStart);
+        last = image;
+    }
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(), 0) << log() << readFile(slot().file("program.err"));
+}
 
 TEST_F(ProgramTest, AResizeKeepsASwitchedOffLayerAndTheWheelsZoom) {
     prepareSlot();
@@ -71,7 +134,7 @@ TEST_F(ProgramTest, AResizeKeepsASwitchedOffLayerAndTheWheelsZoom) {
     EXPECT_LT(lines, 20) << "the constellation lines stay off";
     EXPECT_EQ(log().find("no fontResource supplied"), std::string::npos);
     ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
-    EXPECT_EQ(waitForExit(), 0) << log() << programOutput();
+    EXPECT_EQ(waitForExit(), 0) << log() << readFile(slot().file("program.err"));
 }
 
 // F1 under real X input shows the help's dark panel in the middle of the window; F1 again hides it.
@@ -111,7 +174,7 @@ TEST_F(ProgramTest, F1ShowsAndHidesTheHelp) {
         30.0))
         << hidden << " panel pixels after F1 again";
     ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
-    EXPECT_EQ(waitForExit(), 0) << log() << programOutput();
+    EXPECT_EQ(waitForExit(), 0) << log() << readFile(slot().file("program.err"));
 }
 
 // How far the credit line's ink on the screen is from each of two texts' (0: the same, 1: no ink in
@@ -211,7 +274,7 @@ TEST_F(ProgramTest, ARaisedCreditReachesThePixels) {
         "its text, %.3f from the old one's\n",
         monotonicSeconds() - rewrittenAt, match.toSecond, match.toFirst);
     ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
-    EXPECT_EQ(waitForExit(), 0) << log() << programOutput();
+    EXPECT_EQ(waitForExit(), 0) << log() << readFile(slot().file("program.err"));
 }
 
 } // namespace
