@@ -36,3 +36,13 @@ bool EventRules::isUserInput(const SDL_Event& event) {
     default: return false;
     }
 }
+
+bool EventRules::keepsSystemEvent(int xEventType) {
+    // The X protocol's numbers (X.h), written out: this file needs no X headers.
+    const int DESTROY_NOTIFY = 17;
+    const int REPARENT_NOTIFY = 21;
+    const int CONFIGURE_NOTIFY = 22;
+    const int VISIBILITY_NOTIFY = 15;
+    return xEventType == DESTROY_NOTIFY || xEventType == REPARENT_NOTIFY || xEventType == CONFIGURE_NOTIFY ||
+           xEventType == VISIBILITY_NOTIFY;
+}

@@ -30,6 +30,13 @@ public:
     // Input that ends the program in screensaver mode.
     static bool isUserInput(const SDL_Event& event);
 
+    // Whether an X event that SDL would hand over as a system event is one that the session
+    // watch, the embedding or the visibility read (destroyed, reparented, configured, visibility);
+    // the others are dropped before they are queued. Every X event would come twice otherwise,
+    // and SDL's own wake-up message, queued as a system event while the loop waits, wakes the
+    // loop again with another: while a mouse button is held that ran thousands of times a second.
+    static bool keepsSystemEvent(int xEventType);
+
 private:
     Uint32 m_RenderCode;
     Uint32 m_UpdateCode;

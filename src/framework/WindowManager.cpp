@@ -16,6 +16,7 @@
 #include <util.h>
 
 #ifdef ORV_WITH_X11
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #endif
 
@@ -45,6 +46,17 @@ int preferred(int boincValue, int fallback) { return boincValue > 0 ? boincValue
 // The clock the head-up clock shows (std::time's), in seconds.
 double wallClockSeconds() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// SDL's event filter: the X events of no use to us are not queued (EventRules::keepsSystemEvent).
+int keepEvent(void*, SDL_Event* event) {
+#ifdef ORV_WITH_X11
+    if(event->type == SDL_SYSWMEVENT && event->syswm.msg != nullptr && event->syswm.msg->subsystem == SDL_SYSWM_X11)
+        return EventRules::keepsSystemEvent(event->syswm.msg->msg.x11.event.type) ? 1 : 0;
+#else
+    (void)event;
+#endif
+    return 1;
 }
 
 bool postUserEvent(Uint32 code) {
@@ -161,6 +173,8 @@ void WindowManager::requireX11Display() {
 }
 
 bool WindowManager::initialize(int width, int height, int frameRate) {
+    // Before the window exists: setting a filter empties SDL's queue.
+    SDL_SetEventFilter(&keepEvent, nullptr);
     registerEvents();
     if(!readDesktopMode()) return false;
     applyPreferences(width, height, frameRate);
@@ -616,6 +630,7 @@ void WindowManager::closeDown() {
     }
     SDL_DestroyWindow(m_Window);
     m_Window = nullptr;
+    SDL_SetEventFilter(nullptr, nullptr);
     SDL_Quit();
 }
 

@@ -90,4 +90,38 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"AnotherWindowExposed", window(kWindow + 1, SDL_WINDOWEVENT_EXPOSED), K::IGNORED, K::IGNORED}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
+// The X events handed over as system events: the four that the session watch, the embedding and
+// the visibility read are queued; the rest (SDL's own wake-up message, a ClientMessage, among
+// them) are not. X.h's numbers (its macros clash with the test framework's names).
+TEST(SystemEvents, OnlyThoseReadAreQueued) {
+    enum {
+        KeyPress = 2,
+        ButtonPress = 4,
+        MotionNotify = 6,
+        FocusIn = 9,
+        Expose = 12,
+        VisibilityNotify = 15,
+        DestroyNotify = 17,
+        UnmapNotify = 18,
+        MapNotify = 19,
+        ReparentNotify = 21,
+        ConfigureNotify = 22,
+        PropertyNotify = 28,
+        ClientMessage = 33,
+        GenericEvent = 35
+    };
+    const struct {
+        int type;
+        const char* name;
+        bool kept;
+    } cases[] = {{DestroyNotify, "DestroyNotify", true},     {ReparentNotify, "ReparentNotify", true},
+                 {ConfigureNotify, "ConfigureNotify", true}, {VisibilityNotify, "VisibilityNotify", true},
+                 {ClientMessage, "ClientMessage", false},    {MotionNotify, "MotionNotify", false},
+                 {ButtonPress, "ButtonPress", false},        {Expose, "Expose", false},
+                 {PropertyNotify, "PropertyNotify", false},  {MapNotify, "MapNotify", false},
+                 {UnmapNotify, "UnmapNotify", false},        {FocusIn, "FocusIn", false},
+                 {GenericEvent, "GenericEvent", false},      {KeyPress, "KeyPress", false}};
+    for(const auto& c : cases) EXPECT_EQ(EventRules::keepsSystemEvent(c.type), c.kept) << c.name;
+}
+
 } // namespace

@@ -167,10 +167,14 @@ note() {
 # A program's run (program or before): defaults, key and status delays, roll, drag.
 program_states() {
   local size=$1 run=$2 keys=0 before
+  # The status reads of the measurement alone, not those of the start (the first reads come
+  # before the window can be seen); the largest delay is the run's.
+  local reads0 sum0 missed0 reads sum largest missed
+  reads0=$(figure "$SWAPS" 4); sum0=$(figure "$SWAPS" 5); missed0=$(figure "$SWAPS" 7)
   measure "$MEASURE_SECONDS"
   note "$size" "$run" defaults "$CPU" "$SHOWN" "$MEASURE_SECONDS"
-  local reads sum largest missed
-  reads=$(figure "$SWAPS" 4); sum=$(figure "$SWAPS" 5); largest=$(figure "$SWAPS" 6); missed=$(figure "$SWAPS" 7)
+  reads=$(($(figure "$SWAPS" 4) - reads0)); sum=$(($(figure "$SWAPS" 5) - sum0))
+  largest=$(figure "$SWAPS" 6); missed=$(($(figure "$SWAPS" 7) - missed0))
   echo "$size $run status $(calc %.1f "($reads > 0) ? $sum / $reads / 1e6 : 0") $(calc %.1f "$largest / 1e6") $reads $missed" >>"$RESULTS"
   # Layer C off and on again, five times: each press must bring its frame.
   for keys in 1 2 3 4 5 6 7 8 9 10; do
