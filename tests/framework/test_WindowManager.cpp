@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -516,10 +517,15 @@ TEST_P(FrameAskTest, BringsOneFrame) {
     m_engine.quitAfterRenders = 2;
     GetParam().push(SDL_GetWindowID(sdlWindow()));
     runLoop();
+    // The once-a-second BOINC update may fall between the event and its frame: it is not what
+    // is asked about here.
+    std::vector<std::string> heard;
+    std::copy_if(m_engine.calls.begin(), m_engine.calls.end(), std::back_inserter(heard),
+                 [](const std::string& call) { return call != "refresh"; });
     std::vector<std::string> expected;
     if(!GetParam().call.empty()) expected.push_back(GetParam().call);
     expected.push_back("render");
-    EXPECT_EQ(m_engine.calls, expected);
+    EXPECT_EQ(heard, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
