@@ -142,8 +142,8 @@ TEST_F(Redraw, NoFrameWhileNothingChanges) {
 struct Change {
     const char* name;
     std::function<bool(Redraw& test, unsigned long window)> make;
-    // Quiet again after its frame; a resize rebuilds the scene with its layers as at start, and
-    // the clock it shows again ticks.
+    // Quiet again after its one frame (a resize too: it keeps the scene as it was, the hidden
+    // clock hidden).
     bool quietAfter;
 };
 
@@ -191,7 +191,7 @@ const Change kChanges[] = {
      [](Redraw& test, unsigned long window) {
          return test.xdotool({"windowsize", "--sync", std::to_string(window), "800", "600"}).exitCode == 0;
      },
-     false}};
+     true}};
 
 INSTANTIATE_TEST_SUITE_P(Changes, OneFrame, ::testing::ValuesIn(kChanges),
                          [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
