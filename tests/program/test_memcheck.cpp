@@ -31,10 +31,13 @@ unsigned long long framesWanted(unsigned long long fallback) {
 // resizing the window once; ends it with Escape. Fails when it stalls. Each wait's patience is
 // processor time of the program (its start-up, `cpuPerFrame` seconds a frame, its exit with the
 // checker's final search), so a machine loaded beside it makes the run slower, never a failure.
+// `rolling`: the sky's roll switched on (key H), so that frames come at the frame rate; a still
+// sky is drawn only when something on it changes, about once a second.
 void runFrames(RunningProgram& program, ScratchDir& slot, std::unique_ptr<RunningSimulator>& simulator,
-               unsigned long long frames, double cpuPerFrame) {
+               unsigned long long frames, double cpuPerFrame, bool rolling) {
     const double startCpu = 120.0;
     ASSERT_TRUE(program.waitWhileWorking([&] { return program.window(0.1) != 0; }, startCpu)) << program.err();
+    if(rolling) ASSERT_TRUE(program.key("h"));
     const double patience = startCpu + cpuPerFrame * frames;
     ASSERT_TRUE(program.waitWhileWorking([&] { return program.frames() >= frames / 2; }, patience))
         << "frames: " << program.frames() << " (cpu " << program.cpuSeconds() << " s)\n"
@@ -75,7 +78,7 @@ TEST(Memcheck, SanitizedProgramRunsAFewHundredFramesWithoutAReport) {
     ASSERT_TRUE(simulator->ready()) << simulator->err();
     RunningProgram program(slot.path());
     const unsigned long long frames = framesWanted(300);
-    runFrames(program, slot, simulator, frames, 0.5);
+    runFrames(program, slot, simulator, frames, 0.5, true);
     const std::string reports = program.err() + program.diagnostics();
     EXPECT_EQ(reports.find("ERROR: AddressSanitizer"), std::string::npos) << reports;
     EXPECT_EQ(reports.find("ERROR: LeakSanitizer"), std::string::npos) << reports;
@@ -113,7 +116,7 @@ TEST(Memcheck, ProgramUnderValgrindHasNoInvalidAccessAndNoDefiniteLeak) {
     // One rasteriser thread: valgrind runs threads one at a time anyway.
     RunningProgram program(slot.path(), {}, valgrind, {"LP_NUM_THREADS=0"});
     const unsigned long long frames = framesWanted(20);
-    runFrames(program, slot, simulator, frames, 2.0);
+    runFrames(program, slot, simulator, frames, 2.0, false);
     const std::string report = slot.file("memcheck." + std::to_string(program.pid()) + ".log");
     const std::string text = orvtest::fileExists(report) ? orvtest::readFile(report) : "";
     std::smatch summary;
