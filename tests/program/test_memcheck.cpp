@@ -37,7 +37,9 @@ void runFrames(RunningProgram& program, ScratchDir& slot, std::unique_ptr<Runnin
                unsigned long long frames, double cpuPerFrame, bool rolling) {
     const double startCpu = 120.0;
     ASSERT_TRUE(program.waitWhileWorking([&] { return program.window(0.1) != 0; }, startCpu)) << program.err();
-    if(rolling) ASSERT_TRUE(program.key("h"));
+    if(rolling) {
+        ASSERT_TRUE(program.key("h"));
+    }
     const double patience = startCpu + cpuPerFrame * frames;
     ASSERT_TRUE(program.waitWhileWorking([&] { return program.frames() >= frames / 2; }, patience))
         << "frames: " << program.frames() << " (cpu " << program.cpuSeconds() << " s)\n"
