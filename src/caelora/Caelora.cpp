@@ -156,7 +156,6 @@ void Caelora::initialize(int width, int height, const Resource* font) {
         }
         m_help.setFont(m_FontText.get());
         m_help.place(m_HudWidth, m_HudHeight);
-        scaleHudTexts();
     }
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, PIXEL_UNPACK_BOUNDARY);
@@ -207,37 +206,6 @@ void Caelora::openFont(MemoryFont& font, GLuint pointSize, const char* failure, 
     }
 }
 
-void Caelora::scaleHudTexts() {
-    if(m_FontResource == nullptr || !m_FontText || !m_FontHeader) return;
-    const GLfloat widest = static_cast<GLfloat>(HelpOverlay::WIDTH);
-    const GLfloat scale = std::min(m_HudScale, HUD_TEXT_MAX_TEXELS / widest);
-    if(scale == m_HudTextScale) return;
-    m_HudTextScale = scale;
-    m_FontTextScaled.close();
-    m_FontHeaderScaled.close();
-    if(scale != 1.0f) {
-        // The base sizes at a resolution of the scale (the library's own is 72 per inch): the
-        // exact size, where whole points would be up to half a point off.
-        const std::vector<unsigned char>* bytes = m_FontResource->data();
-        const unsigned dpi = static_cast<unsigned>(std::lround(72.0f * scale));
-        if(!m_FontTextScaled.open(bytes->data(), bytes->size(), static_cast<int>(TTF_FONT_LOAD_TEXT_POINT_SIZE), dpi) ||
-           !m_FontHeaderScaled.open(bytes->data(), bytes->size(), static_cast<int>(TTF_FONT_LOAD_HEADER_POINT_SIZE),
-                                    dpi)) {
-            // Then the base fonts, magnified.
-            m_FontTextScaled.close();
-            m_FontHeaderScaled.close();
-            record("resize", "could not open the fonts at the head-up scale", ErrorHandler::WARN);
-        }
-    }
-    rescalePanels(m_FontTextScaled ? scale : 1.0f);
-}
-
-void Caelora::rescalePanels(GLfloat scale) {
-    m_help.setScale(scale);
-    m_help.setFont(hudTextFont());
-    m_help.place(m_HudWidth, m_HudHeight);
-}
-
 void Caelora::resize(int width, int height) {
     m_CurrentWidth = width;
     m_CurrentHeight = height;
@@ -265,7 +233,6 @@ void Caelora::resize(int width, int height) {
     glViewport(0, 0, width, height);
     configTransformMatrices();
     m_help.place(m_HudWidth, m_HudHeight);
-    scaleHudTexts();
     // A resize after the start: the head-up parts move to the new edges; everything else stays.
     if(m_user_info != nullptr) {
         make_logo();
@@ -637,7 +604,7 @@ void Caelora::drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat colum
         panel.placeLine(line, column, baselines[line]);
         panel.showLine(line, current);
     }
-    const GLfloat stateWidth = panel.width(stateLine);
+    const GLfloat stateWidth = static_cast<GLfloat>(panel.width(stateLine));
     panel.placeLine(stateLine, std::min(column, width - HUD_MARGIN - stateWidth), baselines[0]);
     panel.showLine(stateLine, !current);
     panel.draw();
@@ -650,9 +617,9 @@ std::string Caelora::fitToRightMargin(const std::string& text, GLfloat column) c
 void Caelora::setSearchPanelLines(HUDTextPanel& panel, const std::string* const* texts, std::size_t count,
                                   std::size_t stateLine, GLfloat column) {
     for(std::size_t line = 0; line < count; ++line) {
-        panel.setLine(line, fitToRightMargin(*texts[line], column), hudTextFont());
+        panel.setLine(line, fitToRightMargin(*texts[line], column), m_FontText.get());
     }
-    panel.setLine(stateLine, m_StatusLine, hudTextFont());
+    panel.setLine(stateLine, m_StatusLine, m_FontText.get());
 }
 
 void Caelora::requestFrameOnPanelChange(const HUDTextPanel& panel) {

@@ -177,9 +177,6 @@ public:
     // DPI over 96): the window's height over the reference height, never below 1 unless the
     // head-up parts would not fit the window's width, times the display's scale.
     static GLfloat hudScale(int width, int height, GLfloat displayScale);
-    // The panels' texts (search lines, clock, chart label, help) get a texel per window pixel up
-    // to this many texels across the widest of them, magnified beyond.
-    static constexpr GLfloat HUD_TEXT_MAX_TEXELS = 4096.0f;
     // The fragment shader of the layers that pass their colour through.
     static constexpr const char* SHADER_PASS_COLOR3 = "FragmentShader_Pass_Color3";
     // The fragment shader of the point layers (the same text, but for a software renderer).
@@ -337,16 +334,6 @@ protected:
     // Opens the font resource into `font` at that size unless it is open already; a failure ends
     // the process with a line of `logSource`'s initialisation.
     void openFont(MemoryFont& font, GLuint pointSize, const char* failure, const char* logSource);
-    // The panels' text and header fonts at their scale (m_HudTextScale): the base fonts at 1.
-    TTF_Font* hudTextFont() const { return m_FontTextScaled ? m_FontTextScaled.get() : m_FontText.get(); }
-    TTF_Font* hudHeaderFont() const { return m_FontHeaderScaled ? m_FontHeaderScaled.get() : m_FontHeader.get(); }
-    // After a resize (and once the fonts are open): where the head-up scale gives the panels a new
-    // text scale, opens the fonts at it and renders the panels' texts again (rescalePanels). No GL
-    // call; rare, as a resize is.
-    void scaleHudTexts();
-    // Gives every head-up text panel `scale` and sets its texts again in hudTextFont() and
-    // hudHeaderFont(); the search scenes add their panels. No GL call.
-    virtual void rescalePanels(GLfloat scale);
 
     // Set at start, read by no drawing: kept as part of the scene's state, not dead code to remove.
     double m_ObservatoryDrawTimeLocal = 0;
@@ -357,9 +344,6 @@ protected:
     MemoryFont m_FontLogo2;
     MemoryFont m_FontHeader;
     MemoryFont m_FontText;
-    // The header and text fonts at the panels' text scale; closed at scale 1.
-    MemoryFont m_FontHeaderScaled;
-    MemoryFont m_FontTextScaled;
     // The user texts in any script: m_FontText with the fallback fonts.
     TextRenderer m_TextRenderer;
     // The keys and the mouse, shown and hidden by F1 (or ?); the search scenes draw it last.
@@ -369,9 +353,6 @@ protected:
     // The head-up display's coordinates: the window's pixels over its scale (the window's size at
     // the reference height); the orthographic matrix maps them onto the whole window.
     GLfloat m_HudScale = 1.0f;
-    // The panels' texts' scale: the head-up scale up to HUD_TEXT_MAX_TEXELS; 0 until the fonts
-    // are open.
-    GLfloat m_HudTextScale = 0.0f;
     GLfloat m_HudWidth = 0;
     GLfloat m_HudHeight = 0;
     GLfloat m_XStartPosLeft = 0;

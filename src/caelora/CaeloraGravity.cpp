@@ -34,7 +34,7 @@ void CaeloraGravity::initialize(int width, int height, const Resource* font) {
 
     m_YOffsetMedium = SEARCH_INFO_LINE_SPACING;
     m_XStartPosRight = m_HudWidth - SEARCH_INFO_RIGHT_COLUMN_OFFSET;
-    m_XStartPosClock = m_HudWidth - SEARCH_INFO_CLOCK_OFFSET;
+    m_XStartPosClock = static_cast<GLfloat>(width) - SEARCH_INFO_CLOCK_OFFSET;
     m_YStartPosBottom = SEARCH_INFO_TOP_BASELINE;
     m_Y1StartPosBottom = m_YStartPosBottom - m_YOffsetMedium;
     m_Y2StartPosBottom = m_Y1StartPosBottom - m_YOffsetMedium;
@@ -81,14 +81,8 @@ void CaeloraGravity::renderSearchInformation() {
 void CaeloraGravity::updatePanelTexts() {
     const std::string* texts[] = {&m_WUSkyPosRightAscension, &m_WUSkyPosDeclination, &m_WUPercentDone, &m_WUCPUTime};
     setSearchPanelLines(m_Panel, texts, 4, PANEL_STATE, m_XStartPosRight);
-    m_Panel.setLine(PANEL_CLOCK, m_CurrentTime, hudHeaderFont());
+    m_Panel.setLine(PANEL_CLOCK, m_CurrentTime, m_FontHeader.get());
     requestFrameOnPanelChange(m_Panel);
-}
-
-void CaeloraGravity::rescalePanels(GLfloat scale) {
-    Caelora::rescalePanels(scale);
-    m_Panel.setScale(scale);
-    updatePanelTexts();
 }
 
 bool CaeloraGravity::statusPlausible() const {

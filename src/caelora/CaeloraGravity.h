@@ -55,8 +55,6 @@ protected:
     void renderSearchInformation() override;
     // Renders the texts that changed into the panel's lines; no GL call.
     void updatePanelTexts();
-    // The help's and the panel's texts at `scale`.
-    void rescalePanels(GLfloat scale) override;
     // True when the decoder's values are numbers the panel can show.
     bool statusPlausible() const;
 

@@ -59,15 +59,7 @@ void CaeloraRadio::initialize(int width, int height, const Resource* font) {
     m_PowerSpectrumPanel = std::make_unique<TexturedHUDParallelogram>(
         glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f), darkPanelTexture(), &m_orthographic_projection);
     placePowerSpectrumPanel();
-    m_PowerSpectrumLabel.setLine(0, POWER_SPECTRUM_LABEL, hudTextFont());
-    updatePanelTexts();
-}
-
-void CaeloraRadio::rescalePanels(GLfloat scale) {
-    Caelora::rescalePanels(scale);
-    m_Panel.setScale(scale);
-    m_PowerSpectrumLabel.setScale(scale);
-    m_PowerSpectrumLabel.setLine(0, POWER_SPECTRUM_LABEL, hudTextFont());
+    m_PowerSpectrumLabel.setLine(0, POWER_SPECTRUM_LABEL, m_FontText.get());
     updatePanelTexts();
 }
 

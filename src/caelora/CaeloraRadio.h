@@ -45,8 +45,6 @@ protected:
     void generatePowerSpectrumBins(int originX, int originY);
     // Renders the texts that changed into the lines; no GL call.
     void updatePanelTexts();
-    // The help's, the panel's and the chart label's texts at `scale`.
-    void rescalePanels(GLfloat scale) override;
     // True when the decoder's values are numbers the lines can show.
     bool statusPlausible() const;
 

@@ -51,17 +51,8 @@ HelpOverlay::~HelpOverlay() = default;
 
 std::size_t HelpOverlay::lineCount() const { return 1 + 2 * (rowCount() - 2); }
 
-void HelpOverlay::setScale(GLfloat scale) {
-    m_scale = scale;
-    if(m_text) m_text->setScale(scale);
-    m_hint.setScale(scale);
-}
-
 void HelpOverlay::setFont(TTF_Font* font) {
-    if(!m_text) {
-        m_text = std::make_unique<HUDTextPanel>(WIDTH, HEIGHT, lineCount(), m_camera);
-        m_text->setScale(m_scale);
-    }
+    if(!m_text) m_text = std::make_unique<HUDTextPanel>(WIDTH, HEIGHT, lineCount(), m_camera);
     m_text->setLine(0, TITLE, font);
     std::size_t line = 1;
     for(const Caelora::SkyLayer* layer : layersByKey()) {
@@ -98,7 +89,7 @@ void HelpOverlay::place(GLfloat width, GLfloat height) {
             std::make_unique<TexturedHUDParallelogram>(corner, across, up, Caelora::darkPanelTexture(), m_camera);
     }
     // The hint at the bottom edge's middle, clear of the logos and the search panel's lines.
-    const GLfloat hintLeft = std::floor((width - m_hint.width(0)) / 2.0f);
+    const GLfloat hintLeft = std::floor((width - static_cast<GLfloat>(m_hint.width(0))) / 2.0f);
     m_hint.place(hintLeft, Caelora::HUD_MARGIN);
     m_hint.placeLine(0, hintLeft, Caelora::HUD_MARGIN + 5.0f);
 }

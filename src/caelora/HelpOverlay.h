@@ -35,7 +35,7 @@ public:
     // The hint's text and how long it stays after the first frame, in seconds.
     static constexpr const char* HINT_TEXT = "F1: keys and mouse";
     static constexpr double HINT_SECONDS = 10.0;
-    // The help's canvas, and its rows' spacing, in head-up units.
+    // The help's canvas, and its rows' spacing, in pixels.
     static constexpr int WIDTH = 680;
     static constexpr int HEIGHT = 360;
     static constexpr GLfloat ROW_SPACING = 15.0f;
@@ -52,11 +52,8 @@ public:
     HelpOverlay(const HelpOverlay&) = delete;
     HelpOverlay& operator=(const HelpOverlay&) = delete;
 
-    // Writes every row in `font`, opened at the scale; no GL call.
+    // Writes every row in `font`; no GL call.
     void setFont(TTF_Font* font);
-    // Window pixels per head-up unit for the help's and the hint's texts (see
-    // HUDTextPanel::setScale); setFont follows. No GL call.
-    void setScale(GLfloat scale);
     // Centres the help in a head-up area of that size and puts the hint at its bottom; no GL call.
     void place(GLfloat width, GLfloat height);
     // Whether the hint is shown at start (not in screensaver mode).
@@ -86,5 +83,4 @@ private:
     bool m_hintWanted = false;
     double m_hintStart = -1.0;
     bool m_hintGone = false;
-    GLfloat m_scale = 1.0f;
 };
