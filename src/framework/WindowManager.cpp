@@ -455,7 +455,8 @@ void WindowManager::eventLoop() {
     while(reason == nullptr) {
         // Sleep until the next event or the next frame that is due: a frame is drawn only when
         // its picture changes, so the science application beside us keeps every cycle we do not
-        // need. The BOINC timer wakes the loop every second, for the end signals among others.
+        // need. The BOINC timer wakes the loop every second (the session watch's polled checks among
+        // its work); an end signal wakes it itself.
         if(SDL_WaitEventTimeout(&event, frameWait()) == EVENT_PENDING) {
             reason = handleEvent(event);
             // The rest of the queue before the next frame: no frame for a state that an event

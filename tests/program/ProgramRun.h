@@ -175,6 +175,18 @@ protected:
         XCloseDisplay(display);
     }
 
+    // Captures the window until `shows` holds for what it shows, within `seconds`; `image` keeps
+    // the last capture.
+    template <typename Shows>
+    bool captureUntil(unsigned long window, Image& image, Shows shows, double seconds = 30.0) const {
+        return waitUntil(
+            [&] {
+                image = capture(window);
+                return shows(image);
+            },
+            seconds);
+    }
+
     // The window's content as the X server shows it.
     Image capture(unsigned long window) const {
         Image image;

@@ -44,12 +44,7 @@ TEST_F(ProgramTest, FourLeftDragsOfHalfTheWindowTurnTheSkyOnceRound) {
     const unsigned long id = window();
     ASSERT_NE(id, 0ul);
     Image start;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            start = capture(id);
-            return start.width == 1024 && constellationLines(start) > 200;
-        },
-        30.0));
+    ASSERT_TRUE(captureUntil(id, start, [](const Image& i) { return i.width == 1024 && constellationLines(i) > 200; }));
     const std::string window = std::to_string(id);
     Image last = start;
     for(int drags = 1; drags <= 4; ++drags) {
@@ -88,12 +83,8 @@ TEST_F(ProgramTest, AResizeKeepsASwitchedOffLayerAndTheWheelsZoom) {
     const unsigned long id = window();
     ASSERT_NE(id, 0ul);
     Image image;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            image = capture(id);
-            return image.width == 1024 && ocean(image) > 1500 && constellationLines(image) > 200;
-        },
-        30.0));
+    ASSERT_TRUE(captureUntil(
+        id, image, [](const Image& i) { return i.width == 1024 && ocean(i) > 1500 && constellationLines(i) > 200; }));
     const int start = ocean(image);
 
     // Five notches towards the Earth: 0.9^5 of the distance, the disc about twice the area.
@@ -147,12 +138,7 @@ TEST_F(ProgramTest, F1ShowsAndHidesTheHelp) {
     const auto isPanel = [](int r, int g, int b) { return b >= r + 8 && b >= g + 5 && r < 60 && b < 90 && b > 20; };
     const auto panel = [&](const Image& image) { return image.count(200, 250, 824, 520, isPanel); };
     Image image;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            image = capture(id);
-            return image.width == 1024 && ocean(image) > 1500;
-        },
-        30.0));
+    ASSERT_TRUE(captureUntil(id, image, [](const Image& i) { return i.width == 1024 && ocean(i) > 1500; }));
     const int before = panel(image);
     ASSERT_EQ(xdotool({"mousemove", "--window", std::to_string(id), "512", "384"}).exitCode, 0);
     ASSERT_EQ(xdotool({"key", "F1"}).exitCode, 0);

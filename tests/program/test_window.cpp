@@ -289,13 +289,9 @@ TEST_F(ProgramTest, TheFrameShowsTheWholeScene) {
     const unsigned long id = window();
     ASSERT_NE(id, 0ul);
     Image image;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            image = capture(id);
-            return image.width == 1024 && image.height == 768 && image.count(472, 344, 552, 424, isOceanBlue) > 800;
-        },
-        30.0))
-        << "no Earth in the middle of the window";
+    ASSERT_TRUE(captureUntil(id, image, [](const Image& i) {
+        return i.width == 1024 && i.height == 768 && i.count(472, 344, 552, 424, isOceanBlue) > 800;
+    })) << "no Earth in the middle of the window";
 
     const auto bright = [](int r, int g, int b) { return std::min(r, std::min(g, b)) > 150; };
     // The sky around the Earth: stars, constellation lines, pulsars.
