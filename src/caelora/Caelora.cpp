@@ -535,7 +535,8 @@ void Caelora::makeUserLine(int line) {
                               (static_cast<GLfloat>(base) / static_cast<GLfloat>(size));
     *elements[line] = std::make_unique<TexturedHUDParallelogram>(
         glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f),
-        hudTexture(pixels.data(), static_cast<GLuint>(pixels.size()), w, h, GL_RGBA), m_sceneCamera.orthographicMatrix());
+        hudTexture(pixels.data(), static_cast<GLuint>(pixels.size()), w, h, GL_RGBA),
+        m_sceneCamera.orthographicMatrix());
     placeUserLines();
 }
 
