@@ -197,10 +197,12 @@ bool SystemFonts::lookUp(char32_t c, Face& face) {
         if(wanted) fc.charSetDestroy(wanted);
         return false;
     }
-    // The desktop's sans-serif for the character: its own choice of font for the script.
+    // The desktop's sans-serif for the character: its own choice of font for the script; for
+    // emoji its emoji font (a colour one where it has one).
+    const bool emoji = (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF);
     fc.charSetAddChar(wanted, static_cast<FcChar32>(c));
     fc.patternAddCharSet(pattern, "charset", wanted);
-    fc.patternAddString(pattern, "family", reinterpret_cast<const FcChar8*>("sans-serif"));
+    fc.patternAddString(pattern, "family", reinterpret_cast<const FcChar8*>(emoji ? "emoji" : "sans-serif"));
     fc.configSubstitute(fc.config, pattern, FC_MATCH_PATTERN);
     fc.defaultSubstitute(pattern);
     int result = FC_RESULT_MATCH;

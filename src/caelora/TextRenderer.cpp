@@ -49,7 +49,14 @@ const Range SCRIPT_RANGES[] = {
     {0x3040, 0x309F, Text::HIRAGANA}, {0x30A0, 0x30FF, Text::KATAKANA}, {0x31F0, 0x31FF, Text::KATAKANA},
     {0x1100, 0x11FF, Text::HANGUL},   {0x3130, 0x318F, Text::HANGUL},   {0xAC00, 0xD7AF, Text::HANGUL},
     {0x3400, 0x4DBF, Text::HAN},      {0x4E00, 0x9FFF, Text::HAN},      {0xF900, 0xFAFF, Text::HAN},
-    {0x20000, 0x2FFFF, Text::HAN},
+    {0x20000, 0x2FFFF, Text::HAN},    {0x0530, 0x058F, Text::ARMENIAN}, {0x0700, 0x074F, Text::SYRIAC},
+    {0x0780, 0x07BF, Text::THAANA},   {0x0980, 0x09FF, Text::BENGALI},  {0x0A00, 0x0A7F, Text::GURMUKHI},
+    {0x0A80, 0x0AFF, Text::GUJARATI}, {0x0B00, 0x0B7F, Text::ORIYA},    {0x0B80, 0x0BFF, Text::TAMIL},
+    {0x0C00, 0x0C7F, Text::TELUGU},   {0x0C80, 0x0CFF, Text::KANNADA},  {0x0D00, 0x0D7F, Text::MALAYALAM},
+    {0x0D80, 0x0DFF, Text::SINHALA},  {0x0E00, 0x0E7F, Text::THAI},     {0x0E80, 0x0EFF, Text::LAO},
+    {0x0F00, 0x0FFF, Text::TIBETAN},  {0x1000, 0x109F, Text::MYANMAR},  {0x10A0, 0x10FF, Text::GEORGIAN},
+    {0x2D00, 0x2D2F, Text::GEORGIAN}, {0x1200, 0x139F, Text::ETHIOPIC}, {0x2D80, 0x2DDF, Text::ETHIOPIC},
+    {0x1780, 0x17FF, Text::KHMER},
 };
 
 template <std::size_t N> int lookUp(const Range (&table)[N], char32_t c, int otherwise) {
@@ -216,8 +223,9 @@ TextRenderer::Script TextRenderer::scriptOf(char32_t c) {
 }
 
 const char* TextRenderer::scriptName(Script script) {
-    static const char* const NAMES[] = {"Zyyy", "Latn", "Cyrl", "Grek", "Arab", "Hebr",
-                                        "Deva", "Hani", "Hira", "Kana", "Hang"};
+    static const char* const NAMES[] = {"Zyyy", "Latn", "Cyrl", "Grek", "Arab", "Hebr", "Deva", "Hani", "Hira", "Kana",
+                                        "Hang", "Armn", "Syrc", "Thaa", "Beng", "Guru", "Gujr", "Orya", "Taml", "Telu",
+                                        "Knda", "Mlym", "Sinh", "Thai", "Laoo", "Tibt", "Mymr", "Geor", "Ethi", "Khmr"};
     return NAMES[script];
 }
 

@@ -19,7 +19,38 @@
 class TextRenderer {
 public:
     // The scripts that decide a run's shaping (ISO 15924 names in `scriptName`).
-    enum Script { COMMON, LATIN, CYRILLIC, GREEK, ARABIC, HEBREW, DEVANAGARI, HAN, HIRAGANA, KATAKANA, HANGUL };
+    enum Script {
+        COMMON,
+        LATIN,
+        CYRILLIC,
+        GREEK,
+        ARABIC,
+        HEBREW,
+        DEVANAGARI,
+        HAN,
+        HIRAGANA,
+        KATAKANA,
+        HANGUL,
+        ARMENIAN,
+        SYRIAC,
+        THAANA,
+        BENGALI,
+        GURMUKHI,
+        GUJARATI,
+        ORIYA,
+        TAMIL,
+        TELUGU,
+        KANNADA,
+        MALAYALAM,
+        SINHALA,
+        THAI,
+        LAO,
+        TIBETAN,
+        MYANMAR,
+        GEORGIAN,
+        ETHIOPIC,
+        KHMER
+    };
     // A stretch of the text drawn with one font in one direction: code points [begin, end) in
     // logical order, `font` an index into fonts(), `level` its bidirectional level (odd: right
     // to left).
@@ -34,7 +65,7 @@ public:
     static const char* const FALLBACK_FONTS[];
     static const std::size_t FALLBACK_FONT_COUNT;
     // The system's fonts opened at most (each one for a script the embedded ones lack).
-    static const std::size_t SYSTEM_FONT_LIMIT = 12;
+    static const std::size_t SYSTEM_FONT_LIMIT = 24;
 
     TextRenderer() = default;
     TextRenderer(const TextRenderer&) = delete;
