@@ -43,6 +43,11 @@ std::string fittedLine(const std::string& text, GLfloat width, TTF_Font* font) {
     const std::string fitted = HUDText::fit(text, static_cast<int>(std::max(0.0f, width)), font);
     return fitted.empty() ? text : fitted;
 }
+// The same, measured in the fonts that draw it.
+std::string fittedLine(const std::string& text, GLfloat width, TextRenderer& fonts) {
+    const std::string fitted = HUDText::fit(text, static_cast<int>(std::max(0.0f, width)), fonts);
+    return fitted.empty() ? text : fitted;
+}
 
 // The display's scale where the window's pixels do not carry it already: on Windows, whose
 // DPI-aware windows get physical pixels, the display's DPI over 96; 1 elsewhere.
@@ -504,12 +509,13 @@ void Caelora::makeUserLine(int line) {
     // The lines' column: from the logo's right (and a margin) to the right margin. Names are
     // UTF-8 in BOINC's data, in any script.
     const GLfloat column = m_XStartPosRight - static_cast<GLfloat>(LOGO_WIDTH) - 2.0f * HUD_MARGIN;
-    const std::string shown = fittedLine(*texts[line], column / SCALE, m_FontText.get());
     // Rendered at the head-up scale's size, so that a tall window gets sharp texts, and drawn at
     // the base size in head-up units; the fonts go back to the base size at once.
     const int base = static_cast<int>(TTF_FONT_LOAD_TEXT_POINT_SIZE);
     const int size = std::max(base, static_cast<int>(std::lround(static_cast<GLfloat>(base) * m_HudScale)));
     if(m_FontText && size != base) m_TextRenderer.setSize(size);
+    const std::string shown = fittedLine(
+        *texts[line], column * static_cast<GLfloat>(size) / (SCALE * static_cast<GLfloat>(base)), m_TextRenderer);
     SDL_Surface* surface = m_FontText ? m_TextRenderer.render(shown, white) : nullptr;
     if(m_FontText && size != base) m_TextRenderer.setSize(base);
     if(surface == nullptr) {
