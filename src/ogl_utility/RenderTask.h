@@ -85,6 +85,9 @@ public:
     // after the scene changed it in place. No allocation; a task without one does nothing.
     void reloadVertices();
     void reloadTexture();
+    // After acquire(): the texture's data and size replaced (its format and parameters stay), in
+    // the same texture object; a task without a texture does nothing.
+    void replaceTexture(const texture_buffer_group& t_group);
 
     RenderTask(const RenderTask&) = delete;
     RenderTask& operator=(const RenderTask&) = delete;
