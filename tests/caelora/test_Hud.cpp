@@ -4,7 +4,9 @@
 #include "TexturedHUDParallelogram.h"
 
 #include <SDL_ttf.h>
+#include <algorithm>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -282,6 +284,37 @@ TEST_F(Hud, AChangedCreditReachesThePixelsWithinTwoUpdatesAndAnUnchangedOneMakes
     EXPECT_EQ(m_scene.userLines().builds(), builds + 1) << "only the credit line is made again";
     renderHudOnly();
     // The frame shows the new credit where the old one stood, the other lines as they were.
+    expectLines(1014, 758);
+}
+
+TEST_F(Hud, ANameChangedTwentyTimesIsDrawnInTheSameQuadWithAtMostALogLineForEachChange) {
+    initialize(1024, 768, font());
+    renderHudOnly();
+    const TexturedHUDParallelogram* quad = m_scene.userLines().quad(UserLines::USER);
+    ASSERT_NE(quad, nullptr);
+    const auto lines = [this] {
+        const std::string text = log();
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    const long before = lines();
+    BoincInitData data = m_initData;
+    for(int change = 0; change < 20; ++change) {
+        // Names of other lengths, so that the texture's size changes too.
+        data.userName = "Volunteer " + std::string(static_cast<std::size_t>(change % 7 + 1), 'x');
+        m_slot->writeInitData(data);
+        const std::string expected = "User: " + data.userName;
+        for(int update = 0; update < 3 && m_scene.userLines().text(UserLines::USER) != expected; ++update) {
+            m_scene.refreshBOINCInformation();
+        }
+        ASSERT_EQ(m_scene.userLines().text(UserLines::USER), expected) << change;
+        renderHudOnly();
+        EXPECT_EQ(m_scene.userLines().quad(UserLines::USER), quad) << change;
+    }
+    // A new quad would be a new render task: its shaders compiled and linked and their
+    // uniforms looked up, a dozen lines each time.
+    std::cout << "[ figures  ] log lines for 20 name changes: " << lines() - before << std::endl;
+    EXPECT_LE(lines() - before, 20) << log().substr(log().size() > 4000 ? log().size() - 4000 : 0);
+    // The last name stands where the first one stood, as the reference renders it.
     expectLines(1014, 758);
 }
 
