@@ -386,4 +386,3 @@ std::string Caelora::percentLine(const std::string& label, double fraction) {
     line << std::fixed << std::setprecision(2) << std::setfill('0') << std::right << label << 100.0 * fraction << " %";
     return line.str();
 }
-

@@ -14,10 +14,10 @@ namespace {
 
 const char* const LINE_NAMES[UserLines::LINE_COUNT] = {"user", "team", "total", "RAC"};
 
-// `text` cut to `width` pixels of `font`. A window too narrow for even an ellipsis shows the
-// text as it is: there is no column to keep to.
-std::string fittedLine(const std::string& text, GLfloat width, TTF_Font* font) {
-    const std::string fitted = HUDText::fit(text, static_cast<int>(std::max(0.0f, width)), font);
+// `text` cut to `width` pixels as the fonts that draw it measure it. A window too narrow for
+// even an ellipsis shows the text as it is: there is no column to keep to.
+std::string fittedLine(const std::string& text, GLfloat width, TextRenderer& fonts) {
+    const std::string fitted = HUDText::fit(text, static_cast<int>(std::max(0.0f, width)), fonts);
     return fitted.empty() ? text : fitted;
 }
 
@@ -63,13 +63,14 @@ void UserLines::draw() {
 void UserLines::render(std::size_t line) {
     ++m_builds;
     const SDL_Color white = {255, 255, 255, 255};
-    // Names are UTF-8 in BOINC's data, in any script.
-    const std::string shown = fittedLine(m_texts[line], m_column / SCALE, m_font);
     // Rendered at the head-up scale's size, so that a tall window gets sharp texts, and drawn at
-    // the base size in head-up units; the fonts go back to the base size at once.
+    // the base size in head-up units; the fonts go back to the base size at once. Names are
+    // UTF-8 in BOINC's data, in any script.
     const int base = m_pointSize;
     const int size = std::max(base, static_cast<int>(std::lround(static_cast<GLfloat>(base) * m_hudScale)));
     if(m_font && size != base) m_renderer.setSize(size);
+    const std::string shown = fittedLine(
+        m_texts[line], m_column * static_cast<GLfloat>(size) / (SCALE * static_cast<GLfloat>(base)), m_renderer);
     SDL_Surface* surface = m_font ? m_renderer.render(shown, white) : nullptr;
     if(m_font && size != base) m_renderer.setSize(base);
     if(surface == nullptr) {

@@ -289,17 +289,20 @@ TEST_F(CaeloraCamera, MouseReachesTheCameraWithinItsLimits) {
     scene.prepareCamera(1024, 768);
     const ViewCamera& camera = scene.sceneCamera().viewCamera();
     EXPECT_EQ(camera.distance(), 10.5f);
-    scene.mouseMoveEvent(0, -200, AbstractGraphicsEngine::MouseButtonRight);
+    scene.mouseMoveEvent(0, -1000, AbstractGraphicsEngine::MouseButtonRight);
     EXPECT_EQ(camera.distance(), 20.0f);
-    scene.mouseMoveEvent(0, 200, AbstractGraphicsEngine::MouseButtonRight);
+    scene.mouseMoveEvent(0, 1000, AbstractGraphicsEngine::MouseButtonRight);
     EXPECT_EQ(camera.distance(), 1.5f) << "the closest approach stays outside the Earth";
-    scene.mouseMoveEvent(0, -90, AbstractGraphicsEngine::MouseButtonRight); // a tenth of the motion: 1.5 + 9
-    EXPECT_FLOAT_EQ(camera.distance(), 10.5f);
+    // A factor per pixel: three halving lengths out from 1.5 is 12.
+    scene.mouseMoveEvent(0, -3 * static_cast<int>(ViewCamera::DRAG_ZOOM_HALVING_PIXELS),
+                         AbstractGraphicsEngine::MouseButtonRight);
+    EXPECT_FLOAT_EQ(camera.distance(), 12.0f);
     // Small drags count too.
     scene.mouseMoveEvent(0, 4, AbstractGraphicsEngine::MouseButtonRight);
-    EXPECT_FLOAT_EQ(camera.distance(), 10.1f);
+    const float dragged = 12.0f * std::exp2(-4.0f / ViewCamera::DRAG_ZOOM_HALVING_PIXELS);
+    EXPECT_FLOAT_EQ(camera.distance(), dragged);
     scene.mouseWheelEvent(2);
-    EXPECT_FLOAT_EQ(camera.targetDistance(), 10.1f * 0.81f);
+    EXPECT_FLOAT_EQ(camera.targetDistance(), dragged * 0.81f);
 
     // A left drag across the window: half a turn; the elevation held short of the pole.
     scene.mouseMoveEvent(1024, 0, AbstractGraphicsEngine::MouseButtonLeft);

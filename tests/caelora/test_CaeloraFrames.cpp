@@ -23,6 +23,8 @@ const int W = 1024;
 const int H = 768;
 // 2000-01-01 12:00 UTC.
 const double T = 946728000.0;
+// The start distance after a right-button drag of 30 pixels towards the Earth (a factor per pixel).
+const float kZoomedDistance = 10.5f * std::exp2(-30.0f / ViewCamera::DRAG_ZOOM_HALVING_PIXELS);
 // The Earth's disk at the default distance is about 60 pixels in radius.
 const double EARTH_DISK = 75.0;
 
@@ -249,7 +251,7 @@ TEST_F(CaeloraFrames, ReinitialisationRestoresTheDefaults) {
     EXPECT_EQ(m_scene.fontResource(), nullptr);
     EXPECT_NE(log().find("WARN : Caelora::initialize() - no fontResource supplied!\n"), std::string::npos);
     // What the user did with the camera survives.
-    EXPECT_FLOAT_EQ(m_scene.sceneCamera().viewCamera().distance(), 7.5f);
+    EXPECT_FLOAT_EQ(m_scene.sceneCamera().viewCamera().distance(), kZoomedDistance);
     EXPECT_EQ(m_scene.sceneCamera().frameCount(), frames);
     EXPECT_FLOAT_EQ(m_scene.sceneCamera().aspect(), 800.0f / 600.0f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -317,7 +319,7 @@ TEST_F(CaeloraFrames, AResizeKeepsTheLayersTheZoomTheTurnAndTheRoll) {
     m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyH); // hold the roll for the pixels below
     m_scene.render(T);
     EXPECT_EQ(m_scene.features(), flags ^ static_cast<int>(Caelora::ROLL_STOP));
-    EXPECT_FLOAT_EQ(m_scene.sceneCamera().viewCamera().distance(), 7.5f);
+    EXPECT_FLOAT_EQ(m_scene.sceneCamera().viewCamera().distance(), kZoomedDistance);
     EXPECT_FLOAT_EQ(m_scene.sceneCamera().viewCamera().azimuth(), azimuth);
     EXPECT_FLOAT_EQ(m_scene.sceneCamera().viewCamera().elevation(), elevation);
     EXPECT_EQ(m_scene.sceneCamera().rotation(), roll);

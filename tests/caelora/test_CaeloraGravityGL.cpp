@@ -193,8 +193,9 @@ TEST_F(CaeloraGravityGLTest, AWindowResizeReplacesTheLogoQuadAndReleasesTheOldOn
 TEST_F(CaeloraGravityGLTest, LogoPixelsFillItsQuadOverTheSkyAndNothingElseChanges) {
     initialize(1024, 768, m_font.get());
     // From inside the celestial sphere the sky covers the whole window, the corner included.
-    m_scene->mouseMoveEvent(0, 75, AbstractGraphicsEngine::MouseButtonRight);
-    ASSERT_FLOAT_EQ(m_scene->sceneCamera().viewCamera().distance(), 3.0f);
+    m_scene->mouseMoveEvent(0, 2 * static_cast<int>(ViewCamera::DRAG_ZOOM_HALVING_PIXELS),
+                            AbstractGraphicsEngine::MouseButtonRight);
+    ASSERT_FLOAT_EQ(m_scene->sceneCamera().viewCamera().distance(), 10.5f / 4.0f);
     m_scene->setFeature(Caelora::GRID, true);
 
     const int X = 0, Y = 0, W = 260, H = 140;
