@@ -45,7 +45,7 @@ protected:
         testing::internal::GetCapturedStdout();
         m_scene.onlyFeatures(Caelora::EARTH | Caelora::ROLL_STOP);
         // As close as the camera comes.
-        m_scene.zoomSphere(10000);
+        m_scene.mouseMoveEvent(0, 10000, AbstractGraphicsEngine::MouseButtonRight);
         std::size_t size = 0;
         ASSERT_TRUE(ResourceFactory::storeBytes("Earthmap", m_map, size));
         ASSERT_EQ(size, static_cast<std::size_t>(MAP_WIDTH) * MAP_HEIGHT * 3);
@@ -156,7 +156,7 @@ TEST_P(EarthPoles, EachPoleShowsTheMapsOwnGroundWithoutABlotOrStreaks) {
                           {"south", -200000, {0.0f, -1.0f, 0.0f}, southIce}};
     for(const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_scene.rotateSphere(0, c.drag);
+        m_scene.mouseMoveEvent(0, c.drag, AbstractGraphicsEngine::MouseButtonLeft);
         m_scene.render(T);
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         const std::vector<RGBA> pixels = orvtest::readPixels(0, 0, W, H);
