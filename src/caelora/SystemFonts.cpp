@@ -12,12 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
-    ErrorHandler::record("SystemFonts::" + operation + "() : " + text, type);
-}
-} // namespace
-
 #ifdef _WIN32
 
 namespace {
@@ -106,6 +100,10 @@ SystemFonts::~SystemFonts() { delete m_library; }
 #else
 
 namespace {
+
+void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
+    ErrorHandler::record("SystemFonts::" + operation + "() : " + text, type);
+}
 
 // The few fontconfig calls used, declared here: the library is loaded at run time.
 struct FcPattern;
