@@ -10,6 +10,7 @@
 #include "TexturedHUDParallelogram.h"
 #include "TransformGlobals.h"
 #include "VertexBuffer.h"
+#include "WindowDPI.h"
 #include "gamma_list.h"
 #include "pulsar_list.h"
 #include "snr_list.h"
@@ -38,14 +39,8 @@ const GLuint LOGO_BYTES_PER_PIXEL = 4;
 const glm::vec3 MARKER_COLOR(0.0f, 1.0f, 1.0f);
 const glm::vec3 MARKER_STALE_COLOR(0.0f, 0.35f, 0.4f);
 // The display's scale where the window's pixels do not carry it already: on Windows, whose
-// DPI-aware windows get physical pixels, the display's DPI over 96; 1 elsewhere.
-GLfloat displayScale() {
-#ifdef _WIN32
-    float dpi = 0.0f;
-    if(SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) == 0 && dpi > 96.0f) return dpi / 96.0f;
-#endif
-    return 1.0f;
-}
+// DPI-aware windows get physical pixels, the DPI of the window's monitor over 96; 1 elsewhere.
+GLfloat displayScale() { return WindowDPI::scale(); }
 
 // One line of this scene's log: "Caelora::<operation>() : <text>".
 void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
