@@ -572,19 +572,18 @@ def write_table(outdir, stem, array, count, what, source_lines, rows):
     guard_comment = ["// " + GENERATED] + ["// " + s for s in source_lines]
     header = "\n".join(guard_comment) + "\n" + (
         "#pragma once\n\n"
-        "#include <GL/glew.h>\n\n"
         "// %s\n"
         "// Column 0 right ascension, column 1 declination, degrees, J2000.\n"
         "extern const float %s[][2];\n"
         "// The number of rows of %s.\n"
-        "extern const GLuint %s;\n" % (what, array, array, count))
+        "extern const unsigned int %s;\n" % (what, array, array, count))
     body = ["\n".join(guard_comment), "", '#include "%s.h"' % stem, "",
             "const float %s[][2] = {" % array]
     for label, ra, de in rows:
         body.append("    {%s, %s}, // %s" % (literal(ra), literal(de), label))
     body.append("};")
     body.append("")
-    body.append("const GLuint %s = sizeof(%s) / sizeof(%s[0]);" % (count, array, array))
+    body.append("const unsigned int %s = sizeof(%s) / sizeof(%s[0]);" % (count, array, array))
     body.append("")
     for name, text in (("%s.h" % stem, header), ("%s.cpp" % stem, "\n".join(body))):
         with open(os.path.join(outdir, name), "w", encoding="utf-8") as f:
