@@ -143,6 +143,13 @@ void RenderTask::reloadVertices() {
     m_vertex_buffer->unbind();
 }
 
+void RenderTask::reloadVertices(GLuint bytes) {
+    if(m_vertex_buffer == nullptr) return;
+    m_vertex_buffer->bind();
+    m_vertex_buffer->reloadPrefix(bytes);
+    m_vertex_buffer->unbind();
+}
+
 void RenderTask::reloadTexture() {
     if(m_texture_buffer == nullptr) return;
     m_texture_buffer->bind();

@@ -84,6 +84,9 @@ public:
     // After acquire(): upload the data behind the vertex buffer or the texture again, same size,
     // after the scene changed it in place. No allocation; a task without one does nothing.
     void reloadVertices();
+    // After acquire(): uploads only the first `bytes` of the vertex data again (no new storage), for
+    // a scene that changed the front of it; nothing without a vertex buffer.
+    void reloadVertices(GLuint bytes);
     void reloadTexture();
 
     RenderTask(const RenderTask&) = delete;

@@ -29,7 +29,6 @@ public:
     using Caelora::m_FontLogo1;
     using Caelora::m_FontLogo2;
     using Caelora::m_FontText;
-    using Caelora::m_view_camera;
     using CaeloraGravity::m_logo;
     using CaeloraGravity::m_XStartPosClock;
     using CaeloraGravity::m_XStartPosRight;
@@ -198,8 +197,9 @@ TEST_F(CaeloraGravityGLTest, AWindowResizeReplacesTheLogoQuadAndReleasesTheOldOn
 TEST_F(CaeloraGravityGLTest, LogoPixelsFillItsQuadOverTheSkyAndNothingElseChanges) {
     initialize(1024, 768, m_font.get());
     // From inside the celestial sphere the sky covers the whole window, the corner included.
-    m_scene->mouseMoveEvent(0, 75, AbstractGraphicsEngine::MouseButtonRight);
-    ASSERT_FLOAT_EQ(m_scene->m_view_camera.distance(), 3.0f);
+    m_scene->mouseMoveEvent(0, 2 * static_cast<int>(ViewCamera::DRAG_ZOOM_HALVING_PIXELS),
+                            AbstractGraphicsEngine::MouseButtonRight);
+    ASSERT_FLOAT_EQ(m_scene->sceneCamera().viewCamera().distance(), 10.5f / 4.0f);
     m_scene->setFeature(Caelora::GRID, true);
 
     const int X = 0, Y = 0, W = 260, H = 140;

@@ -33,7 +33,6 @@ const double T = 946728000.0;
 class PanelProbe : public CaeloraGravity {
 public:
     using Caelora::featureFlags;
-    using Caelora::m_camera;
     using Caelora::m_FontHeader;
     using Caelora::m_FontText;
     using Caelora::m_RAC_info;
@@ -125,9 +124,9 @@ protected:
     // Cyan pixels' centre near the projection of the sky position; false when there are none.
     bool markerCentre(double ra, double dec, double& dx, double& dy, bool (*match)(const RGBA&) = isCyan) {
         const orvtest::WindowPoint p = orvtest::project(
-            m_scene->m_camera,
-            m_scene->sphVertex3D(static_cast<GLfloat>(ra), static_cast<GLfloat>(dec), Caelora::SPHERE_RADIUS), m_width,
-            m_height);
+            m_scene->sceneCamera().sky(),
+            SkySphere::sphVertex3D(static_cast<GLfloat>(ra), static_cast<GLfloat>(dec), Caelora::SPHERE_RADIUS),
+            m_width, m_height);
         if(!p.inside) return false;
         const int R = 40;
         const int x0 = static_cast<int>(p.x) - R, y0 = static_cast<int>(p.y) - R;
@@ -231,8 +230,9 @@ TEST_F(GravityPanel, KeysIAndLAndMHideAndShowTheirElementsAndNothingElse) {
     };
     double dx = 0, dy = 0;
     ASSERT_TRUE(markerCentre(57.29577957855229, 0.3 * 57.29577957855229, dx, dy));
-    const orvtest::WindowPoint marker = orvtest::project(
-        m_scene->m_camera, m_scene->sphVertex3D(57.29578f, 17.18873f, Caelora::SPHERE_RADIUS), m_width, m_height);
+    const orvtest::WindowPoint marker =
+        orvtest::project(m_scene->sceneCamera().sky(),
+                         SkySphere::sphVertex3D(57.29578f, 17.18873f, Caelora::SPHERE_RADIUS), m_width, m_height);
 
     // The panel lies over the sky: blended over it, each of its pixels is at least as bright as
     // over black.

@@ -291,3 +291,38 @@ TEST_F(Hud, AResizeMovesTheLinesAndTheLogoToTheNewEdgesWithoutAWarning) {
     expectLines(790, 590);
     EXPECT_EQ(log().find("WARN"), std::string::npos) << log();
 }
+
+// A long name in Chinese is measured with the glyphs that draw it (the fallback font's, wider
+// than the main font's boxes for characters it lacks) before it is cut: the line, cut with an
+// ellipsis, starts in its column right of the logo and fills most of it.
+TEST_F(Hud, AFortyCharacterCJKNameStaysInItsColumnBesideTheLogo) {
+    initialize(1024, 768, font());
+    const char* const characters[] = {"\xe6\x98\x9f", "\xe9\xbe\x8d", "\xe5\xb0\x8f", "\xe6\x9d\x8e"};
+    std::string name;
+    for(int i = 0; i < 40; ++i) name += characters[i % 4];
+    m_scene.m_UserName = "User: " + name;
+    testing::internal::CaptureStdout();
+    m_scene.make_user_info();
+    testing::internal::GetCapturedStdout();
+    // The logo away, so that only the line lights the top rows.
+    m_scene.m_logo.reset();
+    renderHudOnly();
+    TexturedHUDParallelogram* line = m_scene.m_user_info.get();
+    ASSERT_NE(line, nullptr);
+    const int top = static_cast<int>(line->position().y), height = static_cast<int>(-line->heightOffset().y);
+    const std::vector<RGBA> pixels = orvtest::readPixels(0, top - height, 1024, height);
+    int left = 1024, right = -1;
+    for(int y = 0; y < height; ++y) {
+        for(int x = 0; x < 1024; ++x) {
+            if(pixels[static_cast<size_t>(y) * 1024 + x].r <= 40) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    std::cout << "a 40-character CJK name: drawn from x = " << left << " to " << right << std::endl;
+    // The column: a margin right of the logo (10 + 178 + 10) to the right margin (1014).
+    EXPECT_GE(left, 198) << "the line reaches over the logo";
+    EXPECT_LE(right, 1014);
+    // Cut, not shrunk to a few characters: less than two characters' width of the column is left.
+    EXPECT_LT(left, 198 + 60);
+}
