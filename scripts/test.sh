@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
 export BUILD_DIR=${BUILD_DIR:-build}
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 
 # The names of the tests that a CTest run in build folder $1, started at $2 (seconds), failed.
 failed_tests() {
