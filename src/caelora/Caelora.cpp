@@ -37,15 +37,9 @@ const GLuint LOGO_BYTES_PER_PIXEL = 4;
 // The search marker's colour while the status is current, and while it is stale.
 const glm::vec3 MARKER_COLOR(0.0f, 1.0f, 1.0f);
 const glm::vec3 MARKER_STALE_COLOR(0.0f, 0.35f, 0.4f);
-// `text` cut to `width` pixels of `font`. A window too narrow for even an ellipsis shows the
-// text as it is: there is no column to keep to.
+// `text` cut to `width` pixels of `font`, as the user lines are.
 std::string fittedLine(const std::string& text, GLfloat width, TTF_Font* font) {
     const std::string fitted = HUDText::fit(text, static_cast<int>(std::max(0.0f, width)), font);
-    return fitted.empty() ? text : fitted;
-}
-// The same, measured in the fonts that draw it.
-std::string fittedLine(const std::string& text, GLfloat width, TextRenderer& fonts) {
-    const std::string fitted = HUDText::fit(text, static_cast<int>(std::max(0.0f, width)), fonts);
     return fitted.empty() ? text : fitted;
 }
 
@@ -62,13 +56,6 @@ GLfloat displayScale() {
 // One line of this scene's log: "Caelora::<operation>() : <text>".
 void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
     ErrorHandler::record("Caelora::" + operation + "() : " + text, type);
-}
-
-// A vertex buffer of plain positions.
-RenderTask::vertex_buffer_group positionBuffer(const std::vector<glm::vec3>& vertices) {
-    const GLuint count = static_cast<GLuint>(vertices.size());
-    return {vertices.data(), count * Caelora::COORDS_PER_VERTEX_BARE * GLuint(sizeof(GLfloat)), count, GL_STATIC_DRAW,
-            VertexBuffer::BY_VERTEX};
 }
 
 // Image bytes for the GL, read in the store itself (never copied, valid for the whole run), and
@@ -107,9 +94,7 @@ void Caelora::initialize(int width, int height, const Resource* font) {
                  "Could not construct header font face from in memory resource!", "Caelora");
         openFont(m_FontText, TTF_FONT_LOAD_TEXT_POINT_SIZE,
                  "Could not construct text font face from in memory resource!", "Caelora");
-        if(m_TextRenderer.mainFont() != m_FontText.get()) {
-            m_TextRenderer.open(m_FontText.get(), TTF_FONT_LOAD_TEXT_POINT_SIZE);
-        }
+        m_userLines.setFont(m_FontText.get(), static_cast<int>(TTF_FONT_LOAD_TEXT_POINT_SIZE));
         m_help.setFont(m_FontText.get());
         m_help.place(m_HudWidth, m_HudHeight);
     }
@@ -122,10 +107,10 @@ void Caelora::initialize(int width, int height, const Resource* font) {
     m_skyLayers.setResources(&factory);
     make_logo();
     refreshLocalBOINCInformation();
-    make_user_info();
+    m_userLines.build();
     for(const SkyLayer& layer : layerTable()) m_skyLayers.build(layer.key);
-    make_search_marker(static_cast<GLfloat>(m_CurrentRightAscension), static_cast<GLfloat>(m_CurrentDeclination),
-                       SEARCH_MARKER_SIZE);
+    m_marker.make(m_skyLayers, static_cast<GLfloat>(m_status.rightAscension()),
+                  static_cast<GLfloat>(m_status.declination()), SEARCH_MARKER_SIZE);
     m_skyLayers.setResources(nullptr);
 
     featureFlags = defaultFeatures();
@@ -184,15 +169,18 @@ void Caelora::resize(int width, int height) {
     m_HudHeight = static_cast<GLfloat>(height) / m_HudScale;
     m_YStartPosTop = m_HudHeight - HUD_MARGIN;
     m_XStartPosRight = m_HudWidth - HUD_MARGIN;
-    m_RefreshSearchMarker = true;
+    m_marker.setMoveDue(true);
+    // The lines' column: from the logo's right (and a margin) to the right margin.
+    m_userLines.place(m_XStartPosRight, m_YStartPosTop,
+                      m_XStartPosRight - static_cast<GLfloat>(LOGO_WIDTH) - 2.0f * HUD_MARGIN, m_HudScale);
 
     glViewport(0, 0, width, height);
     configTransformMatrices();
     m_help.place(m_HudWidth, m_HudHeight);
     // A resize after the start: the head-up parts move to the new edges; everything else stays.
-    if(m_user_info != nullptr) {
+    if(m_userLines.built()) {
         make_logo();
-        make_user_info();
+        m_userLines.build();
     }
 }
 
@@ -224,29 +212,13 @@ void Caelora::render(double timeOfDay) {
     EarthGlobe::levelRange(earthLevel(), earthFirst, earthCount);
     m_skyLayers.draw(featureFlags, earthFirst, earthCount);
     // Last of the sky layers, so that it stays on top of those at the same depth.
-    if(isFeature(MARKER)) drawSearchMarker();
+    if(isFeature(MARKER)) m_marker.draw(m_skyLayers, m_sceneCamera.sky(), m_status);
 
     if(isFeature(LOGO) && m_logo) m_logo->utilise();
-    TexturedHUDParallelogram* hud[] = {m_user_info.get(), m_team_info.get(), m_total_info.get(), m_RAC_info.get()};
-    for(TexturedHUDParallelogram* element : hud) {
-        if(element) element->utilise();
-    }
+    m_userLines.draw();
 }
 
 void Caelora::setFaceCulling(bool on) { m_skyLayers.setFaceCulling(on); }
-
-void Caelora::drawSearchMarker() {
-    // No status yet: no position to show.
-    if(m_render_task_marker == nullptr || m_StatusState == STATUS_WAITING) return;
-    if(m_RefreshSearchMarker) {
-        make_search_marker(static_cast<GLfloat>(m_CurrentRightAscension), static_cast<GLfloat>(m_CurrentDeclination),
-                           SEARCH_MARKER_SIZE);
-        m_RefreshSearchMarker = false;
-    }
-    m_marker_color = m_StatusState == STATUS_CURRENT ? MARKER_COLOR : MARKER_STALE_COLOR;
-    m_marker_camera = m_sceneCamera.sky() * m_marker_model;
-    m_render_task_marker->render(GL_LINES, static_cast<GLsizei>(m_marker_vertices));
-}
 
 void Caelora::mouseButtonEvent(int positionX, int positionY, MouseButton buttonPressed) {
     (void)positionX;
@@ -323,56 +295,12 @@ double Caelora::nextChangeTime(double now) const {
     return std::min(hint, m_earth.drawnAt() + earthTurnVisibleSeconds());
 }
 
-void Caelora::searchMarkerVertices(std::vector<glm::vec3>& vertices) {
-    // Two close rings read as one bold ring with one-pixel lines; the ticks point at it from outside.
-    const GLfloat RING_RADII[] = {1.0f, 0.85f};
-    const GLfloat TICK_INNER = 1.3f;
-    const GLfloat TICK_OUTER = 2.0f;
-    vertices.clear();
-    for(GLfloat radius : RING_RADII) {
-        for(GLuint k = 0; k < SEARCH_MARKER_RING_SEGMENTS; ++k) {
-            const double a = SkySphere::TWO_PI * k / SEARCH_MARKER_RING_SEGMENTS;
-            const double b = SkySphere::TWO_PI * (k + 1) / SEARCH_MARKER_RING_SEGMENTS;
-            vertices.emplace_back(radius * static_cast<GLfloat>(std::cos(a)),
-                                  radius * static_cast<GLfloat>(std::sin(a)), 1.0f);
-            vertices.emplace_back(radius * static_cast<GLfloat>(std::cos(b)),
-                                  radius * static_cast<GLfloat>(std::sin(b)), 1.0f);
-        }
-    }
-    const glm::vec2 directions[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for(const glm::vec2& d : directions) {
-        vertices.emplace_back(d * TICK_INNER, 1.0f);
-        vertices.emplace_back(d * TICK_OUTER, 1.0f);
-    }
-}
-
-void Caelora::make_search_marker(GLfloat RAdeg, GLfloat DEdeg, GLfloat size) {
-    // The geometry is built once; a new position or size only changes the model matrix, so
-    // that following the search costs neither an allocation nor an upload.
-    if(m_render_task_marker == nullptr) {
-        std::vector<glm::vec3> vertices;
-        searchMarkerVertices(vertices);
-        m_marker_vertices = static_cast<GLuint>(vertices.size());
-        m_render_task_marker = std::make_unique<RenderTask>(
-            m_skyLayers.shaderPair("make_search_marker", "VertexShader_Stars"), positionBuffer(vertices));
-        SkyLayers::acquire(*m_render_task_marker, {SkyLayers::positionSpec()}, &m_marker_camera, &m_marker_color);
-    }
-    // Marker units (x, y, 1) map to the tangent plane at the position: x east, y north, on the
-    // sphere's radius, one unit being `size` degrees.
-    const glm::vec3 centre = SkySphere::sphVertex3D(RAdeg, DEdeg, SPHERE_RADIUS);
-    const glm::vec3 east = SkySphere::sphVertex3D(RAdeg + 90.0f, 0.0f, 1.0f);
-    const glm::vec3 north = glm::cross(glm::normalize(centre), east);
-    const GLfloat unit = SPHERE_RADIUS * std::tan(glm::radians(size));
-    m_marker_model = glm::mat4(glm::vec4(east * unit, 0.0f), glm::vec4(north * unit, 0.0f), glm::vec4(centre, 0.0f),
-                               glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
-}
-
 void Caelora::drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat column, const GLfloat* baselines,
                               std::size_t count, std::size_t stateLine) {
     // Placing costs nothing when nothing moved; the panel uploads only what changed.
     const GLfloat width = m_HudWidth;
     panel.place(width - static_cast<GLfloat>(panelWidth), 0.0f);
-    const bool current = m_StatusState == STATUS_CURRENT;
+    const bool current = m_status.state() == STATUS_CURRENT;
     for(std::size_t line = 0; line < count; ++line) {
         panel.placeLine(line, column, baselines[line]);
         panel.showLine(line, current);
@@ -392,7 +320,7 @@ void Caelora::setSearchPanelLines(HUDTextPanel& panel, const std::string* const*
     for(std::size_t line = 0; line < count; ++line) {
         panel.setLine(line, fitToRightMargin(*texts[line], column), m_FontText.get());
     }
-    panel.setLine(stateLine, m_StatusLine, m_FontText.get());
+    panel.setLine(stateLine, m_status.line(), m_FontText.get());
 }
 
 void Caelora::requestFrameOnPanelChange(const HUDTextPanel& panel) {
@@ -400,59 +328,14 @@ void Caelora::requestFrameOnPanelChange(const HUDTextPanel& panel) {
     if(panel.changed() && isFeature(SEARCHINFO)) requestFrame();
 }
 
-bool Caelora::inRange(double value, double low, double high) {
-    return std::isfinite(value) && value >= low && value <= high;
-}
-
-bool Caelora::searchValuesPlausible(double rightAscension, double declination, double fraction, double cpuSeconds) {
-    return inRange(rightAscension, -SKY_ANGLE_LIMIT, SKY_ANGLE_LIMIT) &&
-           inRange(declination, -DECLINATION_LIMIT, DECLINATION_LIMIT) && inRange(fraction, 0.0, FRACTION_LIMIT) &&
-           inRange(cpuSeconds, 0.0, CPU_SECONDS_LIMIT);
-}
-
 double Caelora::statusClock() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 bool Caelora::noteStatus(const char* logSource, bool decoded, bool plausible) {
-    const std::string text = m_BoincAdapter.applicationInformation();
-    const double now = statusClock();
-    std::vector<std::string> reports;
-    if(!plausible && text != m_RejectedStatusText) {
-        m_RejectedStatusText = text;
-        reports = m_ImplausibleReports.pass(std::string(logSource) +
-                                                "::refreshBOINCInformation() : implausible search status ignored "
-                                                "(a value is not a number or out of range); the last good values stay",
-                                            now);
-    } else if(plausible) {
-        reports = m_ImplausibleReports.settle(now);
-    }
-    for(const std::string& report : reports) ErrorHandler::record(report, ErrorHandler::WARN);
-    const StatusState before = m_StatusState;
-    if(decoded && plausible && (m_StatusState == STATUS_WAITING || text != m_LastStatusText)) {
-        m_LastStatusText = text;
-        m_LastStatusTime = now;
-        m_StatusState = STATUS_CURRENT;
-    } else if(m_StatusState != STATUS_WAITING && now - m_LastStatusTime > STATUS_STALE_SECONDS) {
-        m_StatusState = STATUS_STALE;
-    }
     // The marker's colour and the panel's state line follow the state.
-    if(m_StatusState != before) requestFrame();
-
-    if(m_StatusState == STATUS_STALE) {
-        const long seconds = static_cast<long>(now - m_LastStatusTime);
-        std::ostringstream line;
-        line << "No status for ";
-        if(seconds < 120) {
-            line << seconds << " s";
-        } else if(seconds < 120 * 60) {
-            line << seconds / 60 << " min";
-        } else {
-            line << seconds / 3600 << " h";
-        }
-        m_StatusLine = line.str();
-    } else if(m_StatusState == STATUS_CURRENT) {
-        m_StatusLine.clear();
+    if(m_status.note(m_BoincAdapter.applicationInformation(), statusClock(), logSource, decoded, plausible)) {
+        requestFrame();
     }
     return plausible;
 }
@@ -463,14 +346,8 @@ void Caelora::refreshLocalBOINCInformation() {
     const std::string texts[] = {"User: " + m_BoincAdapter.userName(), "Team: " + m_BoincAdapter.teamName(),
                                  m_HUDText.creditLine("Project Credit: ", m_BoincAdapter.userCredit()),
                                  m_HUDText.creditLine("Project RAC: ", m_BoincAdapter.userRACredit())};
-    std::string* lines[] = {&m_UserName, &m_TeamName, &m_UserCredit, &m_UserRACredit};
-    for(int line = 0; line < 4; ++line) {
-        if(*lines[line] == texts[line]) continue;
-        *lines[line] = texts[line];
-        // The user lines follow the init data: a line's texture is made again only when its text
-        // changed (none before the first make_user_info).
-        if(m_user_info != nullptr) makeUserLine(line);
-        requestFrame();
+    for(std::size_t line = 0; line < UserLines::LINE_COUNT; ++line) {
+        if(m_userLines.setText(line, texts[line])) requestFrame();
     }
 }
 
@@ -492,90 +369,11 @@ void Caelora::make_logo() {
         m_sceneCamera.orthographicMatrix());
 }
 
-void Caelora::make_user_info() {
-    for(int line = 0; line < 4; ++line) makeUserLine(line);
-}
-
-void Caelora::makeUserLine(int line) {
-    ++m_user_info_builds;
-    const SDL_Color white = {255, 255, 255, 255};
-    // The lines are drawn twice their rendered size (placeUserLines).
-    const GLfloat SCALE = 2.0f;
-    const std::string* texts[] = {&m_UserName, &m_TeamName, &m_UserCredit, &m_UserRACredit};
-    std::unique_ptr<TexturedHUDParallelogram>* elements[] = {&m_user_info, &m_team_info, &m_total_info, &m_RAC_info};
-    const char* lineNames[] = {"user", "team", "total", "RAC"};
-    elements[line]->reset();
-
-    // The lines' column: from the logo's right (and a margin) to the right margin. Names are
-    // UTF-8 in BOINC's data, in any script.
-    const GLfloat column = m_XStartPosRight - static_cast<GLfloat>(LOGO_WIDTH) - 2.0f * HUD_MARGIN;
-    // Rendered at the head-up scale's size, so that a tall window gets sharp texts, and drawn at
-    // the base size in head-up units; the fonts go back to the base size at once.
-    const int base = static_cast<int>(TTF_FONT_LOAD_TEXT_POINT_SIZE);
-    const int size = std::max(base, static_cast<int>(std::lround(static_cast<GLfloat>(base) * m_HudScale)));
-    if(m_FontText && size != base) m_TextRenderer.setSize(size);
-    const std::string shown = fittedLine(
-        *texts[line], column * static_cast<GLfloat>(size) / (SCALE * static_cast<GLfloat>(base)), m_TextRenderer);
-    SDL_Surface* surface = m_FontText ? m_TextRenderer.render(shown, white) : nullptr;
-    if(m_FontText && size != base) m_TextRenderer.setSize(base);
-    if(surface == nullptr) {
-        record("make_user", std::string("can't make SDL_Surface for ") + lineNames[line] + "!", ErrorHandler::FATAL);
-    }
-
-    // The surface's rows are padded: pack them tightly, as the texture upload reads them.
-    const int w = surface->w;
-    const int h = surface->h;
-    const size_t rowBytes = static_cast<size_t>(w) * 4;
-    std::vector<unsigned char>& pixels = m_text_pixels[line];
-    pixels.assign(rowBytes * static_cast<size_t>(h), 0);
-    SDL_LockSurface(surface);
-    for(int y = 0; y < h; ++y) {
-        std::memcpy(pixels.data() + rowBytes * static_cast<size_t>(y),
-                    static_cast<const unsigned char*>(surface->pixels) + static_cast<size_t>(surface->pitch) * y,
-                    rowBytes);
-    }
-    SDL_UnlockSurface(surface);
-    SDL_FreeSurface(surface);
-
-    m_user_line_sizes[line] = glm::vec2(static_cast<GLfloat>(w), static_cast<GLfloat>(h)) *
-                              (static_cast<GLfloat>(base) / static_cast<GLfloat>(size));
-    *elements[line] = std::make_unique<TexturedHUDParallelogram>(
-        glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f),
-        hudTexture(pixels.data(), static_cast<GLuint>(pixels.size()), w, h, GL_RGBA),
-        m_sceneCamera.orthographicMatrix());
-    placeUserLines();
-}
-
-void Caelora::placeUserLines() {
-    // Twice their rendered size, right-aligned; consecutive lines overlap by a tenth of their height.
-    const GLfloat SCALE = 2.0f;
-    const GLfloat LINE_DROP = 1.8f;
-    TexturedHUDParallelogram* elements[] = {m_user_info.get(), m_team_info.get(), m_total_info.get(), m_RAC_info.get()};
-    GLfloat drop = 0;
-    for(int line = 0; line < 4; ++line) {
-        const glm::vec2 size = SCALE * m_user_line_sizes[line];
-        if(elements[line]) {
-            elements[line]->reshape(glm::vec2(m_XStartPosRight - size.x, m_YStartPosTop - drop),
-                                    glm::vec2(size.x, 0.0f), glm::vec2(0.0f, -size.y));
-        }
-        drop += LINE_DROP * m_user_line_sizes[line].y;
-    }
-}
-
 void Caelora::updateSearchPosition(double rightAscension, double declination, std::string& rightAscensionLine,
                                    std::string& declinationLine) {
-    updateSearchCoordinate(rightAscension, m_CurrentRightAscension, "Ascension: ", rightAscensionLine);
-    updateSearchCoordinate(declination, m_CurrentDeclination, "Declination: ", declinationLine);
-}
-
-void Caelora::updateSearchCoordinate(double value, double& current, const char* label, std::string& text) {
-    if(current == value) return;
-    current = value;
-    m_RefreshSearchMarker = true;
+    if(!m_status.updatePosition(rightAscension, declination, rightAscensionLine, declinationLine)) return;
+    m_marker.setMoveDue(true);
     requestFrame();
-    std::ostringstream line;
-    line << std::fixed << std::setprecision(2) << label << current << " deg";
-    text = line.str();
 }
 
 RenderTask::texture_buffer_group Caelora::hudTexture(const GLvoid* pixels, GLuint bytes, GLsizei width, GLsizei height,
@@ -587,8 +385,4 @@ std::string Caelora::percentLine(const std::string& label, double fraction) {
     std::ostringstream line;
     line << std::fixed << std::setprecision(2) << std::setfill('0') << std::right << label << 100.0 * fraction << " %";
     return line.str();
-}
-
-std::string Caelora::cpuTimeLine(const std::string& label, double totalSeconds) {
-    return HUDText::cpuTimeText(label, totalSeconds);
 }

@@ -10,11 +10,13 @@
 #include "HelpOverlay.h"
 #include "MemoryFont.h"
 #include "RenderTask.h"
-#include "RepeatLimiter.h"
 #include "SceneCamera.h"
+#include "SearchMarker.h"
+#include "SearchStatus.h"
 #include "SkyLayers.h"
 #include "SkySphere.h"
 #include "TextRenderer.h"
+#include "UserLines.h"
 
 #include <GL/glew.h>
 #include <SDL_ttf.h>
@@ -72,9 +74,11 @@ public:
     static char keyLetter(KeyBoardKey key) { return SkyLayers::keyLetter(key); }
     static const char* startState(const SkyLayer& layer) { return SkyLayers::startState(layer); }
 
-    // What the scene knows of the science application: no status yet, a status that keeps
-    // changing, or one that has not changed for longer than STATUS_STALE_SECONDS.
-    enum StatusState { STATUS_WAITING, STATUS_CURRENT, STATUS_STALE };
+    // What the scene knows of the science application (SearchStatus's).
+    using StatusState = SearchStatus::StatusState;
+    static constexpr StatusState STATUS_WAITING = SearchStatus::STATUS_WAITING;
+    static constexpr StatusState STATUS_CURRENT = SearchStatus::STATUS_CURRENT;
+    static constexpr StatusState STATUS_STALE = SearchStatus::STATUS_STALE;
 
     static constexpr GLfloat DEFAULT_CLEAR_DEPTH = 1.0f;
     static constexpr GLfloat DEFAULT_LINE_WIDTH = 2.0f;
@@ -104,17 +108,9 @@ public:
     static constexpr GLuint COORDS_PER_VERTEX_BARE = SkyLayers::COORDS_PER_VERTEX_BARE;
     static constexpr GLuint COORDS_PER_VERTEX_COLOR = SkyLayers::COORDS_PER_VERTEX_COLOR;
     static constexpr GLuint COORDS_PER_VERTEX_TEXTURE = SkyLayers::COORDS_PER_VERTEX_TEXTURE;
-    // The search marker: its angular radius in degrees, and the segments of each of its rings.
-    static constexpr GLfloat SEARCH_MARKER_SIZE = 2.5f;
-    static constexpr GLuint SEARCH_MARKER_RING_SEGMENTS = 36;
-    // A status unchanged for longer than this many seconds (a few update periods) is stale.
-    static constexpr double STATUS_STALE_SECONDS = 10.0;
-    // What a status may hold to be shown: angles in degrees (a right ascension may come
-    // unreduced), a fraction done with room for rounding, the CPU seconds of a task (30 years).
-    static constexpr double SKY_ANGLE_LIMIT = 720.0;
-    static constexpr double DECLINATION_LIMIT = 90.001;
-    static constexpr double FRACTION_LIMIT = 1.001;
-    static constexpr double CPU_SECONDS_LIMIT = 1e9;
+    static constexpr GLfloat SEARCH_MARKER_SIZE = SearchMarker::SEARCH_MARKER_SIZE;
+    static constexpr GLuint SEARCH_MARKER_RING_SEGMENTS = SearchMarker::SEARCH_MARKER_RING_SEGMENTS;
+    static constexpr double STATUS_STALE_SECONDS = SearchStatus::STATUS_STALE_SECONDS;
     // Distance of the head-up elements from the window's edges, in head-up units (pixels at the
     // reference height).
     static constexpr GLfloat HUD_MARGIN = 10.0f;
@@ -171,6 +167,24 @@ public:
     EarthGlobe& earth() { return m_earth; }
     SkyLayers& skyLayers() { return m_skyLayers; }
     const SkyLayers& skyLayers() const { return m_skyLayers; }
+    UserLines& userLines() { return m_userLines; }
+    const SearchStatus& status() const { return m_status; }
+    SearchMarker& marker() { return m_marker; }
+    HelpOverlay& help() { return m_help; }
+    // The switches on now, and all of them set at once.
+    int features() const { return featureFlags; }
+    void setFeatures(int flags) { featureFlags = flags; }
+    // The project's logo at the upper left; null before the scene is initialised.
+    const TexturedHUDParallelogram* logo() const { return m_logo.get(); }
+    // The right end of the head-up columns and the top of the user lines, in head-up units.
+    GLfloat hudRight() const { return m_XStartPosRight; }
+    GLfloat hudTop() const { return m_YStartPosTop; }
+    // The fonts: the text font (the panels, the help, the user lines), the header font (the
+    // clock) and the gravity scene's logo fonts; closed before the scene is initialised.
+    MemoryFont& textFont() { return m_FontText; }
+    MemoryFont& headerFont() { return m_FontHeader; }
+    MemoryFont& logoFont(int which) { return which == 1 ? m_FontLogo1 : m_FontLogo2; }
+    const Resource* fontResource() const { return m_FontResource; }
 
 protected:
     // Refreshes the client data and rebuilds the four user texts.
@@ -183,17 +197,11 @@ protected:
     void zoomSphere(int relativeZoom);
     void configTransformMatrices();
 
-    void make_search_marker(GLfloat RAdeg, GLfloat DEdeg, GLfloat size);
     void make_logo();
-    void make_user_info();
-    // User line `line` (0 user, 1 team, 2 credit, 3 RAC) made again from its text; needs the text font.
-    void makeUserLine(int line);
-    // Puts the user lines at the upper right below each other, as high as each was rendered; no GL call.
-    void placeUserLines();
 
     // Shared by the search scenes, once per update: takes note of the status text just read
     // (`decoded`: it matched the format; `plausible`: the decoder's values are finite and in
-    // range) and rebuilds m_StatusLine. An implausible status is reported once per text.
+    // range) and rebuilds the status's state line. An implausible status is reported once per text.
     // True when the values may be shown. No GL call.
     bool noteStatus(const char* logSource, bool decoded, bool plausible);
     // Seconds on a monotonic clock; the tests' scenes set it by hand.
@@ -206,27 +214,19 @@ protected:
     // `text` cut with an ellipsis to what fits from `column` to the right margin in the text font.
     std::string fitToRightMargin(const std::string& text, GLfloat column) const;
     // Renders the panel's `count` number lines (each fitted from `column` to the margin) and its
-    // line `stateLine` from m_StatusLine, in the text font; no GL call.
+    // line `stateLine` from the status's state line, in the text font; no GL call.
     void setSearchPanelLines(HUDTextPanel& panel, const std::string* const* texts, std::size_t count,
                              std::size_t stateLine, GLfloat column);
     // Asks for a frame when the panel's lines changed and it is shown.
     void requestFrameOnPanelChange(const HUDTextPanel& panel);
-    // True when `value` is a finite number within [low, high].
-    static bool inRange(double value, double low, double high);
-    // The values both search scenes show, in range: degrees (from the science application's
-    // radians), a fraction, seconds of one task.
-    static bool searchValuesPlausible(double rightAscension, double declination, double fraction, double cpuSeconds);
-    // The pairs of marker vertices in marker units, rings of radius 1 with a cross-hair outside.
-    static void searchMarkerVertices(std::vector<glm::vec3>& vertices);
+    static constexpr auto inRange = &SearchStatus::inRange;
+    static constexpr auto searchValuesPlausible = &SearchStatus::searchValuesPlausible;
 
     // Shared by the search scenes: takes a new sky position (degrees) into the scene and
-    // rebuilds the position lines ("Ascension: ... deg") only for a value that changed.
+    // rebuilds the position lines ("Ascension: ... deg") only for a value that changed; the
+    // marker moves at the next frame.
     void updateSearchPosition(double rightAscension, double declination, std::string& rightAscensionLine,
                               std::string& declinationLine);
-    // One of the two: `value` into `current` and `text` ("<label><value> deg") when it changed.
-    void updateSearchCoordinate(double value, double& current, const char* label, std::string& text);
-    // `label` followed by the CPU time as hours:minutes:seconds, each at least two digits.
-    static std::string cpuTimeLine(const std::string& label, double totalSeconds);
     // A head-up image's texture: bytes per texel, edge-clamped, no mipmaps.
     static RenderTask::texture_buffer_group hudTexture(const GLvoid* pixels, GLuint bytes, GLsizei width,
                                                        GLsizei height, GLenum format);
@@ -234,6 +234,8 @@ protected:
     static std::string percentLine(const std::string& label, double fraction);
 
 public:
+    // `label` followed by the CPU time as hours:minutes:seconds, each at least two digits.
+    static constexpr auto cpuTimeLine = &HUDText::cpuTimeText;
     // The geometry behind the layers (the parts'), under the names the scene's readers know.
     static constexpr auto starVertices = &SkyLayers::starVertices;
     static constexpr auto constellationVertices = &SkyLayers::constellationVertices;
@@ -264,8 +266,8 @@ protected:
     MemoryFont m_FontLogo2;
     MemoryFont m_FontHeader;
     MemoryFont m_FontText;
-    // The user texts in any script: m_FontText with the fallback fonts.
-    TextRenderer m_TextRenderer;
+    // The volunteer's lines, in m_FontText with the fallback fonts.
+    UserLines m_userLines{m_sceneCamera.orthographicMatrix()};
     // The keys and the mouse, shown and hidden by F1 (or ?); the search scenes draw it last.
     HelpOverlay m_help{m_sceneCamera.orthographicMatrix()};
     int m_CurrentWidth = 0;
@@ -275,56 +277,16 @@ protected:
     GLfloat m_HudScale = 1.0f;
     GLfloat m_HudWidth = 0;
     GLfloat m_HudHeight = 0;
-    GLfloat m_XStartPosLeft = 0;
     GLfloat m_XStartPosRight = 0;
     GLfloat m_YStartPosTop = 0;
-    GLfloat m_YOffsetLarge = 0;
-    std::string m_UserName;
-    std::string m_TeamName;
-    std::string m_UserCredit;
-    std::string m_UserRACredit;
     // Checks and fits the head-up texts; remembers which implausible values it has reported.
     HUDText m_HUDText;
-    // No position yet: the first status counts as a change.
-    double m_CurrentRightAscension = -1.0;
-    double m_CurrentDeclination = -1.0;
-    bool m_RefreshSearchMarker = true;
-    StatusState m_StatusState = STATUS_WAITING;
-    // The one line the panels show in place of the numbers while not STATUS_CURRENT.
-    std::string m_StatusLine = "Waiting for the science application\u2026";
-    // The search marker: built once, moved by its model matrix; cyan, which no catalogue layer
-    // uses, and dimmed while the status is stale.
-    std::unique_ptr<RenderTask> m_render_task_marker;
-    GLuint m_marker_vertices = 0;
-    glm::mat4 m_marker_model{1.0f};
-    glm::mat4 m_marker_camera{1.0f};
-    glm::vec3 m_marker_color{0.0f, 1.0f, 1.0f};
+    SearchStatus m_status;
+    SearchMarker m_marker;
     std::unique_ptr<TexturedHUDParallelogram> m_logo;
-    std::unique_ptr<TexturedHUDParallelogram> m_user_info;
-    // How many user lines have been made (a texture each), for the record.
-    unsigned m_user_info_builds = 0;
-    // Tightly packed RGBA rows of the four user texts (rendered at the head-up scale's font size),
-    // read when each first draws.
-    std::vector<unsigned char> m_text_pixels[4];
-    // Each user line's size in head-up units at the base font size.
-    glm::vec2 m_user_line_sizes[4] = {};
-    std::unique_ptr<TexturedHUDParallelogram> m_team_info;
-    std::unique_ptr<TexturedHUDParallelogram> m_total_info;
-    std::unique_ptr<TexturedHUDParallelogram> m_RAC_info;
     int featureFlags = 0;
 
 private:
     // The GL state every frame draws with: depth test, blending, point and line sizes.
     void configureDrawingState();
-    // Moves the marker where a new position calls for it, and draws it bright while the status
-    // is current, dimmed while it is stale; not before a status came.
-    void drawSearchMarker();
-
-    // The status text last taken as new and when, and the last one reported as implausible.
-    std::string m_LastStatusText;
-    double m_LastStatusTime = 0;
-    std::string m_RejectedStatusText;
-    // A new implausible text at every update (a value that keeps changing) is counted, not
-    // written each time.
-    RepeatLimiter m_ImplausibleReports;
 };

@@ -99,7 +99,7 @@ void CaeloraRadio::render(double timeOfDay) {
 void CaeloraRadio::renderLogo() {}
 
 void CaeloraRadio::renderSearchInformation() {
-    const bool current = m_StatusState == STATUS_CURRENT;
+    const bool current = m_status.state() == STATUS_CURRENT;
     if(m_PowerSpectrumPanel) m_PowerSpectrumPanel->utilise();
     if(m_PowerSpectrum) {
         if(m_PowerSpectrumChanged) m_PowerSpectrum->reloadVertices();

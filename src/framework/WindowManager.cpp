@@ -530,6 +530,7 @@ WindowManager::LoopStep WindowManager::dispatch(const SDL_Event& event) {
     case EventRules::QUIT_REQUEST: return onQuitRequest(event);
     case EventRules::KEY_PRESS: return onKeyPress(event);
     case EventRules::WINDOW_EXPOSED: return onWindowExposed(event);
+    case EventRules::POINTER_LEFT: return onPointerLeft(event);
     case EventRules::IGNORED: break;
     }
     return LoopStep::next();
@@ -586,6 +587,8 @@ WindowManager::LoopStep WindowManager::onScreensaverInput(const SDL_Event&) {
 // buttons the event says were held when the motion was made. SDL's present state may already
 // hold a later press or release (a fast drag is taken in at once on a loaded machine).
 WindowManager::LoopStep WindowManager::onMouseMotion(const SDL_Event& event) {
+    // The scene asks for a frame itself where the pointer's place shows (names near it).
+    m_Engine->pointerEvent(event.motion.x, event.motion.y, true);
     const Uint32 buttons = event.motion.state;
     if(buttons & SDL_BUTTON(LEFT_MOUSE_BUTTON)) {
         m_Engine->mouseMoveEvent(event.motion.xrel, event.motion.yrel, AbstractGraphicsEngine::MouseButtonLeft);
@@ -595,6 +598,11 @@ WindowManager::LoopStep WindowManager::onMouseMotion(const SDL_Event& event) {
         return LoopStep::next();
     }
     return LoopStep::draw();
+}
+
+WindowManager::LoopStep WindowManager::onPointerLeft(const SDL_Event&) {
+    m_Engine->pointerEvent(-1, -1, false);
+    return LoopStep::next();
 }
 
 WindowManager::LoopStep WindowManager::onMouseWheel(const SDL_Event& event) {

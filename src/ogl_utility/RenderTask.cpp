@@ -157,6 +157,13 @@ void RenderTask::reloadTexture() {
     m_texture_buffer->unbind();
 }
 
+void RenderTask::replaceTexture(const texture_buffer_group& t_group) {
+    if(m_texture_buffer == nullptr) return;
+    m_texture_buffer->bind();
+    m_texture_buffer->replaceTexels(t_group.texture_data, t_group.bytes, t_group.width, t_group.height);
+    m_texture_buffer->unbind();
+}
+
 void RenderTask::assemble() {
     // Without vertices the vertex shader builds the positions (an index buffer alone is never drawn from).
     if(m_vertex_buffer == nullptr) {

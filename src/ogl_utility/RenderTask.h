@@ -88,6 +88,9 @@ public:
     // a scene that changed the front of it; nothing without a vertex buffer.
     void reloadVertices(GLuint bytes);
     void reloadTexture();
+    // After acquire(): the texture's data and size replaced (its format and parameters stay), in
+    // the same texture object; a task without a texture does nothing.
+    void replaceTexture(const texture_buffer_group& t_group);
 
     RenderTask(const RenderTask&) = delete;
     RenderTask& operator=(const RenderTask&) = delete;

@@ -133,10 +133,10 @@ TEST_F(CaeloraGeometry, LayerCountsFollowTheTables) {
 TEST_F(CaeloraGeometry, SearchMarkerChangesNothing) {
     TestScene scene;
     scene.prepareCamera(1024, 768);
-    const int flags = scene.featureFlags;
+    const int flags = scene.features();
     const glm::mat4 camera = scene.sceneCamera().sky();
-    scene.make_search_marker(120, 30, 2);
-    EXPECT_EQ(scene.featureFlags, flags);
+    scene.marker().make(scene.skyLayers(), 120, 30, 2);
+    EXPECT_EQ(scene.features(), flags);
     EXPECT_EQ(scene.sceneCamera().sky(), camera);
     EXPECT_EQ(scene.skyLayers().drawing(Caelora::KeyBoardKey(Caelora::STARS)).task, nullptr);
     EXPECT_EQ(scene.skyLayers().drawing(Caelora::KeyBoardKey(Caelora::STARS)).count, 0);
@@ -239,8 +239,8 @@ TEST_F(CaeloraCamera, ResizeSetsAspectAnchorsAndLogs) {
     TestScene scene;
     scene.prepareCamera(1024, 768);
     EXPECT_FLOAT_EQ(scene.sceneCamera().aspect(), 1.3333334f);
-    EXPECT_EQ(scene.m_XStartPosRight, 1014.0f);
-    EXPECT_EQ(scene.m_YStartPosTop, 758.0f);
+    EXPECT_EQ(scene.hudRight(), 1014.0f);
+    EXPECT_EQ(scene.hudTop(), 758.0f);
     EXPECT_EQ(TransformGlobals::getClientScreenWidth(), 1024u);
     EXPECT_EQ(TransformGlobals::getClientScreenHeight(), 768u);
     EXPECT_NE(log().find("INFO : Caelora::resize() : m_aspect = 1024/768 = 1.33333\n"), std::string::npos) << log();
@@ -289,12 +289,13 @@ TEST_F(CaeloraCamera, MouseReachesTheCameraWithinItsLimits) {
     scene.prepareCamera(1024, 768);
     const ViewCamera& camera = scene.sceneCamera().viewCamera();
     EXPECT_EQ(camera.distance(), 10.5f);
-    scene.zoomSphere(-1000);
+    scene.mouseMoveEvent(0, -1000, AbstractGraphicsEngine::MouseButtonRight);
     EXPECT_EQ(camera.distance(), 20.0f);
-    scene.zoomSphere(1000);
+    scene.mouseMoveEvent(0, 1000, AbstractGraphicsEngine::MouseButtonRight);
     EXPECT_EQ(camera.distance(), 1.5f) << "the closest approach stays outside the Earth";
     // A factor per pixel: three halving lengths out from 1.5 is 12.
-    scene.zoomSphere(-3 * static_cast<int>(ViewCamera::DRAG_ZOOM_HALVING_PIXELS));
+    scene.mouseMoveEvent(0, -3 * static_cast<int>(ViewCamera::DRAG_ZOOM_HALVING_PIXELS),
+                         AbstractGraphicsEngine::MouseButtonRight);
     EXPECT_FLOAT_EQ(camera.distance(), 12.0f);
     // Small drags count too.
     scene.mouseMoveEvent(0, 4, AbstractGraphicsEngine::MouseButtonRight);
@@ -306,7 +307,7 @@ TEST_F(CaeloraCamera, MouseReachesTheCameraWithinItsLimits) {
     // A left drag across the window: half a turn; the elevation held short of the pole.
     scene.mouseMoveEvent(1024, 0, AbstractGraphicsEngine::MouseButtonLeft);
     EXPECT_FLOAT_EQ(std::fabs(camera.azimuth()), 180.0f);
-    scene.rotateSphere(0, 100000);
+    scene.mouseMoveEvent(0, 100000, AbstractGraphicsEngine::MouseButtonLeft);
     EXPECT_EQ(camera.elevation(), 89.0f);
     EXPECT_EQ(camera.elevation(), 89.0f);
 }
@@ -329,23 +330,23 @@ TEST_F(CaeloraCamera, KeysToggleTheirFeatures) {
         const bool before = scene.isFeature(entry.feature);
         scene.keyboardPressEvent(entry.key);
         EXPECT_NE(scene.isFeature(entry.feature), before) << entry.key;
-        EXPECT_EQ(scene.featureFlags ^ orvtest::kDefaultFeatures, static_cast<int>(entry.feature)) << entry.key;
+        EXPECT_EQ(scene.features() ^ orvtest::kDefaultFeatures, static_cast<int>(entry.feature)) << entry.key;
         scene.keyboardPressEvent(entry.key);
-        EXPECT_EQ(scene.featureFlags, orvtest::kDefaultFeatures) << entry.key;
+        EXPECT_EQ(scene.features(), orvtest::kDefaultFeatures) << entry.key;
         // The names and the layer table agree: each name's key is the row's.
         ASSERT_NE(Caelora::layerOf(entry.key), nullptr) << entry.key;
     }
     for(Engine::KeyBoardKey other :
         {Engine::KeyB, Engine::KeyZ, Engine::KeyF1, Engine::KeySpace, Engine::KeyKP1, Engine::KeyComma}) {
         scene.keyboardPressEvent(other);
-        EXPECT_EQ(scene.featureFlags, orvtest::kDefaultFeatures) << other;
+        EXPECT_EQ(scene.features(), orvtest::kDefaultFeatures) << other;
     }
     scene.setFeature(Caelora::GRID, true);
     scene.setFeature(Caelora::GRID, true);
-    EXPECT_EQ(scene.featureFlags, orvtest::kDefaultFeatures | Caelora::GRID);
+    EXPECT_EQ(scene.features(), orvtest::kDefaultFeatures | Caelora::GRID);
     scene.setFeature(Caelora::STARS, false);
     EXPECT_FALSE(scene.isFeature(Caelora::STARS));
-    EXPECT_EQ(scene.featureFlags, (orvtest::kDefaultFeatures | Caelora::GRID) & ~Caelora::STARS);
+    EXPECT_EQ(scene.features(), (orvtest::kDefaultFeatures | Caelora::GRID) & ~Caelora::STARS);
 }
 
 TEST_F(CaeloraCamera, RollStartsWithKeyHAndChangesAxisEvery300Frames) {

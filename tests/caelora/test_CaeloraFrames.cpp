@@ -84,8 +84,8 @@ protected:
 } // namespace
 
 TEST_F(CaeloraFrames, InitializeBuildsEveryLayerWithTheDefaults) {
-    EXPECT_EQ(m_scene.featureFlags, orvtest::kDefaultFeatures);
-    EXPECT_EQ(m_scene.m_FontResource, font());
+    EXPECT_EQ(m_scene.features(), orvtest::kDefaultFeatures);
+    EXPECT_EQ(m_scene.fontResource(), font());
     for(const Caelora::SkyLayer& layer : Caelora::layerTable()) {
         EXPECT_EQ(m_scene.skyLayers().drawing(layer.key).task != nullptr, layer.geometry != nullptr) << layer.label;
     }
@@ -241,14 +241,14 @@ TEST_F(CaeloraFrames, ReinitialisationRestoresTheDefaults) {
     m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyG);
     m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyA);
     m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyS);
-    m_scene.zoomSphere(30);
+    m_scene.mouseMoveEvent(0, 30, AbstractGraphicsEngine::MouseButtonRight);
     m_scene.render(T);
     const GLuint frames = m_scene.sceneCamera().frameCount();
     testing::internal::CaptureStdout();
     m_scene.initialize(800, 600, nullptr);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(m_scene.featureFlags, orvtest::kDefaultFeatures);
-    EXPECT_EQ(m_scene.m_FontResource, nullptr);
+    EXPECT_EQ(m_scene.features(), orvtest::kDefaultFeatures);
+    EXPECT_EQ(m_scene.fontResource(), nullptr);
     EXPECT_NE(log().find("WARN : Caelora::initialize() - no fontResource supplied!\n"), std::string::npos);
     // What the user did with the camera survives.
     EXPECT_FLOAT_EQ(m_scene.sceneCamera().viewCamera().distance(), kZoomedDistance);
@@ -272,10 +272,10 @@ TEST_F(CaeloraFrames, CullingTheEarthsBackFacesChangesNoPixel) {
                           {"default distance, whole frame", 0, false},
                           {"closest approach, alone", 1000, true},
                           {"farthest, whole frame", -1000, false}};
-    const int defaults = m_scene.featureFlags;
+    const int defaults = m_scene.features();
     for(const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_scene.zoomSphere(c.zoom);
+        m_scene.mouseMoveEvent(0, c.zoom, AbstractGraphicsEngine::MouseButtonRight);
         m_scene.onlyFeatures(c.alone ? static_cast<int>(Caelora::EARTH | Caelora::ROLL_STOP) : defaults);
         m_scene.setFaceCulling(true);
         m_scene.render(T);
@@ -303,11 +303,11 @@ TEST_F(CaeloraFrames, AResizeKeepsTheLayersTheZoomTheTurnAndTheRoll) {
     m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyG); // grid on
     m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyS); // stars off
     m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyH); // rolling
-    m_scene.zoomSphere(30);
+    m_scene.mouseMoveEvent(0, 30, AbstractGraphicsEngine::MouseButtonRight);
     m_scene.mouseMoveEvent(128, 64, AbstractGraphicsEngine::MouseButtonLeft);
     m_scene.render(T);
     m_scene.render(T);
-    const int flags = m_scene.featureFlags;
+    const int flags = m_scene.features();
     const glm::mat4 roll = m_scene.sceneCamera().rotation();
     ASSERT_NE(roll, glm::mat4(1.0f)) << "the sky has rolled";
     const float azimuth = m_scene.sceneCamera().viewCamera().azimuth(),
@@ -318,7 +318,7 @@ TEST_F(CaeloraFrames, AResizeKeepsTheLayersTheZoomTheTurnAndTheRoll) {
     testing::internal::GetCapturedStdout();
     m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyH); // hold the roll for the pixels below
     m_scene.render(T);
-    EXPECT_EQ(m_scene.featureFlags, flags ^ static_cast<int>(Caelora::ROLL_STOP));
+    EXPECT_EQ(m_scene.features(), flags ^ static_cast<int>(Caelora::ROLL_STOP));
     EXPECT_FLOAT_EQ(m_scene.sceneCamera().viewCamera().distance(), kZoomedDistance);
     EXPECT_FLOAT_EQ(m_scene.sceneCamera().viewCamera().azimuth(), azimuth);
     EXPECT_FLOAT_EQ(m_scene.sceneCamera().viewCamera().elevation(), elevation);
