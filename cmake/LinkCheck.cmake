@@ -23,7 +23,7 @@ function(orv_linked_targets target out)
     foreach(link ${links})
       # $<LINK_ONLY:name> is still a link; other generator expressions are not followed.
       string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
-      if(TARGET ${link} AND NOT link IN_LIST seen)
+      if(link AND TARGET "${link}" AND NOT link IN_LIST seen)
         list(APPEND seen ${link})
         list(APPEND pending ${link})
       endif()
