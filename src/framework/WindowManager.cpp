@@ -10,6 +10,7 @@
 #include "ScreenArea.h"
 #include "SessionWatch.h"
 #include "WindowCascade.h"
+#include "WindowDPI.h"
 #include "WindowVisibility.h"
 #include "X11ErrorHandler.h"
 
@@ -191,6 +192,7 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     // Shown only now, its visibility watched and its place chosen: a window covered before the
     // event loop starts is known to be covered from its first frame on.
     m_Visibility = std::make_unique<WindowVisibility>(m_Window);
+    WindowDPI::follow(m_Window);
     ScreenArea::centre(m_Window);
     WindowCascade::place(m_Window);
     SDL_ShowWindow(m_Window);
