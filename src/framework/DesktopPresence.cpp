@@ -4,6 +4,7 @@
 #include "WindowManager.h"
 
 #ifdef _WIN32
+#include <SDL_syswm.h>
 #include <windows.h>
 #endif
 
@@ -25,6 +26,27 @@ std::wstring wideText(const std::string& text) {
 void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
     ErrorHandler::record("DesktopPresence::" + operation + "() : " + text, type);
 }
+
+// The message BOINC's screensaver broadcasts for its graphics window to come to the front.
+UINT g_setForegroundMessage = 0;
+// SDL's own procedure of the window, which sees every other message.
+WNDPROC g_sdlWindowProcedure = nullptr;
+
+LRESULT CALLBACK answeringWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if(message == g_setForegroundMessage && g_setForegroundMessage != 0) {
+        // As BOINC's graphics library answers it.
+        SetForegroundWindow(window);
+        return 0;
+    }
+    return CallWindowProcW(g_sdlWindowProcedure, window, message, wParam, lParam);
+}
+
+HWND windowHandle(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if(window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WINDOWS) return nullptr;
+    return info.info.win.window;
+}
 #endif
 
 } // namespace
@@ -37,6 +59,25 @@ void DesktopPresence::registerWindowClass() {
                std::string("could not register the window class ") + WINDOW_CLASS + " : " + SDL_GetError(),
                ErrorHandler::WARN);
     }
+#endif
+}
+
+void DesktopPresence::answerForegroundRequests(SDL_Window* window) {
+#ifdef _WIN32
+    const HWND handle = windowHandle(window);
+    if(handle == nullptr) return;
+    g_setForegroundMessage = RegisterWindowMessageW(L"BOINCSetForegroundWindow");
+    if(g_setForegroundMessage == 0) {
+        record("answerForegroundRequests", "could not register the message BOINCSetForegroundWindow",
+               ErrorHandler::WARN);
+        return;
+    }
+    // Subclassed, not hooked: the message may come posted or sent, and only the window procedure
+    // sees both.
+    g_sdlWindowProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&answeringWindowProcedure)));
+#else
+    (void)window;
 #endif
 }
 

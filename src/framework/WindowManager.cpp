@@ -187,6 +187,7 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     initializeGLEW();
     checkContextAttributes();
     if(m_Multisampling && RendererKind::currentIsSoftware()) reopenWithoutMultisampling();
+    DesktopPresence::answerForegroundRequests(m_Window);
     // Shown only now, its visibility watched and its place chosen: a window covered before the
     // event loop starts is known to be covered from its first frame on.
     m_Visibility = std::make_unique<WindowVisibility>(m_Window);
@@ -520,6 +521,7 @@ WindowManager::LoopStep WindowManager::dispatch(const SDL_Event& event) {
     case EventRules::RENDER: return onRender(event);
     case EventRules::BOINC_UPDATE: return onBOINCUpdate(event);
     case EventRules::SCREENSAVER_INPUT: return onScreensaverInput(event);
+    case EventRules::SCREENSAVER_CLOSED: return onScreensaverClosed(event);
     case EventRules::MOUSE_MOTION: return onMouseMotion(event);
     case EventRules::MOUSE_WHEEL: return onMouseWheel(event);
     case EventRules::WINDOW_RESIZED: return onWindowResized(event);
@@ -576,6 +578,12 @@ WindowManager::LoopStep WindowManager::onBOINCUpdate(const SDL_Event&) {
 
 WindowManager::LoopStep WindowManager::onScreensaverInput(const SDL_Event&) {
     return LoopStep::quit("Exiting on account of user input");
+}
+
+// BOINC's Windows screensaver closes its graphics with CloseWindow (a minimise) and kills the
+// process a second later: ending at once keeps the end and its line ours.
+WindowManager::LoopStep WindowManager::onScreensaverClosed(const SDL_Event&) {
+    return LoopStep::quit("normal exit: the window has been minimised or hidden (the screensaver has ended)");
 }
 
 // A drag with the left button held (the right one as well or not), or the right one alone: the

@@ -107,7 +107,8 @@ public:
     static const Uint32 UPDATE_AFTER_SECOND = 5;
 
     void toggleFullscreen();
-    // In screensaver mode any key press, button press, mouse motion or wheel motion ends the loop.
+    // In screensaver mode any key press, button press, mouse motion or wheel motion ends the loop,
+    // and on Windows the window minimised or hidden (BOINC's screensaver's end).
     void setScreensaverMode(bool on);
     // Discards every event queued so far.
     void flushEvents();
@@ -150,6 +151,7 @@ private:
     LoopStep onRender(const SDL_Event& event);
     LoopStep onBOINCUpdate(const SDL_Event& event);
     LoopStep onScreensaverInput(const SDL_Event& event);
+    LoopStep onScreensaverClosed(const SDL_Event& event);
     LoopStep onMouseMotion(const SDL_Event& event);
     LoopStep onMouseWheel(const SDL_Event& event);
     LoopStep onWindowResized(const SDL_Event& event);
