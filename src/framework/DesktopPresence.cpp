@@ -51,14 +51,61 @@ HWND windowHandle(SDL_Window* window) {
 
 } // namespace
 
-void DesktopPresence::registerWindowClass() {
+SDL_Window* DesktopPresence::createWindow(const std::string& title, int width, int height, Uint32 flags) {
 #ifdef _WIN32
-    // Style 0: SDL's own class styles; no instance: this executable's.
-    if(SDL_RegisterApp(WINDOW_CLASS, 0, nullptr) != 0) {
-        record("registerWindowClass",
-               std::string("could not register the window class ") + WINDOW_CLASS + " : " + SDL_GetError(),
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    // SDL's class under its default name, as its video registered it: copied under ours, with
+    // SDL's window procedure, so that SDL handles the window as one of its own.
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    const std::wstring name = wideText(WINDOW_CLASS);
+    if(!GetClassInfoExW(instance, L"SDL_app", &windowClass)) {
+        record("createWindow", "SDL's window class is not there: the window is made under SDL's own name",
                ErrorHandler::WARN);
+        return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     }
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpszClassName = name.c_str();
+    if(RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        SDL_SetError("could not register the window class %s", WINDOW_CLASS);
+        return nullptr;
+    }
+    // SDL's styles of a resizable window; shown by SDL later.
+    DWORD style = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    if(flags & SDL_WINDOW_RESIZABLE) style |= WS_THICKFRAME | WS_MAXIMIZEBOX;
+    RECT frame = {0, 0, width, height};
+    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    const HWND handle =
+        CreateWindowExW(0, name.c_str(), wideText(title).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                        frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
+    if(handle == nullptr) {
+        SDL_SetError("could not create the window (error %lu)", GetLastError());
+        return nullptr;
+    }
+    if(flags & SDL_WINDOW_OPENGL) SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+    SDL_Window* window = SDL_CreateWindowFrom(handle);
+    if(window == nullptr) {
+        DestroyWindow(handle);
+        return nullptr;
+    }
+    // SDL's own size (its frame and DPI arithmetic) and the size it returns to from full screen.
+    SDL_SetWindowSize(window, width, height);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    return window;
+#else
+    return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+#endif
+}
+
+void DesktopPresence::destroyWindow(SDL_Window* window) {
+    if(window == nullptr) return;
+#ifdef _WIN32
+    // SDL leaves a window handed to it in place.
+    const HWND handle = (SDL_GetWindowFlags(window) & SDL_WINDOW_FOREIGN) ? windowHandle(window) : nullptr;
+    SDL_DestroyWindow(window);
+    if(handle != nullptr) DestroyWindow(handle);
+#else
+    SDL_DestroyWindow(window);
 #endif
 }
 

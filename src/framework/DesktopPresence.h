@@ -18,9 +18,14 @@ public:
     // second later. It sends no WM_CLOSE.
     static const char* const WINDOW_CLASS;
 
-    // Names the window class SDL registers (Windows; nothing elsewhere). SDL names it once, when
-    // its video starts: call before SDL_Init.
-    static void registerWindowClass();
+    // The program's window, centred, as SDL_CreateWindow makes it. On Windows it is made under
+    // WINDOW_CLASS (SDL's own class and window procedure, under BOINC's name) and handed to SDL:
+    // SDL's own class keeps its neutral name for the windows SDL makes to probe the GL driver
+    // (one at each OpenGL window it makes), which BOINC's screensaver would otherwise take for
+    // the graphics. Needs SDL's video started; nullptr when it fails (SDL's error says why).
+    static SDL_Window* createWindow(const std::string& title, int width, int height, Uint32 flags);
+    // Destroys a window of createWindow's (null: nothing).
+    static void destroyWindow(SDL_Window* window);
 
     // Windows: the window answers "BOINCSetForegroundWindow" as BOINC's graphics library did, by
     // taking the foreground. Nothing elsewhere.

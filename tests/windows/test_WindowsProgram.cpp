@@ -442,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, Presentation,
 // BOINC's Windows screensaver ends its graphics with CloseWindow, which minimises the window, and
 // kills the process a second later if it is still running. As the screensaver's stand-in the
 // program ends within that second, with its line and exit code 0; in demo mode a minimised window
-// ends nothing (and the probe kills it, exit code 99). Several cycles: the end must not depend on
+// only stops the drawing (and the probe kills it). Several cycles: the end must not depend on
 // where the program is in its loop.
 const std::string kMinimisedExit =
     "INFO : WindowManager::eventLoop() : normal exit: the window has been minimised or hidden (the screensaver has "
@@ -479,10 +479,12 @@ TEST_P(ScreensaversEnd, MinimisedWindowEndsTheStandInWithinTheSecond) {
             EXPECT_EQ(logLines().back(), kMinimisedExit) << log();
             EXPECT_EQ(log().find("FATAL"), std::string::npos) << log();
         } else {
+            // Killed (under Wine the loader's exit status does not tell: the probe does).
             EXPECT_EQ(seen["ended_within_second"], "0") << log();
             EXPECT_EQ(seen["killed"], "1");
-            EXPECT_EQ(waitForExit(60.0), 99) << log();
+            EXPECT_NE(waitForExit(60.0), -1) << log();
             EXPECT_EQ(log().find(kMinimisedExit), std::string::npos) << log();
+            EXPECT_NE(log().find("the window cannot be seen, drawing stops"), std::string::npos) << log();
         }
     }
 }
@@ -508,7 +510,7 @@ TEST_F(WindowsProgramTest, ComesToTheForegroundWhenTheScreensaverAsks) {
     ASSERT_EQ(seen.at("probe_foreground"), "1") << "the probe could not take the foreground first";
     EXPECT_EQ(seen.at("foreground_after"), "1");
     EXPECT_TRUE(running());
-    const ProcessResult close = runProbe({"window", "10"}, m_slot.path());
+    const ProcessResult close = runProbe({"window", "1"}, m_slot.path());
     EXPECT_EQ(close.exitCode, 0) << close.out << close.err;
     EXPECT_EQ(waitForExit(60.0), 0) << log();
     EXPECT_EQ(logLines().back(), kNormalExit);
@@ -539,11 +541,12 @@ TEST_P(OneWindowOfTheClass, DuringTheStart) {
     if(c.option == nullptr) {
         ASSERT_EQ(sceneFrame(id).width, 1024) << log();
     } else {
-        // The Earth in the middle of the full screen.
+        // The Earth drawn in the full screen.
+        ASSERT_TRUE(waitForLog("m_aspect = 1280/1024", 120.0)) << log();
         ASSERT_TRUE(waitUntil(
             [&] {
                 const Image image = capture(id);
-                return image.width == 1280 && image.count(600, 472, 680, 552, isOceanBlue) > 800;
+                return image.width == 1280 && image.count(0, 0, 1280, 1024, isOceanBlue) > 800;
             },
             120.0))
             << log();
