@@ -27,6 +27,9 @@ PACKAGES=(
   boinc-client boinc-screensaver dwm
   # screenshots of the running program (demo, tests)
   imagemagick
+  # system fonts for the scripts the bundled fonts lack, and an emoji font: the text tests
+  # draw names with them through fontconfig (and hide them to see the bundled floor)
+  fonts-noto-core fonts-noto-color-emoji fonts-symbola
   # the formatting check (scripts/check_format.sh)
   clang-format
   # the function-length lister (tools/metrics/function_lengths.sh)

@@ -69,7 +69,7 @@ void CaeloraGravity::renderLogo() {
         hudTexture(pixels, LOGO_OCL_BYTES, LOGO_OCL_WIDTH, LOGO_OCL_HEIGHT, GL_BGRA);
     m_logo = std::make_unique<TexturedHUDParallelogram>(
         glm::vec2(LOGO_OCL_POSITION_X, LOGO_OCL_POSITION_Y), glm::vec2(LOGO_OCL_QUAD_WIDTH, 0.0f),
-        glm::vec2(0.0f, LOGO_OCL_QUAD_HEIGHT), texture, &m_orthographic_projection);
+        glm::vec2(0.0f, LOGO_OCL_QUAD_HEIGHT), texture, m_sceneCamera.orthographicMatrix());
 }
 
 void CaeloraGravity::renderSearchInformation() {

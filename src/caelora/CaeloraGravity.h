@@ -78,7 +78,7 @@ protected:
     static constexpr int PANEL_WIDTH = 256;
     static constexpr int PANEL_HEIGHT = 96;
     enum PanelLine { PANEL_STATE = 4, PANEL_CLOCK = 5, PANEL_LINES = 6 };
-    HUDTextPanel m_Panel{PANEL_WIDTH, PANEL_HEIGHT, PANEL_LINES, &m_orthographic_projection};
+    HUDTextPanel m_Panel{PANEL_WIDTH, PANEL_HEIGHT, PANEL_LINES, m_sceneCamera.orthographicMatrix()};
 
 private:
     // The memory streams under the logo fonts: the fonts do not close them.

@@ -52,12 +52,14 @@ void CaeloraRadio::initialize(int width, int height, const Resource* font) {
     const RenderTask::vertex_buffer_group data = {m_PowerSpectrumVertices.data(),
                                                   static_cast<GLuint>(m_PowerSpectrumVertices.size() * sizeof(GLfloat)),
                                                   vertices, GL_DYNAMIC_DRAW, VertexBuffer::BY_VERTEX};
-    m_PowerSpectrum = std::make_unique<RenderTask>(shaderPair("initialize", "VertexShader_Geode_Axes"), data);
-    acquireLayer(*m_PowerSpectrum, {{0, "position", 3, GL_FLOAT, GL_FALSE}, {1, "color", 3, GL_FLOAT, GL_FALSE}},
-                 &m_orthographic_projection);
+    m_PowerSpectrum =
+        std::make_unique<RenderTask>(m_skyLayers.shaderPair("initialize", "VertexShader_Geode_Axes"), data);
+    SkyLayers::acquire(*m_PowerSpectrum, {{0, "position", 3, GL_FLOAT, GL_FALSE}, {1, "color", 3, GL_FLOAT, GL_FALSE}},
+                       m_sceneCamera.orthographicMatrix());
     m_PowerSpectrumChanged = false;
-    m_PowerSpectrumPanel = std::make_unique<TexturedHUDParallelogram>(
-        glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f), darkPanelTexture(), &m_orthographic_projection);
+    m_PowerSpectrumPanel =
+        std::make_unique<TexturedHUDParallelogram>(glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f),
+                                                   darkPanelTexture(), m_sceneCamera.orthographicMatrix());
     placePowerSpectrumPanel();
     m_PowerSpectrumLabel.setLine(0, POWER_SPECTRUM_LABEL, m_FontText.get());
     updatePanelTexts();
@@ -97,7 +99,7 @@ void CaeloraRadio::render(double timeOfDay) {
 void CaeloraRadio::renderLogo() {}
 
 void CaeloraRadio::renderSearchInformation() {
-    const bool current = m_StatusState == STATUS_CURRENT;
+    const bool current = m_status.state() == STATUS_CURRENT;
     if(m_PowerSpectrumPanel) m_PowerSpectrumPanel->utilise();
     if(m_PowerSpectrum) {
         if(m_PowerSpectrumChanged) m_PowerSpectrum->reloadVertices();

@@ -111,7 +111,7 @@ protected:
     static constexpr int PANEL_WIDTH = 256;
     static constexpr int PANEL_HEIGHT = 128;
     enum PanelLine { PANEL_STATE = 8, PANEL_LINES = 9 };
-    HUDTextPanel m_Panel{PANEL_WIDTH, PANEL_HEIGHT, PANEL_LINES, &m_orthographic_projection};
+    HUDTextPanel m_Panel{PANEL_WIDTH, PANEL_HEIGHT, PANEL_LINES, m_sceneCamera.orthographicMatrix()};
     // The chart's backing: a dark, slightly transparent panel under the axes, bars and label,
     // reaching CHART_PANEL_MARGIN beyond them, so that no sky line runs through the chart.
     static constexpr GLfloat CHART_PANEL_MARGIN = 8.0f;
@@ -122,5 +122,5 @@ protected:
     static constexpr int LABEL_HEIGHT = 20;
     // How far the label's panel reaches below its baseline (the descenders).
     static constexpr GLfloat LABEL_DESCENT = 5.0f;
-    HUDTextPanel m_PowerSpectrumLabel{LABEL_WIDTH, LABEL_HEIGHT, 1, &m_orthographic_projection};
+    HUDTextPanel m_PowerSpectrumLabel{LABEL_WIDTH, LABEL_HEIGHT, 1, m_sceneCamera.orthographicMatrix()};
 };

@@ -92,3 +92,8 @@ std::string HUDText::fit(const std::string& text, int width, TTF_Font* font) {
         return TTF_SizeUTF8(font, candidate.c_str(), &w, &h) == 0 ? w : INT_MAX;
     });
 }
+
+std::string HUDText::fit(const std::string& text, int width, TextRenderer& fonts) {
+    if(fonts.mainFont() == nullptr) return text;
+    return fit(text, width, [&fonts](const std::string& candidate) { return fonts.measure(candidate); });
+}

@@ -3,6 +3,8 @@
 // width in pixels, cut with an ellipsis. No GL call; fitting needs the line's font.
 #pragma once
 
+#include "TextRenderer.h"
+
 #include <SDL_ttf.h>
 
 #include <functional>
@@ -35,6 +37,8 @@ public:
     static std::string fit(const std::string& text, int width, const Measure& measure);
     // The same, measured in `font` (a text the font cannot measure counts as too wide).
     static std::string fit(const std::string& text, int width, TTF_Font* font);
+    // The same, measured in the runs and fonts that `fonts` draws the text with.
+    static std::string fit(const std::string& text, int width, TextRenderer& fonts);
 
 private:
     // `line` when `valid`; else `label` and NO_VALUE, with the WARN line (about `what`) when

@@ -5,6 +5,9 @@
 #include "ResourceFactory.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <utility>
 
 const char* const TextRenderer::FALLBACK_FONTS[] = {"FontFallbackCJK", "FontFallbackKorean", "FontFallbackArabic",
@@ -46,7 +49,14 @@ const Range SCRIPT_RANGES[] = {
     {0x3040, 0x309F, Text::HIRAGANA}, {0x30A0, 0x30FF, Text::KATAKANA}, {0x31F0, 0x31FF, Text::KATAKANA},
     {0x1100, 0x11FF, Text::HANGUL},   {0x3130, 0x318F, Text::HANGUL},   {0xAC00, 0xD7AF, Text::HANGUL},
     {0x3400, 0x4DBF, Text::HAN},      {0x4E00, 0x9FFF, Text::HAN},      {0xF900, 0xFAFF, Text::HAN},
-    {0x20000, 0x2FFFF, Text::HAN},
+    {0x20000, 0x2FFFF, Text::HAN},    {0x0530, 0x058F, Text::ARMENIAN}, {0x0700, 0x074F, Text::SYRIAC},
+    {0x0780, 0x07BF, Text::THAANA},   {0x0980, 0x09FF, Text::BENGALI},  {0x0A00, 0x0A7F, Text::GURMUKHI},
+    {0x0A80, 0x0AFF, Text::GUJARATI}, {0x0B00, 0x0B7F, Text::ORIYA},    {0x0B80, 0x0BFF, Text::TAMIL},
+    {0x0C00, 0x0C7F, Text::TELUGU},   {0x0C80, 0x0CFF, Text::KANNADA},  {0x0D00, 0x0D7F, Text::MALAYALAM},
+    {0x0D80, 0x0DFF, Text::SINHALA},  {0x0E00, 0x0E7F, Text::THAI},     {0x0E80, 0x0EFF, Text::LAO},
+    {0x0F00, 0x0FFF, Text::TIBETAN},  {0x1000, 0x109F, Text::MYANMAR},  {0x10A0, 0x10FF, Text::GEORGIAN},
+    {0x2D00, 0x2D2F, Text::GEORGIAN}, {0x1200, 0x139F, Text::ETHIOPIC}, {0x2D80, 0x2DDF, Text::ETHIOPIC},
+    {0x1780, 0x17FF, Text::KHMER},
 };
 
 template <std::size_t N> int lookUp(const Range (&table)[N], char32_t c, int otherwise) {
@@ -154,6 +164,7 @@ void record(const std::string& operation, const std::string& text, ErrorHandler:
 
 void TextRenderer::open(TTF_Font* mainFont, int pointSize) {
     close();
+    m_pointSize = pointSize;
     m_fonts.push_back(mainFont);
     for(const char* name : FALLBACK_FONTS) {
         const unsigned char* data = nullptr;
@@ -172,10 +183,33 @@ void TextRenderer::close() {
     // The main font is the caller's; the fallbacks close themselves.
     m_fonts.clear();
     m_fallbacks.clear();
+    m_systemFonts.clear();
+    m_triedFaces.clear();
 }
 
 void TextRenderer::setSize(int pointSize) {
+    m_pointSize = pointSize;
     for(TTF_Font* font : m_fonts) TTF_SetFontSize(font, pointSize);
+}
+
+std::size_t TextRenderer::systemFontFor(char32_t c) {
+    SystemFonts::Face face;
+    // A face already tried lacks `c` (its fonts were asked first) or would not open.
+    if(c < 0x80 || !m_system.find(c, face) || !m_triedFaces.insert(face).second) return 0;
+    if(m_systemFonts.size() >= SYSTEM_FONT_LIMIT) return 0;
+    std::unique_ptr<TTF_Font, FontCloser> font(TTF_OpenFontIndex(face.path.c_str(), m_pointSize, face.index));
+    char character[16];
+    std::snprintf(character, sizeof character, "U+%04X", static_cast<unsigned>(c));
+    if(!font || !TTF_GlyphIsProvided32(font.get(), c)) {
+        record("chooseFonts", "the system's font " + face.path + " for " + character + " cannot be used",
+               ErrorHandler::WARN);
+        return 0;
+    }
+    record("chooseFonts", "the system's font " + face.path + " draws " + character + " and its script",
+           ErrorHandler::INFORM);
+    m_fonts.push_back(font.get());
+    m_systemFonts.push_back(std::move(font));
+    return m_fonts.size() - 1;
 }
 
 bool TextRenderer::shapes() {
@@ -189,8 +223,9 @@ TextRenderer::Script TextRenderer::scriptOf(char32_t c) {
 }
 
 const char* TextRenderer::scriptName(Script script) {
-    static const char* const NAMES[] = {"Zyyy", "Latn", "Cyrl", "Grek", "Arab", "Hebr",
-                                        "Deva", "Hani", "Hira", "Kana", "Hang"};
+    static const char* const NAMES[] = {"Zyyy", "Latn", "Cyrl", "Grek", "Arab", "Hebr", "Deva", "Hani", "Hira", "Kana",
+                                        "Hang", "Armn", "Syrc", "Thaa", "Beng", "Guru", "Gujr", "Orya", "Taml", "Telu",
+                                        "Knda", "Mlym", "Sinh", "Thai", "Laoo", "Tibt", "Mymr", "Geor", "Ethi", "Khmr"};
     return NAMES[script];
 }
 
@@ -239,7 +274,7 @@ std::string TextRenderer::encodeUTF8(const std::u32string& text, std::size_t beg
     return result;
 }
 
-void TextRenderer::chooseFonts(const std::u32string& text, std::vector<std::size_t>& fonts) const {
+void TextRenderer::chooseFonts(const std::u32string& text, std::vector<std::size_t>& fonts) {
     fonts.assign(text.size(), 0);
     for(std::size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
@@ -248,16 +283,13 @@ void TextRenderer::chooseFonts(const std::u32string& text, std::vector<std::size
             fonts[i] = fonts[i - 1];
             continue;
         }
-        for(std::size_t f = 0; f < m_fonts.size(); ++f) {
-            if(TTF_GlyphIsProvided32(m_fonts[f], c)) {
-                fonts[i] = f;
-                break;
-            }
-        }
+        std::size_t f = 0;
+        while(f < m_fonts.size() && !TTF_GlyphIsProvided32(m_fonts[f], c)) ++f;
+        fonts[i] = f < m_fonts.size() ? f : systemFontFor(c);
     }
 }
 
-void TextRenderer::layout(const std::u32string& text, std::vector<Run>& runs) const {
+void TextRenderer::layout(const std::u32string& text, std::vector<Run>& runs) {
     runs.clear();
     if(text.empty() || m_fonts.empty()) return;
     std::vector<int> levels;
@@ -285,14 +317,89 @@ void TextRenderer::layout(const std::u32string& text, std::vector<Run>& runs) co
     reorderRuns(runs);
 }
 
-SDL_Surface* TextRenderer::renderRun(const std::u32string& text, const Run& run, SDL_Color color) {
+std::string TextRenderer::prepareRun(const std::u32string& text, const Run& run) {
     TTF_Font* font = m_fonts[run.font];
     std::u32string part = text.substr(run.begin, run.end - run.begin);
     // Without HarfBuzz SDL_ttf lays every run out left to right: hand it the visual order.
     const bool ordered = TTF_SetFontDirection(font, run.rightToLeft() ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR) == 0;
     if(run.rightToLeft() && !ordered) std::reverse(part.begin(), part.end());
     TTF_SetFontScriptName(font, scriptName(run.script));
-    return TTF_RenderUTF8_Blended(font, encodeUTF8(part, 0, part.size()).c_str(), color);
+    return encodeUTF8(part, 0, part.size());
+}
+
+int TextRenderer::lineWidth(int width, int height) const {
+    const int line = TTF_FontHeight(m_fonts[0]);
+    // Outline fonts come at the size asked for, some with tall lines (Arabic); a bitmap font
+    // has its one size, many times a line.
+    if(height <= 3 * line || height <= 0) return width;
+    return std::max(1, static_cast<int>(std::lround(static_cast<double>(width) * line / height)));
+}
+
+namespace {
+
+// `source` shrunk to `width` x `height` by averaging the texels each pixel covers (alpha
+// weighted); a new surface, `source` freed.
+SDL_Surface* shrink(SDL_Surface* source, int width, int height) {
+    SDL_Surface* from = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(source);
+    SDL_Surface* to = from ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if(to == nullptr) {
+        SDL_FreeSurface(from);
+        return nullptr;
+    }
+    SDL_LockSurface(from);
+    SDL_LockSurface(to);
+    for(int y = 0; y < height; ++y) {
+        const int y0 = y * from->h / height, y1 = std::max(y0 + 1, (y + 1) * from->h / height);
+        Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(to->pixels) + y * to->pitch);
+        for(int x = 0; x < width; ++x) {
+            const int x0 = x * from->w / width, x1 = std::max(x0 + 1, (x + 1) * from->w / width);
+            double a = 0, r = 0, g = 0, b = 0;
+            for(int sy = y0; sy < y1; ++sy) {
+                const Uint32* in =
+                    reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from->pixels) + sy * from->pitch);
+                for(int sx = x0; sx < x1; ++sx) {
+                    const Uint32 p = in[sx];
+                    const double alpha = (p >> 24) & 0xFF;
+                    a += alpha;
+                    r += alpha * ((p >> 16) & 0xFF);
+                    g += alpha * ((p >> 8) & 0xFF);
+                    b += alpha * (p & 0xFF);
+                }
+            }
+            const double count = static_cast<double>((y1 - y0) * (x1 - x0));
+            auto channel = [a](double sum) { return a > 0 ? static_cast<Uint32>(std::lround(sum / a)) : 0u; };
+            out[x] = (static_cast<Uint32>(std::lround(a / count)) << 24) | (channel(r) << 16) | (channel(g) << 8) |
+                     channel(b);
+        }
+    }
+    SDL_UnlockSurface(to);
+    SDL_UnlockSurface(from);
+    SDL_FreeSurface(from);
+    return to;
+}
+
+} // namespace
+
+SDL_Surface* TextRenderer::renderRun(const std::u32string& text, const Run& run, SDL_Color color) {
+    SDL_Surface* part = TTF_RenderUTF8_Blended(m_fonts[run.font], prepareRun(text, run).c_str(), color);
+    if(part == nullptr) return nullptr;
+    const int width = lineWidth(part->w, part->h);
+    if(width == part->w) return part;
+    return shrink(part, width, TTF_FontHeight(m_fonts[0]));
+}
+
+int TextRenderer::measure(const std::string& text) {
+    const std::u32string codePoints = decodeUTF8(text);
+    std::vector<Run> runs;
+    layout(codePoints, runs);
+    int width = 0;
+    for(const Run& run : runs) {
+        int w = 0, h = 0;
+        if(TTF_SizeUTF8(m_fonts[run.font], prepareRun(codePoints, run).c_str(), &w, &h) != 0) return INT_MAX;
+        width += lineWidth(w, h);
+    }
+    return width;
 }
 
 SDL_Surface* TextRenderer::render(const std::string& text, SDL_Color color) {
@@ -318,7 +425,10 @@ SDL_Surface* TextRenderer::render(const std::string& text, SDL_Color color) {
     for(std::size_t i = 0; i < parts.size(); ++i) {
         if(parts[i] == nullptr) continue;
         if(line) {
-            SDL_Rect place = {x, TTF_FontAscent(main) - TTF_FontAscent(m_fonts[runs[i].font]), parts[i]->w,
+            // A run shrunk to the line's height fills it from the top.
+            const int height = TTF_FontHeight(m_fonts[runs[i].font]);
+            const bool shrunk = lineWidth(1000, height) != 1000;
+            SDL_Rect place = {x, shrunk ? 0 : TTF_FontAscent(main) - TTF_FontAscent(m_fonts[runs[i].font]), parts[i]->w,
                               parts[i]->h};
             SDL_SetSurfaceBlendMode(parts[i], SDL_BLENDMODE_NONE);
             SDL_BlitSurface(parts[i], nullptr, line, &place);

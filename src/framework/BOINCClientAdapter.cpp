@@ -1,5 +1,6 @@
 #include "BOINCClientAdapter.h"
 
+#include "BOINCFieldText.h"
 #include "DecimalText.h"
 #include "ErrorHandler.h"
 #include "Libxml2Adapter.h"
@@ -418,8 +419,13 @@ std::string BOINCClientAdapter::coreVersion() const {
 
 std::string BOINCClientAdapter::applicationName() const { return m_UserData.app_name; }
 std::string BOINCClientAdapter::applicationVersion() const { return std::to_string(m_UserData.app_version); }
-std::string BOINCClientAdapter::userName() const { return m_UserData.user_name; }
-std::string BOINCClientAdapter::teamName() const { return m_UserData.team_name; }
+// A long non-ASCII name outgrows its field as references: decoded and ended with an ellipsis.
+std::string BOINCClientAdapter::userName() const {
+    return BOINCFieldText::shown(m_UserData.user_name, sizeof m_UserData.user_name);
+}
+std::string BOINCClientAdapter::teamName() const {
+    return BOINCFieldText::shown(m_UserData.team_name, sizeof m_UserData.team_name);
+}
 double BOINCClientAdapter::userCredit() const { return m_UserData.user_total_credit; }
 double BOINCClientAdapter::userRACredit() const { return m_UserData.user_expavg_credit; }
 double BOINCClientAdapter::hostCredit() const { return m_UserData.host_total_credit; }

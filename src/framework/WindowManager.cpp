@@ -9,6 +9,7 @@
 #include "GLDriverProbe.h"
 #include "RasterizerThreads.h"
 #include "RendererKind.h"
+#include "ScreenArea.h"
 #include "SessionWatch.h"
 #include "WindowCascade.h"
 #include "WindowVisibility.h"
@@ -201,6 +202,7 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     // Shown only now, its visibility watched and its place chosen: a window covered before the
     // event loop starts is known to be covered from its first frame on.
     m_Visibility = std::make_unique<WindowVisibility>(m_Window);
+    ScreenArea::centre(m_Window);
     WindowCascade::place(m_Window);
     SDL_ShowWindow(m_Window);
     m_Visibility->refresh();
@@ -251,8 +253,10 @@ void WindowManager::applyPreferences(int width, int height, int frameRate) {
     record("initialize", "requested height = " + std::to_string(height), ErrorHandler::INFORM);
     record("initialize", "requested frame rate = " + std::to_string(frameRate), ErrorHandler::INFORM);
 
-    m_WindowedWidth = clampedSide(preferred(boincWidth, width), m_DesktopWidth, "width");
-    m_WindowedHeight = clampedSide(preferred(boincHeight, height), m_DesktopHeight, "height");
+    // Within the usable area: a panel or a bar takes part of the display.
+    const SDL_Rect usable = ScreenArea::usable(nullptr);
+    m_WindowedWidth = clampedSide(preferred(boincWidth, width), usable.w > 0 ? usable.w : m_DesktopWidth, "width");
+    m_WindowedHeight = clampedSide(preferred(boincHeight, height), usable.h > 0 ? usable.h : m_DesktopHeight, "height");
     m_RenderEventInterval = MILLISECONDS_PER_SECOND / static_cast<float>(preferred(boincFrameRate, frameRate));
     m_CurrentWidth = m_WindowedWidth;
     m_CurrentHeight = m_WindowedHeight;
@@ -678,6 +682,10 @@ void WindowManager::toggleFullscreen() {
         // mode would leave the screen in it).
         if(SDL_SetWindowFullscreen(m_Window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
             m_CurrentScreenMode = FULLSCREEN;
+            if(ScreenArea::coverDisplay(m_Window)) {
+                record("toggleFullscreen", "no window manager: the window covers the display itself",
+                       ErrorHandler::INFORM);
+            }
             // Full screen, the program is what the volunteer looks at: keep the desktop from blanking.
             SDL_DisableScreenSaver();
         } else {

@@ -12,6 +12,17 @@ Buffer::Buffer(GLenum target, const GLvoid* data, GLuint size) : m_target(target
     }
 }
 
+void Buffer::replaceData(const GLvoid* data, GLuint size) {
+    if(data == nullptr) {
+        ErrorHandler::record("Buffer::replaceData() : NULL data pointer provided.", ErrorHandler::FATAL);
+    }
+    if(size == 0) {
+        ErrorHandler::record("Buffer::replaceData() : Invalid data size provided.", ErrorHandler::FATAL);
+    }
+    m_data = data;
+    m_size = size;
+}
+
 Buffer::~Buffer() { release(); }
 
 bool Buffer::acquire() {

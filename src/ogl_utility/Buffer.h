@@ -33,6 +33,8 @@ protected:
     Buffer(GLenum target, const GLvoid* data, GLuint size);
 
     const GLvoid* data() const;
+    // Other data of `size` bytes for the next upload, validated as in the constructor; no GL call.
+    void replaceData(const GLvoid* data, GLuint size);
     // GL_STREAM_DRAW, GL_STATIC_DRAW or GL_DYNAMIC_DRAW.
     static bool isDrawUsage(GLenum usage);
 

@@ -143,10 +143,24 @@ void RenderTask::reloadVertices() {
     m_vertex_buffer->unbind();
 }
 
+void RenderTask::reloadVertices(GLuint bytes) {
+    if(m_vertex_buffer == nullptr) return;
+    m_vertex_buffer->bind();
+    m_vertex_buffer->reloadPrefix(bytes);
+    m_vertex_buffer->unbind();
+}
+
 void RenderTask::reloadTexture() {
     if(m_texture_buffer == nullptr) return;
     m_texture_buffer->bind();
     m_texture_buffer->reloadTexels();
+    m_texture_buffer->unbind();
+}
+
+void RenderTask::replaceTexture(const texture_buffer_group& t_group) {
+    if(m_texture_buffer == nullptr) return;
+    m_texture_buffer->bind();
+    m_texture_buffer->replaceTexels(t_group.texture_data, t_group.bytes, t_group.width, t_group.height);
     m_texture_buffer->unbind();
 }
 

@@ -84,7 +84,13 @@ public:
     // After acquire(): upload the data behind the vertex buffer or the texture again, same size,
     // after the scene changed it in place. No allocation; a task without one does nothing.
     void reloadVertices();
+    // After acquire(): uploads only the first `bytes` of the vertex data again (no new storage), for
+    // a scene that changed the front of it; nothing without a vertex buffer.
+    void reloadVertices(GLuint bytes);
     void reloadTexture();
+    // After acquire(): the texture's data and size replaced (its format and parameters stay), in
+    // the same texture object; a task without a texture does nothing.
+    void replaceTexture(const texture_buffer_group& t_group);
 
     RenderTask(const RenderTask&) = delete;
     RenderTask& operator=(const RenderTask&) = delete;

@@ -108,6 +108,20 @@ void TextureBuffer::reloadTexels() {
     if(m_mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
 }
 
+void TextureBuffer::replaceTexels(const GLvoid* texture_data, GLuint bytes, GLsizei width, GLsizei height) {
+    if(width < MIN_TEX_WIDTH) {
+        ErrorHandler::record("TextureBuffer::replaceTexels() : Insufficient texel width.", ErrorHandler::FATAL);
+    }
+    if(height < MIN_TEX_HEIGHT) {
+        ErrorHandler::record("TextureBuffer::replaceTexels() : Insufficient texel height.", ErrorHandler::FATAL);
+    }
+    replaceData(texture_data, bytes);
+    m_width = width;
+    m_height = height;
+    upload(false);
+    if(m_mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
 void TextureBuffer::loadBuffer() {
     upload(false);
     const core_upload upload = uploadFormat(static_cast<GLenum>(m_format));

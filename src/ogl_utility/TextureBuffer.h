@@ -21,6 +21,9 @@ public:
     // Uploads the same data again into the texture as made (glTexSubImage2D: no new storage);
     // needs it bound.
     void reloadTexels();
+    // Uploads other data of another size into new storage of the same texture (the same name,
+    // format and parameters); needs it bound. The data is not copied, as in the constructor.
+    void replaceTexels(const GLvoid* texture_data, GLuint bytes, GLsizei width, GLsizei height);
 
     GLint format() const { return m_format; }
     GLsizei width() const { return m_width; }

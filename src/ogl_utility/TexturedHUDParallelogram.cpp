@@ -89,6 +89,14 @@ void TexturedHUDParallelogram::reloadTexture() {
     if(isConfigured()) m_render_task->reloadTexture();
 }
 
+void TexturedHUDParallelogram::replaceTexture(const RenderTask::texture_buffer_group& texture) {
+    if(texture.texture_data == nullptr) {
+        ErrorHandler::record("TexturedParallelogram::replaceTexture() : Texture not provided!", ErrorHandler::FATAL);
+    }
+    m_t_group = texture;
+    if(isConfigured()) m_render_task->replaceTexture(m_t_group);
+}
+
 glm::vec2 TexturedHUDParallelogram::position() const { return m_position; }
 
 glm::vec2 TexturedHUDParallelogram::heightOffset() const { return m_height_offset; }

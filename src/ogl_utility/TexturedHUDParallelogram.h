@@ -34,6 +34,9 @@ public:
     // Uploads the texture again from the same pixels, which the owner changed in place; nothing
     // before the first draw (that uploads them anyway).
     void reloadTexture();
+    // Takes other pixels of another size (the same format) for the texture: uploaded into the
+    // same texture at once when the quad is configured, else at its first draw. No new render task.
+    void replaceTexture(const RenderTask::texture_buffer_group& texture);
 
     glm::vec2 position() const;
     glm::vec2 heightOffset() const;

@@ -16,6 +16,10 @@ VertexBuffer::VertexBuffer(const GLvoid* buffer_data, GLuint bytes, GLuint verti
 
 void VertexBuffer::loadBuffer() { glBufferData(GL_ARRAY_BUFFER, size(), data(), m_usage); }
 
+void VertexBuffer::reloadPrefix(GLuint bytes) {
+    if(bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes < size() ? bytes : size(), data());
+}
+
 GLenum VertexBuffer::usage() const { return m_usage; }
 
 GLuint VertexBuffer::vertexCount() const { return m_vertex_count; }

@@ -18,6 +18,9 @@ public:
     VertexBuffer(const GLvoid* buffer_data, GLuint bytes, GLuint vertices, GLenum usage, data_mix mix);
 
     void loadBuffer() override;
+    // Uploads the first `bytes` of the data again into the storage made (glBufferSubData: none
+    // made anew), at most the whole; needs the buffer bound.
+    void reloadPrefix(GLuint bytes);
 
     GLenum usage() const;
     GLuint vertexCount() const;

@@ -1,5 +1,5 @@
-// A concrete sky scene for the tests (the scene class is abstract), with its protected
-// operations and fields opened up, and helpers that project scene points to window pixels.
+// A concrete sky scene for the tests (the scene class is abstract), and helpers that project scene points to window
+// pixels.
 #pragma once
 
 #include "BoincSlot.h"
@@ -30,56 +30,7 @@ public:
         TransformGlobals::setClientScreenDimensions(height, width);
         resize(width, height);
     }
-    void onlyFeatures(int flags) { featureFlags = flags; }
-
-    using Caelora::catalogueVertices;
-    using Caelora::configTransformMatrices;
-    using Caelora::constellationVertices;
-    using Caelora::earthGeometry;
-    using Caelora::earthTurnDegrees;
-    using Caelora::gridGeometry;
-    using Caelora::layerDrawing;
-    using Caelora::make_local_arms;
-    using Caelora::make_local_geode_axes;
-    using Caelora::make_logo;
-    using Caelora::make_search_marker;
-    using Caelora::make_user_info;
-    using Caelora::makeLayer;
-    using Caelora::observatoryVertices;
-    using Caelora::RAofZenithGreenwich;
-    using Caelora::refreshLocalBOINCInformation;
-    using Caelora::rotateSphere;
-    using Caelora::sphVertex3D;
-    using Caelora::starVertices;
-    using Caelora::zoomSphere;
-
-    using Caelora::featureFlags;
-    using Caelora::m_aspect;
-    using Caelora::m_axis;
-    using Caelora::m_camera;
-    using Caelora::m_camera_earth;
-    using Caelora::m_FontHeader;
-    using Caelora::m_FontResource;
-    using Caelora::m_FontText;
-    using Caelora::m_framecount;
-    using Caelora::m_logo;
-    using Caelora::m_orthographic_projection;
-    using Caelora::m_perspective_projection;
-    using Caelora::m_RAC_info;
-    using Caelora::m_rotation;
-    using Caelora::m_team_info;
-    using Caelora::m_TeamName;
-    using Caelora::m_text_pixels;
-    using Caelora::m_total_info;
-    using Caelora::m_user_info;
-    using Caelora::m_user_info_builds;
-    using Caelora::m_UserCredit;
-    using Caelora::m_UserName;
-    using Caelora::m_UserRACredit;
-    using Caelora::m_view;
-    using Caelora::m_view_camera;
-    using Caelora::m_XStartPosRight;
-    using Caelora::m_YStartPosTop;
+    void onlyFeatures(int flags) { setFeatures(flags); }
 
 protected:
     void renderLogo() override {}

@@ -42,38 +42,38 @@ class CaeloraGeometry : public SceneTest {};
 
 TEST_F(CaeloraGeometry, SphericalPointsOnTheAxes) {
     TestScene scene;
-    expectVec(scene.sphVertex3D(0, 0, 5), glm::vec3(5, 0, 0), 0.0f, "alpha 0");
-    expectVec(scene.sphVertex3D(90, 0, 5), glm::vec3(0, 0, -5), kRound * 5, "alpha 90");
-    expectVec(scene.sphVertex3D(123, 90, 5), glm::vec3(0, 5, 0), kRound * 5, "pole");
+    expectVec(SkySphere::sphVertex3D(0, 0, 5), glm::vec3(5, 0, 0), 0.0f, "alpha 0");
+    expectVec(SkySphere::sphVertex3D(90, 0, 5), glm::vec3(0, 0, -5), kRound * 5, "alpha 90");
+    expectVec(SkySphere::sphVertex3D(123, 90, 5), glm::vec3(0, 5, 0), kRound * 5, "pole");
     // Right ascension grows counter-clockwise seen from +y: 270 degrees faces +z.
-    expectVec(scene.sphVertex3D(270, 0, 1), glm::vec3(0, 0, 1), kRound, "alpha 270");
+    expectVec(SkySphere::sphVertex3D(270, 0, 1), glm::vec3(0, 0, 1), kRound, "alpha 270");
     // The mapping keeps the radius whatever the angles, also outside 0-360 and +-90.
     for(float ra : {-30.0f, 45.0f, 400.0f})
         for(float dec : {-100.0f, -45.0f, 10.0f, 95.0f})
-            EXPECT_NEAR(glm::length(scene.sphVertex3D(ra, dec, 5.1f)), 5.1f, 1e-5f);
+            EXPECT_NEAR(glm::length(SkySphere::sphVertex3D(ra, dec, 5.1f)), 5.1f, 1e-5f);
 }
 
 TEST_F(CaeloraGeometry, StarsKeepTheirFirstOccurrenceOnly) {
     TestScene scene;
     const float rows[][2] = {{10, 20}, {30, 40}, {10, 21}, {30, 40}, {10, 20}, {10, 20}, {11, 20}, {10, 21}};
     std::vector<glm::vec3> vertices;
-    scene.starVertices(rows, 8, vertices);
+    SkyLayers::starVertices(rows, 8, vertices);
     ASSERT_EQ(vertices.size(), 4u);
     // Same right ascension, other declination: a star of its own; order of first appearance kept.
-    expectVec(vertices[0], scene.sphVertex3D(10, 20, 5), 0);
-    expectVec(vertices[1], scene.sphVertex3D(30, 40, 5), 0);
-    expectVec(vertices[2], scene.sphVertex3D(10, 21, 5), 0);
-    expectVec(vertices[3], scene.sphVertex3D(11, 20, 5), 0);
+    expectVec(vertices[0], SkySphere::sphVertex3D(10, 20, 5), 0);
+    expectVec(vertices[1], SkySphere::sphVertex3D(30, 40, 5), 0);
+    expectVec(vertices[2], SkySphere::sphVertex3D(10, 21, 5), 0);
+    expectVec(vertices[3], SkySphere::sphVertex3D(11, 20, 5), 0);
 }
 
 TEST_F(CaeloraGeometry, ConstellationLinesLeaveATenthAtEachEnd) {
     TestScene scene;
     const float rows[][2] = {{10, 20}, {30, 40}, {50, -10}, {50, -10}, {0, 0}};
     std::vector<glm::vec3> vertices;
-    scene.constellationVertices(rows, 5, vertices); // the odd last row starts no line
+    SkyLayers::constellationVertices(rows, 5, vertices); // the odd last row starts no line
     ASSERT_EQ(vertices.size(), 4u);
-    const glm::vec3 a = scene.sphVertex3D(10, 20, 5);
-    const glm::vec3 b = scene.sphVertex3D(30, 40, 5);
+    const glm::vec3 a = SkySphere::sphVertex3D(10, 20, 5);
+    const glm::vec3 b = SkySphere::sphVertex3D(30, 40, 5);
     const float chord = glm::distance(a, b);
     EXPECT_NEAR(glm::distance(a, vertices[0]), 0.1f * chord, 1e-5f);
     EXPECT_NEAR(glm::distance(b, vertices[1]), 0.1f * chord, 1e-5f);
@@ -81,15 +81,15 @@ TEST_F(CaeloraGeometry, ConstellationLinesLeaveATenthAtEachEnd) {
     // On the chord, not on the sphere: the ends lie inside it.
     EXPECT_LT(glm::length(vertices[0]), 5.0f);
     // A line whose two rows are equal has both ends on the star.
-    expectVec(vertices[2], scene.sphVertex3D(50, -10, 5), 0);
-    expectVec(vertices[3], scene.sphVertex3D(50, -10, 5), 0);
+    expectVec(vertices[2], SkySphere::sphVertex3D(50, -10, 5), 0);
+    expectVec(vertices[3], SkySphere::sphVertex3D(50, -10, 5), 0);
 }
 
 TEST_F(CaeloraGeometry, GridIndicesRunMeridiansThenParallels) {
     TestScene scene;
     std::vector<glm::vec3> vertices;
     std::vector<GLuint> indices;
-    scene.gridGeometry(vertices, indices);
+    SkyLayers::gridGeometry(vertices, indices);
     ASSERT_EQ(vertices.size(), 614u);
     ASSERT_EQ(indices.size(), 2520u);
     const GLuint first[] = {0, 1, 1, 37, 37, 73};
@@ -105,39 +105,41 @@ TEST_F(CaeloraGeometry, GridIndicesRunMeridiansThenParallels) {
     expectVec(vertices[0], glm::vec3(0, 5.1f, 0), 1e-5f);
     expectVec(vertices[613], glm::vec3(0, -5.1f, 0), 1e-5f);
     // Ring 1, meridian 9: declination 80, right ascension 90.
-    expectVec(vertices[1 + 9], scene.sphVertex3D(90, 80, 5.1f), 0);
-    expectVec(vertices[612], scene.sphVertex3D(350, -80, 5.1f), 0);
+    expectVec(vertices[1 + 9], SkySphere::sphVertex3D(90, 80, 5.1f), 0);
+    expectVec(vertices[612], SkySphere::sphVertex3D(350, -80, 5.1f), 0);
 }
 
 TEST_F(CaeloraGeometry, LayerCountsFollowTheTables) {
     TestScene scene;
     scene.prepareCamera(1024, 768);
-    scene.makeLayer(Caelora::STARS);
-    scene.makeLayer(Caelora::CONSTELLATIONS);
-    scene.makeLayer(Caelora::GRID);
+    scene.skyLayers().build(Caelora::KeyBoardKey(Caelora::STARS));
+    scene.skyLayers().build(Caelora::KeyBoardKey(Caelora::CONSTELLATIONS));
+    scene.skyLayers().build(Caelora::KeyBoardKey(Caelora::GRID));
     std::set<std::pair<float, float>> distinct;
     for(GLuint i = 0; i < Nstars; ++i) distinct.insert({star_info[i][0], star_info[i][1]});
-    EXPECT_EQ(scene.layerDrawing(Caelora::STARS).count, static_cast<GLsizei>(distinct.size()));
+    EXPECT_EQ(scene.skyLayers().drawing(Caelora::KeyBoardKey(Caelora::STARS)).count,
+              static_cast<GLsizei>(distinct.size()));
     // Two vertices a line; the grid's lines are pairs of indices.
-    EXPECT_EQ(scene.layerDrawing(Caelora::CONSTELLATIONS).count / 2, static_cast<GLsizei>(Nstars / 2));
-    EXPECT_EQ(scene.layerDrawing(Caelora::GRID).vertices, 614u);
-    EXPECT_EQ(scene.layerDrawing(Caelora::GRID).count / 2, 1260);
-    EXPECT_NE(scene.layerDrawing(Caelora::STARS).task, nullptr);
-    EXPECT_NE(scene.layerDrawing(Caelora::CONSTELLATIONS).task, nullptr);
-    EXPECT_NE(scene.layerDrawing(Caelora::GRID).task, nullptr);
+    EXPECT_EQ(scene.skyLayers().drawing(Caelora::KeyBoardKey(Caelora::CONSTELLATIONS)).count / 2,
+              static_cast<GLsizei>(Nstars / 2));
+    EXPECT_EQ(scene.skyLayers().drawing(Caelora::KeyBoardKey(Caelora::GRID)).vertices, 614u);
+    EXPECT_EQ(scene.skyLayers().drawing(Caelora::KeyBoardKey(Caelora::GRID)).count / 2, 1260);
+    EXPECT_NE(scene.skyLayers().drawing(Caelora::KeyBoardKey(Caelora::STARS)).task, nullptr);
+    EXPECT_NE(scene.skyLayers().drawing(Caelora::KeyBoardKey(Caelora::CONSTELLATIONS)).task, nullptr);
+    EXPECT_NE(scene.skyLayers().drawing(Caelora::KeyBoardKey(Caelora::GRID)).task, nullptr);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(CaeloraGeometry, SearchMarkerChangesNothing) {
     TestScene scene;
     scene.prepareCamera(1024, 768);
-    const int flags = scene.featureFlags;
-    const glm::mat4 camera = scene.m_camera;
-    scene.make_search_marker(120, 30, 2);
-    EXPECT_EQ(scene.featureFlags, flags);
-    EXPECT_EQ(scene.m_camera, camera);
-    EXPECT_EQ(scene.layerDrawing(Caelora::STARS).task, nullptr);
-    EXPECT_EQ(scene.layerDrawing(Caelora::STARS).count, 0);
+    const int flags = scene.features();
+    const glm::mat4 camera = scene.sceneCamera().sky();
+    scene.marker().make(scene.skyLayers(), 120, 30, 2);
+    EXPECT_EQ(scene.features(), flags);
+    EXPECT_EQ(scene.sceneCamera().sky(), camera);
+    EXPECT_EQ(scene.skyLayers().drawing(Caelora::KeyBoardKey(Caelora::STARS)).task, nullptr);
+    EXPECT_EQ(scene.skyLayers().drawing(Caelora::KeyBoardKey(Caelora::STARS)).count, 0);
 }
 
 // The catalogue tables against facts known apart from the generator.
@@ -236,9 +238,9 @@ class CaeloraCamera : public SceneTest {};
 TEST_F(CaeloraCamera, ResizeSetsAspectAnchorsAndLogs) {
     TestScene scene;
     scene.prepareCamera(1024, 768);
-    EXPECT_FLOAT_EQ(scene.m_aspect, 1.3333334f);
-    EXPECT_EQ(scene.m_XStartPosRight, 1014.0f);
-    EXPECT_EQ(scene.m_YStartPosTop, 758.0f);
+    EXPECT_FLOAT_EQ(scene.sceneCamera().aspect(), 1.3333334f);
+    EXPECT_EQ(scene.hudRight(), 1014.0f);
+    EXPECT_EQ(scene.hudTop(), 758.0f);
     EXPECT_EQ(TransformGlobals::getClientScreenWidth(), 1024u);
     EXPECT_EQ(TransformGlobals::getClientScreenHeight(), 768u);
     EXPECT_NE(log().find("INFO : Caelora::resize() : m_aspect = 1024/768 = 1.33333\n"), std::string::npos) << log();
@@ -262,7 +264,7 @@ TEST_F(CaeloraCamera, ResizeToZeroHeightEndsTheProcess) {
 TEST_F(CaeloraCamera, ProjectionTakesTheAngleInRadiansWithUnitW) {
     TestScene scene;
     scene.prepareCamera(1024, 768);
-    const glm::mat4& p = scene.m_perspective_projection;
+    const glm::mat4& p = scene.sceneCamera().perspective();
     const float tanHalf = 0.5578517f; // tan(22.5 rad)
     EXPECT_NEAR(p[1][1], 1.0f / tanHalf, 1e-5f);
     EXPECT_NEAR(p[0][0], 1.0f / (1.3333334f * tanHalf), 1e-5f);
@@ -274,7 +276,7 @@ TEST_F(CaeloraCamera, ProjectionTakesTheAngleInRadiansWithUnitW) {
     EXPECT_EQ(p[2][0], 0.0f);
     EXPECT_EQ(p[3][0], 0.0f);
     // Pixel coordinates with the origin at the lower left.
-    const glm::mat4& o = scene.m_orthographic_projection;
+    const glm::mat4& o = scene.sceneCamera().orthographic();
     EXPECT_FLOAT_EQ(o[0][0], 2.0f / 1024);
     EXPECT_FLOAT_EQ(o[1][1], 2.0f / 768);
     EXPECT_FLOAT_EQ(o[3][0], -1.0f);
@@ -285,24 +287,27 @@ TEST_F(CaeloraCamera, ProjectionTakesTheAngleInRadiansWithUnitW) {
 TEST_F(CaeloraCamera, MouseReachesTheCameraWithinItsLimits) {
     TestScene scene;
     scene.prepareCamera(1024, 768);
-    const ViewCamera& camera = scene.m_view_camera;
+    const ViewCamera& camera = scene.sceneCamera().viewCamera();
     EXPECT_EQ(camera.distance(), 10.5f);
-    scene.zoomSphere(-200);
+    scene.mouseMoveEvent(0, -1000, AbstractGraphicsEngine::MouseButtonRight);
     EXPECT_EQ(camera.distance(), 20.0f);
-    scene.zoomSphere(200);
+    scene.mouseMoveEvent(0, 1000, AbstractGraphicsEngine::MouseButtonRight);
     EXPECT_EQ(camera.distance(), 1.5f) << "the closest approach stays outside the Earth";
-    scene.zoomSphere(-90); // a tenth of the motion: 1.5 + 9
-    EXPECT_FLOAT_EQ(camera.distance(), 10.5f);
+    // A factor per pixel: three halving lengths out from 1.5 is 12.
+    scene.mouseMoveEvent(0, -3 * static_cast<int>(ViewCamera::DRAG_ZOOM_HALVING_PIXELS),
+                         AbstractGraphicsEngine::MouseButtonRight);
+    EXPECT_FLOAT_EQ(camera.distance(), 12.0f);
     // Small drags count too.
     scene.mouseMoveEvent(0, 4, AbstractGraphicsEngine::MouseButtonRight);
-    EXPECT_FLOAT_EQ(camera.distance(), 10.1f);
+    const float dragged = 12.0f * std::exp2(-4.0f / ViewCamera::DRAG_ZOOM_HALVING_PIXELS);
+    EXPECT_FLOAT_EQ(camera.distance(), dragged);
     scene.mouseWheelEvent(2);
-    EXPECT_FLOAT_EQ(camera.targetDistance(), 10.1f * 0.81f);
+    EXPECT_FLOAT_EQ(camera.targetDistance(), dragged * 0.81f);
 
     // A left drag across the window: half a turn; the elevation held short of the pole.
     scene.mouseMoveEvent(1024, 0, AbstractGraphicsEngine::MouseButtonLeft);
     EXPECT_FLOAT_EQ(std::fabs(camera.azimuth()), 180.0f);
-    scene.rotateSphere(0, 100000);
+    scene.mouseMoveEvent(0, 100000, AbstractGraphicsEngine::MouseButtonLeft);
     EXPECT_EQ(camera.elevation(), 89.0f);
     EXPECT_EQ(camera.elevation(), 89.0f);
 }
@@ -325,23 +330,23 @@ TEST_F(CaeloraCamera, KeysToggleTheirFeatures) {
         const bool before = scene.isFeature(entry.feature);
         scene.keyboardPressEvent(entry.key);
         EXPECT_NE(scene.isFeature(entry.feature), before) << entry.key;
-        EXPECT_EQ(scene.featureFlags ^ orvtest::kDefaultFeatures, static_cast<int>(entry.feature)) << entry.key;
+        EXPECT_EQ(scene.features() ^ orvtest::kDefaultFeatures, static_cast<int>(entry.feature)) << entry.key;
         scene.keyboardPressEvent(entry.key);
-        EXPECT_EQ(scene.featureFlags, orvtest::kDefaultFeatures) << entry.key;
+        EXPECT_EQ(scene.features(), orvtest::kDefaultFeatures) << entry.key;
         // The names and the layer table agree: each name's key is the row's.
         ASSERT_NE(Caelora::layerOf(entry.key), nullptr) << entry.key;
     }
     for(Engine::KeyBoardKey other :
         {Engine::KeyB, Engine::KeyZ, Engine::KeyF1, Engine::KeySpace, Engine::KeyKP1, Engine::KeyComma}) {
         scene.keyboardPressEvent(other);
-        EXPECT_EQ(scene.featureFlags, orvtest::kDefaultFeatures) << other;
+        EXPECT_EQ(scene.features(), orvtest::kDefaultFeatures) << other;
     }
     scene.setFeature(Caelora::GRID, true);
     scene.setFeature(Caelora::GRID, true);
-    EXPECT_EQ(scene.featureFlags, orvtest::kDefaultFeatures | Caelora::GRID);
+    EXPECT_EQ(scene.features(), orvtest::kDefaultFeatures | Caelora::GRID);
     scene.setFeature(Caelora::STARS, false);
     EXPECT_FALSE(scene.isFeature(Caelora::STARS));
-    EXPECT_EQ(scene.featureFlags, (orvtest::kDefaultFeatures | Caelora::GRID) & ~Caelora::STARS);
+    EXPECT_EQ(scene.features(), (orvtest::kDefaultFeatures | Caelora::GRID) & ~Caelora::STARS);
 }
 
 TEST_F(CaeloraCamera, RollStartsWithKeyHAndChangesAxisEvery300Frames) {
@@ -354,38 +359,38 @@ TEST_F(CaeloraCamera, RollStartsWithKeyHAndChangesAxisEvery300Frames) {
     const glm::vec3 first = kAxesAfterSeed7[0];
     std::srand(7);
     scene.render(t);
-    EXPECT_EQ(scene.m_rotation, glm::mat4(1.0f));
-    EXPECT_EQ(scene.m_axis, first);
-    EXPECT_EQ(scene.m_framecount, 1u);
+    EXPECT_EQ(scene.sceneCamera().rotation(), glm::mat4(1.0f));
+    EXPECT_EQ(scene.sceneCamera().axis(), first);
+    EXPECT_EQ(scene.sceneCamera().frameCount(), 1u);
 
     scene.keyboardPressEvent(AbstractGraphicsEngine::KeyH);
     for(int frame = 1; frame <= 10; ++frame) scene.render(t);
-    expectMatrix(scene.m_rotation, glm::rotate(glm::mat4(1.0f), 10 * 0.0025f, first), 1e-5f);
+    expectMatrix(scene.sceneCamera().rotation(), glm::rotate(glm::mat4(1.0f), 10 * 0.0025f, first), 1e-5f);
     // The camera carries the roll.
-    expectMatrix(scene.m_camera,
-                 scene.m_perspective_projection * glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -10.5f)) *
-                     scene.m_rotation,
+    expectMatrix(scene.sceneCamera().sky(),
+                 scene.sceneCamera().perspective() * glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -10.5f)) *
+                     scene.sceneCamera().rotation(),
                  1e-5f);
 
     // Frames 11 to 299 keep the axis, frame 300 draws the next one, frame 600 the one after.
     const glm::vec3 second = kAxesAfterSeed7[1];
     const glm::vec3 third = kAxesAfterSeed7[2];
-    scene.m_framecount = 299;
+    scene.sceneCamera().setFrameCount(299);
     scene.render(t);
-    EXPECT_EQ(scene.m_axis, first);
-    const glm::mat4 before = scene.m_rotation;
+    EXPECT_EQ(scene.sceneCamera().axis(), first);
+    const glm::mat4 before = scene.sceneCamera().rotation();
     scene.render(t);
-    EXPECT_EQ(scene.m_framecount, 301u);
-    EXPECT_EQ(scene.m_axis, second);
-    expectMatrix(scene.m_rotation, glm::rotate(before, 0.0025f, second), 1e-5f);
-    scene.m_framecount = 600;
+    EXPECT_EQ(scene.sceneCamera().frameCount(), 301u);
+    EXPECT_EQ(scene.sceneCamera().axis(), second);
+    expectMatrix(scene.sceneCamera().rotation(), glm::rotate(before, 0.0025f, second), 1e-5f);
+    scene.sceneCamera().setFrameCount(600);
     scene.render(t);
-    EXPECT_EQ(scene.m_axis, third);
+    EXPECT_EQ(scene.sceneCamera().axis(), third);
 
     // Stopping again freezes the rotation.
     scene.keyboardPressEvent(AbstractGraphicsEngine::KeyH);
-    const glm::mat4 stopped = scene.m_rotation;
+    const glm::mat4 stopped = scene.sceneCamera().rotation();
     scene.render(t);
-    EXPECT_EQ(scene.m_rotation, stopped);
+    EXPECT_EQ(scene.sceneCamera().rotation(), stopped);
     for(float c : {third.x, third.y, third.z}) EXPECT_TRUE(c >= -1.0f && c <= 1.0f);
 }

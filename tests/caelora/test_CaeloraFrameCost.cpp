@@ -75,14 +75,14 @@ TEST_F(CaeloraFrameCost, FramesAllocateNothing) {
     m_scene.render(1.7e9);
     m_scene.render(1.7e9 + 0.05);
 
-    m_scene.m_framecount = 290; // the frames pass 300, where a new roll axis is drawn
+    m_scene.sceneCamera().setFrameCount(290); // the frames pass 300, where a new roll axis is drawn
     g_allocations = 0;
     g_counting = true;
     for(int frame = 0; frame < 20; ++frame) m_scene.render(1.7e9 + 0.05 * frame);
     g_counting = false;
     EXPECT_EQ(g_allocations.load(), 0);
-    EXPECT_EQ(m_scene.m_framecount, 310u);
-    EXPECT_NE(m_scene.m_rotation, glm::mat4(1.0f));
+    EXPECT_EQ(m_scene.sceneCamera().frameCount(), 310u);
+    EXPECT_NE(m_scene.sceneCamera().rotation(), glm::mat4(1.0f));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -118,7 +118,7 @@ TEST_F(CaeloraFrameCost, FramesOfTheHelpAndAMovingViewAllocateNothing) {
         c.ask(scene);
         scene.render(1.7e9);
         scene.render(1.7e9 + 0.05);
-        const float distance = scene.m_view_camera.distance();
+        const float distance = scene.sceneCamera().viewCamera().distance();
         g_allocations = 0;
         g_counting = true;
         for(int frame = 2; frame < 12; ++frame) {
@@ -127,7 +127,7 @@ TEST_F(CaeloraFrameCost, FramesOfTheHelpAndAMovingViewAllocateNothing) {
         }
         g_counting = false;
         EXPECT_EQ(g_allocations.load(), 0);
-        EXPECT_EQ(scene.m_view_camera.distance() != distance, c.moves);
+        EXPECT_EQ(scene.sceneCamera().viewCamera().distance() != distance, c.moves);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

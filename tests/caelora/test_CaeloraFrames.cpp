@@ -23,6 +23,8 @@ const int W = 1024;
 const int H = 768;
 // 2000-01-01 12:00 UTC.
 const double T = 946728000.0;
+// The start distance after a right-button drag of 30 pixels towards the Earth (a factor per pixel).
+const float kZoomedDistance = 10.5f * std::exp2(-30.0f / ViewCamera::DRAG_ZOOM_HALVING_PIXELS);
 // The Earth's disk at the default distance is about 60 pixels in radius.
 const double EARTH_DISK = 75.0;
 
@@ -72,7 +74,7 @@ protected:
     }
 
     WindowPoint sky(float ra, float dec, float radius = 5.0f) const {
-        return project(m_scene.m_camera, m_scene.sphVertex3D(ra, dec, radius), W, H);
+        return project(m_scene.sceneCamera().sky(), SkySphere::sphVertex3D(ra, dec, radius), W, H);
     }
 
     TestScene m_scene;
@@ -82,11 +84,10 @@ protected:
 } // namespace
 
 TEST_F(CaeloraFrames, InitializeBuildsEveryLayerWithTheDefaults) {
-    EXPECT_EQ(m_scene.featureFlags, orvtest::kDefaultFeatures);
-    EXPECT_EQ(m_scene.m_FontResource, font());
+    EXPECT_EQ(m_scene.features(), orvtest::kDefaultFeatures);
+    EXPECT_EQ(m_scene.fontResource(), font());
     for(const Caelora::SkyLayer& layer : Caelora::layerTable()) {
-        const auto feature = static_cast<Caelora::Features>(layer.key);
-        EXPECT_EQ(m_scene.layerDrawing(feature).task != nullptr, layer.geometry != nullptr) << layer.label;
+        EXPECT_EQ(m_scene.skyLayers().drawing(layer.key).task != nullptr, layer.geometry != nullptr) << layer.label;
     }
     // The two diagnostic lines stand around the Earth's mesh lines.
     const size_t first = m_stdout.find("Apparently an error\n");
@@ -165,10 +166,11 @@ TEST_F(CaeloraFrames, DefaultFrameShowsEveryLayer) {
             points[l].push_back(sky(kPointLayers[l].rows[i][0], kPointLayers[l].rows[i][1]));
     // The lines as drawn, a tenth short of their stars.
     std::vector<glm::vec3> ends;
-    m_scene.constellationVertices(star_info, Nstars, ends);
+    SkyLayers::constellationVertices(star_info, Nstars, ends);
     std::vector<std::pair<WindowPoint, WindowPoint>> lines;
     for(size_t k = 0; k + 1 < ends.size(); k += 2)
-        lines.push_back({project(m_scene.m_camera, ends[k], W, H), project(m_scene.m_camera, ends[k + 1], W, H)});
+        lines.push_back({project(m_scene.sceneCamera().sky(), ends[k], W, H),
+                         project(m_scene.sceneCamera().sky(), ends[k + 1], W, H)});
 
     for(int l = 0; l < 4; ++l) {
         int checked = 0;
@@ -201,13 +203,14 @@ TEST_F(CaeloraFrames, KeysGAndAShowTheGridAndTheAxes) {
     std::vector<WindowPoint> grid;
     for(float ra = 185.0f; ra <= 355.0f; ra += 10.0f) {
         // The middle of an equator segment lies inside the sphere, on the chord.
-        const glm::vec3 middle = (m_scene.sphVertex3D(ra - 5, 0, 5.1f) + m_scene.sphVertex3D(ra + 5, 0, 5.1f)) / 2.0f;
-        const WindowPoint p = project(m_scene.m_camera, middle, W, H);
+        const glm::vec3 middle =
+            (SkySphere::sphVertex3D(ra - 5, 0, 5.1f) + SkySphere::sphVertex3D(ra + 5, 0, 5.1f)) / 2.0f;
+        const WindowPoint p = project(m_scene.sceneCamera().sky(), middle, W, H);
         if(p.inside) grid.push_back(p);
     }
     ASSERT_GT(grid.size(), 5u);
-    const WindowPoint xAxis = project(m_scene.m_camera, glm::vec3(3, 0, 0), W, H);
-    const WindowPoint yAxis = project(m_scene.m_camera, glm::vec3(0, 3, 0), W, H);
+    const WindowPoint xAxis = project(m_scene.sceneCamera().sky(), glm::vec3(3, 0, 0), W, H);
+    const WindowPoint yAxis = project(m_scene.sceneCamera().sky(), glm::vec3(0, 3, 0), W, H);
     WindowPoint centre;
     centre.x = W / 2.0;
     centre.y = H / 2.0;
@@ -238,19 +241,19 @@ TEST_F(CaeloraFrames, ReinitialisationRestoresTheDefaults) {
     m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyG);
     m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyA);
     m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyS);
-    m_scene.zoomSphere(30);
+    m_scene.mouseMoveEvent(0, 30, AbstractGraphicsEngine::MouseButtonRight);
     m_scene.render(T);
-    const GLuint frames = m_scene.m_framecount;
+    const GLuint frames = m_scene.sceneCamera().frameCount();
     testing::internal::CaptureStdout();
     m_scene.initialize(800, 600, nullptr);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(m_scene.featureFlags, orvtest::kDefaultFeatures);
-    EXPECT_EQ(m_scene.m_FontResource, nullptr);
+    EXPECT_EQ(m_scene.features(), orvtest::kDefaultFeatures);
+    EXPECT_EQ(m_scene.fontResource(), nullptr);
     EXPECT_NE(log().find("WARN : Caelora::initialize() - no fontResource supplied!\n"), std::string::npos);
     // What the user did with the camera survives.
-    EXPECT_FLOAT_EQ(m_scene.m_view_camera.distance(), 7.5f);
-    EXPECT_EQ(m_scene.m_framecount, frames);
-    EXPECT_FLOAT_EQ(m_scene.m_aspect, 800.0f / 600.0f);
+    EXPECT_FLOAT_EQ(m_scene.sceneCamera().viewCamera().distance(), kZoomedDistance);
+    EXPECT_EQ(m_scene.sceneCamera().frameCount(), frames);
+    EXPECT_FLOAT_EQ(m_scene.sceneCamera().aspect(), 800.0f / 600.0f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -269,10 +272,10 @@ TEST_F(CaeloraFrames, CullingTheEarthsBackFacesChangesNoPixel) {
                           {"default distance, whole frame", 0, false},
                           {"closest approach, alone", 1000, true},
                           {"farthest, whole frame", -1000, false}};
-    const int defaults = m_scene.featureFlags;
+    const int defaults = m_scene.features();
     for(const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_scene.zoomSphere(c.zoom);
+        m_scene.mouseMoveEvent(0, c.zoom, AbstractGraphicsEngine::MouseButtonRight);
         m_scene.onlyFeatures(c.alone ? static_cast<int>(Caelora::EARTH | Caelora::ROLL_STOP) : defaults);
         m_scene.setFaceCulling(true);
         m_scene.render(T);
@@ -300,25 +303,26 @@ TEST_F(CaeloraFrames, AResizeKeepsTheLayersTheZoomTheTurnAndTheRoll) {
     m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyG); // grid on
     m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyS); // stars off
     m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyH); // rolling
-    m_scene.zoomSphere(30);
+    m_scene.mouseMoveEvent(0, 30, AbstractGraphicsEngine::MouseButtonRight);
     m_scene.mouseMoveEvent(128, 64, AbstractGraphicsEngine::MouseButtonLeft);
     m_scene.render(T);
     m_scene.render(T);
-    const int flags = m_scene.featureFlags;
-    const glm::mat4 roll = m_scene.m_rotation;
+    const int flags = m_scene.features();
+    const glm::mat4 roll = m_scene.sceneCamera().rotation();
     ASSERT_NE(roll, glm::mat4(1.0f)) << "the sky has rolled";
-    const float azimuth = m_scene.m_view_camera.azimuth(), elevation = m_scene.m_view_camera.elevation();
+    const float azimuth = m_scene.sceneCamera().viewCamera().azimuth(),
+                elevation = m_scene.sceneCamera().viewCamera().elevation();
 
     testing::internal::CaptureStdout();
     m_scene.resize(800, 600);
     testing::internal::GetCapturedStdout();
     m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyH); // hold the roll for the pixels below
     m_scene.render(T);
-    EXPECT_EQ(m_scene.featureFlags, flags ^ static_cast<int>(Caelora::ROLL_STOP));
-    EXPECT_FLOAT_EQ(m_scene.m_view_camera.distance(), 7.5f);
-    EXPECT_FLOAT_EQ(m_scene.m_view_camera.azimuth(), azimuth);
-    EXPECT_FLOAT_EQ(m_scene.m_view_camera.elevation(), elevation);
-    EXPECT_EQ(m_scene.m_rotation, roll);
+    EXPECT_EQ(m_scene.features(), flags ^ static_cast<int>(Caelora::ROLL_STOP));
+    EXPECT_FLOAT_EQ(m_scene.sceneCamera().viewCamera().distance(), kZoomedDistance);
+    EXPECT_FLOAT_EQ(m_scene.sceneCamera().viewCamera().azimuth(), azimuth);
+    EXPECT_FLOAT_EQ(m_scene.sceneCamera().viewCamera().elevation(), elevation);
+    EXPECT_EQ(m_scene.sceneCamera().rotation(), roll);
     EXPECT_EQ(log().find("no fontResource supplied"), std::string::npos);
 
     // From the pixels: the switched-off stars stay off at their projections in the new size.
@@ -326,7 +330,7 @@ TEST_F(CaeloraFrames, AResizeKeepsTheLayersTheZoomTheTurnAndTheRoll) {
     int checked = 0, lit = 0;
     for(GLuint i = 0; i < Nstars; i += 7) {
         const WindowPoint p =
-            project(m_scene.m_camera, m_scene.sphVertex3D(star_info[i][0], star_info[i][1], 5.0f), w, h);
+            project(m_scene.sceneCamera().sky(), SkySphere::sphVertex3D(star_info[i][0], star_info[i][1], 5.0f), w, h);
         if(!p.inside) continue;
         ++checked;
         // A star's own full white (the head-up texts' grey edges are not stars).

@@ -25,11 +25,6 @@ namespace {
 
 class GravityProbe : public CaeloraGravity {
 public:
-    using Caelora::m_FontHeader;
-    using Caelora::m_FontLogo1;
-    using Caelora::m_FontLogo2;
-    using Caelora::m_FontText;
-    using Caelora::m_view_camera;
     using CaeloraGravity::m_logo;
     using CaeloraGravity::m_XStartPosClock;
     using CaeloraGravity::m_XStartPosRight;
@@ -40,7 +35,7 @@ public:
     using CaeloraGravity::m_YOffsetMedium;
     using CaeloraGravity::m_YStartPosBottom;
 
-    GLfloat baseXStartPosRight() const { return Caelora::m_XStartPosRight; }
+    GLfloat baseXStartPosRight() const { return hudRight(); }
     // The frame without the OpenCL logo.
     void renderBase(double timeOfDay) { Caelora::render(timeOfDay); }
 };
@@ -152,30 +147,30 @@ TEST_F(CaeloraGravityGLTest, LogoQuadSitsAtTheLowerLeftWhateverTheWindowSize) {
 
 TEST_F(CaeloraGravityGLTest, LogoFontsOpenOnceAtTheirSizesAndStayOverAResize) {
     initialize(1024, 768, m_font.get());
-    ASSERT_NE(m_scene->m_FontLogo1.get(), nullptr);
-    ASSERT_NE(m_scene->m_FontLogo2.get(), nullptr);
+    ASSERT_NE(m_scene->logoFont(1).get(), nullptr);
+    ASSERT_NE(m_scene->logoFont(2).get(), nullptr);
     TTF_Font* reference24 = openFont(m_font.get(), 24);
     TTF_Font* reference13 = openFont(m_font.get(), 13);
-    EXPECT_EQ(TTF_FontHeight(m_scene->m_FontLogo1.get()), TTF_FontHeight(reference24));
-    EXPECT_EQ(TTF_FontHeight(m_scene->m_FontLogo2.get()), TTF_FontHeight(reference13));
+    EXPECT_EQ(TTF_FontHeight(m_scene->logoFont(1).get()), TTF_FontHeight(reference24));
+    EXPECT_EQ(TTF_FontHeight(m_scene->logoFont(2).get()), TTF_FontHeight(reference13));
     EXPECT_NE(TTF_FontHeight(reference24), TTF_FontHeight(reference13));
     TTF_CloseFont(reference24);
     TTF_CloseFont(reference13);
     EXPECT_EQ(m_stdout.find("Hello from CaeloraGravity::initialize"), std::string::npos);
 
-    TTF_Font* logo1 = m_scene->m_FontLogo1.get();
-    TTF_Font* logo2 = m_scene->m_FontLogo2.get();
+    TTF_Font* logo1 = m_scene->logoFont(1).get();
+    TTF_Font* logo2 = m_scene->logoFont(2).get();
     initialize(1024, 768, nullptr);
     EXPECT_NE(m_stdout.find("\nHello from CaeloraGravity::initialize no font resource available !\n"),
               std::string::npos)
         << m_stdout;
-    EXPECT_EQ(m_scene->m_FontLogo1.get(), logo1);
-    EXPECT_EQ(m_scene->m_FontLogo2.get(), logo2);
+    EXPECT_EQ(m_scene->logoFont(1).get(), logo1);
+    EXPECT_EQ(m_scene->logoFont(2).get(), logo2);
 
     // A font given again opens nothing new either.
     initialize(1024, 768, m_font.get());
-    EXPECT_EQ(m_scene->m_FontLogo1.get(), logo1);
-    EXPECT_EQ(m_scene->m_FontLogo2.get(), logo2);
+    EXPECT_EQ(m_scene->logoFont(1).get(), logo1);
+    EXPECT_EQ(m_scene->logoFont(2).get(), logo2);
 }
 
 TEST_F(CaeloraGravityGLTest, AWindowResizeReplacesTheLogoQuadAndReleasesTheOldOne) {
@@ -198,8 +193,9 @@ TEST_F(CaeloraGravityGLTest, AWindowResizeReplacesTheLogoQuadAndReleasesTheOldOn
 TEST_F(CaeloraGravityGLTest, LogoPixelsFillItsQuadOverTheSkyAndNothingElseChanges) {
     initialize(1024, 768, m_font.get());
     // From inside the celestial sphere the sky covers the whole window, the corner included.
-    m_scene->mouseMoveEvent(0, 75, AbstractGraphicsEngine::MouseButtonRight);
-    ASSERT_FLOAT_EQ(m_scene->m_view_camera.distance(), 3.0f);
+    m_scene->mouseMoveEvent(0, 2 * static_cast<int>(ViewCamera::DRAG_ZOOM_HALVING_PIXELS),
+                            AbstractGraphicsEngine::MouseButtonRight);
+    ASSERT_FLOAT_EQ(m_scene->sceneCamera().viewCamera().distance(), 10.5f / 4.0f);
     m_scene->setFeature(Caelora::GRID, true);
 
     const int X = 0, Y = 0, W = 260, H = 140;
@@ -294,9 +290,9 @@ TEST_P(CaeloraGravityFontFailureTest, ALogoFontThatCannotBeOpenedIsFatal) {
     EXPECT_EXIT(
         {
             const std::vector<unsigned char>& bytes = *m_font->data();
-            m_scene->m_FontHeader.open(bytes.data(), bytes.size(), 13);
-            m_scene->m_FontText.open(bytes.data(), bytes.size(), 11);
-            if(GetParam().logo1Open) m_scene->m_FontLogo1.open(bytes.data(), bytes.size(), 24);
+            m_scene->headerFont().open(bytes.data(), bytes.size(), 13);
+            m_scene->textFont().open(bytes.data(), bytes.size(), 11);
+            if(GetParam().logo1Open) m_scene->logoFont(1).open(bytes.data(), bytes.size(), 24);
             std::freopen("/dev/null", "w", stdout);
             m_scene->initialize(1024, 768, &broken);
             std::exit(0);

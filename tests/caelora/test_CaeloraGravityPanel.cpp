@@ -32,16 +32,6 @@ const double T = 946728000.0;
 
 class PanelProbe : public CaeloraGravity {
 public:
-    using Caelora::featureFlags;
-    using Caelora::m_camera;
-    using Caelora::m_FontHeader;
-    using Caelora::m_FontText;
-    using Caelora::m_RAC_info;
-    using Caelora::m_RefreshSearchMarker;
-    using Caelora::m_StatusLine;
-    using Caelora::m_StatusState;
-    using Caelora::m_user_info;
-    using Caelora::sphVertex3D;
     using CaeloraGravity::m_CurrentTime;
     using CaeloraGravity::m_WUCPUTime;
     using CaeloraGravity::m_WUPercentDone;
@@ -129,9 +119,9 @@ protected:
     // Cyan pixels' centre near the projection of the sky position; false when there are none.
     bool markerCentre(double ra, double dec, double& dx, double& dy, bool (*match)(const RGBA&) = isCyan) {
         const orvtest::WindowPoint p = orvtest::project(
-            m_scene->m_camera,
-            m_scene->sphVertex3D(static_cast<GLfloat>(ra), static_cast<GLfloat>(dec), Caelora::SPHERE_RADIUS), m_width,
-            m_height);
+            m_scene->sceneCamera().sky(),
+            SkySphere::sphVertex3D(static_cast<GLfloat>(ra), static_cast<GLfloat>(dec), Caelora::SPHERE_RADIUS),
+            m_width, m_height);
         if(!p.inside) return false;
         const int R = 40;
         const int x0 = static_cast<int>(p.x) - R, y0 = static_cast<int>(p.y) - R;
@@ -161,7 +151,7 @@ TEST_F(GravityPanel, LinesAndClockSitAtTheirPlacesInWhiteAtBothWindowSizes) {
         m_scene = std::make_unique<PanelProbe>();
         initialize(size.first, size.second);
         EXPECT_EQ(update(status(1, -0.5, 0.123456, 725.9)), "");
-        m_scene->featureFlags = Caelora::SEARCHINFO | Caelora::ROLL_STOP;
+        m_scene->setFeatures(Caelora::SEARCHINFO | Caelora::ROLL_STOP);
         const std::vector<RGBA> pixels = frame();
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
@@ -170,9 +160,9 @@ TEST_F(GravityPanel, LinesAndClockSitAtTheirPlacesInWhiteAtBothWindowSizes) {
         const GLfloat baselines[] = {m_scene->m_Y1StartPosBottom, m_scene->m_Y2StartPosBottom,
                                      m_scene->m_Y3StartPosBottom, m_scene->m_Y4StartPosBottom};
         for(int line = 0; line < 4; ++line)
-            expectLine(m_scene->m_FontText.get(), lines[line], m_scene->m_XStartPosRight, baselines[line]);
+            expectLine(m_scene->textFont().get(), lines[line], m_scene->m_XStartPosRight, baselines[line]);
         ASSERT_EQ(m_scene->m_CurrentTime.size(), 8u);
-        expectLine(m_scene->m_FontHeader.get(), m_scene->m_CurrentTime, m_scene->m_XStartPosClock,
+        expectLine(m_scene->headerFont().get(), m_scene->m_CurrentTime, m_scene->m_XStartPosClock,
                    m_scene->m_YStartPosBottom);
 
         // Everything lit in the lower half lies in the panel's block: right of its column, below
@@ -184,9 +174,10 @@ TEST_F(GravityPanel, LinesAndClockSitAtTheirPlacesInWhiteAtBothWindowSizes) {
         EXPECT_LE(all.x1, m_width - 2);
         EXPECT_GE(all.y0, 1);
         EXPECT_LE(all.y1,
-                  orvtest::textTop(m_scene->m_FontHeader.get(), static_cast<int>(m_scene->m_YStartPosBottom)) + 1);
-        ASSERT_NE(m_scene->m_RAC_info, nullptr);
-        const GLfloat lowestUserLine = m_scene->m_RAC_info->position().y + m_scene->m_RAC_info->heightOffset().y;
+                  orvtest::textTop(m_scene->headerFont().get(), static_cast<int>(m_scene->m_YStartPosBottom)) + 1);
+        ASSERT_NE(m_scene->userLines().quad(UserLines::RAC), nullptr);
+        const GLfloat lowestUserLine = m_scene->userLines().quad(UserLines::RAC)->position().y +
+                                       m_scene->userLines().quad(UserLines::RAC)->heightOffset().y;
         EXPECT_LT(all.y1, lowestUserLine);
     }
 }
@@ -194,7 +185,7 @@ TEST_F(GravityPanel, LinesAndClockSitAtTheirPlacesInWhiteAtBothWindowSizes) {
 TEST_F(GravityPanel, TheClockFollowsTheSecondsWithoutRebuildingItsTexture) {
     initialize();
     update(status(1, -0.5, 0.5, 10));
-    m_scene->featureFlags = Caelora::SEARCHINFO | Caelora::ROLL_STOP;
+    m_scene->setFeatures(Caelora::SEARCHINFO | Caelora::ROLL_STOP);
     frame();
     const std::string first = m_scene->m_CurrentTime;
     const std::string logBefore = orvtest::readFile(m_slot.file("orvss_stderr.txt"));
@@ -205,7 +196,7 @@ TEST_F(GravityPanel, TheClockFollowsTheSecondsWithoutRebuildingItsTexture) {
     refresh();
     ASSERT_NE(m_scene->m_CurrentTime, first);
     frame();
-    expectLine(m_scene->m_FontHeader.get(), m_scene->m_CurrentTime, m_scene->m_XStartPosClock,
+    expectLine(m_scene->headerFont().get(), m_scene->m_CurrentTime, m_scene->m_XStartPosClock,
                m_scene->m_YStartPosBottom);
     // Uploaded into the texture it had: no render task was built for it.
     EXPECT_EQ(orvtest::readFile(m_slot.file("orvss_stderr.txt")), logBefore);
@@ -235,15 +226,16 @@ TEST_F(GravityPanel, KeysIAndLAndMHideAndShowTheirElementsAndNothingElse) {
     };
     double dx = 0, dy = 0;
     ASSERT_TRUE(markerCentre(57.29577957855229, 0.3 * 57.29577957855229, dx, dy));
-    const orvtest::WindowPoint marker = orvtest::project(
-        m_scene->m_camera, m_scene->sphVertex3D(57.29578f, 17.18873f, Caelora::SPHERE_RADIUS), m_width, m_height);
+    const orvtest::WindowPoint marker =
+        orvtest::project(m_scene->sceneCamera().sky(),
+                         SkySphere::sphVertex3D(57.29578f, 17.18873f, Caelora::SPHERE_RADIUS), m_width, m_height);
 
     // The panel lies over the sky: blended over it, each of its pixels is at least as bright as
     // over black.
-    const int flags = m_scene->featureFlags;
-    m_scene->featureFlags = Caelora::SEARCHINFO | Caelora::ROLL_STOP;
+    const int flags = m_scene->features();
+    m_scene->setFeatures(Caelora::SEARCHINFO | Caelora::ROLL_STOP);
     const std::vector<RGBA> panelOnly = frame();
-    m_scene->featureFlags = flags;
+    m_scene->setFeatures(flags);
     int inked = 0, covered = 0;
     for(size_t i = 0; i < panelOnly.size(); ++i) {
         if(panelOnly[i].r < 40) continue;
@@ -287,17 +279,17 @@ TEST_F(GravityPanel, TheMarkerSitsOnTheSkyPositionAndMovesWithTheStatus) {
     for(const Position& p : {Position{1.0, -0.5}, Position{1.2, 0.2}, Position{4.0, 0.6}}) {
         SCOPED_TRACE(std::to_string(p.rac) + " " + std::to_string(p.dec));
         update(status(p.rac, p.dec, 0.5, 10));
-        EXPECT_TRUE(m_scene->m_RefreshSearchMarker);
-        m_scene->featureFlags = Caelora::MARKER | Caelora::ROLL_STOP;
+        EXPECT_TRUE(m_scene->marker().moveDue());
+        m_scene->setFeatures(Caelora::MARKER | Caelora::ROLL_STOP);
         frame();
-        EXPECT_FALSE(m_scene->m_RefreshSearchMarker);
+        EXPECT_FALSE(m_scene->marker().moveDue());
         double dx = 0, dy = 0;
         // The rings and cross-hair are symmetric about the position: their centre is on it.
         ASSERT_TRUE(markerCentre(p.rac * degrees, p.dec * degrees, dx, dy));
         EXPECT_LT(std::hypot(dx, dy), 2.0);
 
         // Drawn over the constellation lines and the pulsars, it stays cyan and in place.
-        m_scene->featureFlags = Caelora::MARKER | Caelora::CONSTELLATIONS | Caelora::PULSARS | Caelora::ROLL_STOP;
+        m_scene->setFeatures(Caelora::MARKER | Caelora::CONSTELLATIONS | Caelora::PULSARS | Caelora::ROLL_STOP);
         frame();
         ASSERT_TRUE(markerCentre(p.rac * degrees, p.dec * degrees, dx, dy));
         EXPECT_LT(std::hypot(dx, dy), 2.5);
@@ -306,20 +298,20 @@ TEST_F(GravityPanel, TheMarkerSitsOnTheSkyPositionAndMovesWithTheStatus) {
 
 TEST_F(GravityPanel, WaitingAndStaleStatesReplaceTheNumbersAndGoWhenAStatusComes) {
     initialize();
-    m_scene->featureFlags = Caelora::SEARCHINFO | Caelora::MARKER | Caelora::ROLL_STOP;
+    m_scene->setFeatures(Caelora::SEARCHINFO | Caelora::MARKER | Caelora::ROLL_STOP);
     const GLfloat x = m_scene->m_XStartPosRight;
     const GLfloat y = m_scene->m_Y1StartPosBottom;
     // The state line ends at the margin when it is wider than the column.
     auto stateLeft = [&](const std::string& line) {
         int w = 0, h = 0;
-        TTF_SizeUTF8(m_scene->m_FontText.get(), line.c_str(), &w, &h);
+        TTF_SizeUTF8(m_scene->textFont().get(), line.c_str(), &w, &h);
         return std::min(x, static_cast<GLfloat>(m_width) - Caelora::HUD_MARGIN - static_cast<GLfloat>(w));
     };
     auto onlyTheStateLine = [&](const std::string& line) {
         SCOPED_TRACE(line);
         frame();
-        EXPECT_EQ(m_scene->m_StatusLine, line);
-        expectLine(m_scene->m_FontText.get(), line, stateLeft(line), y);
+        EXPECT_EQ(m_scene->status().line(), line);
+        expectLine(m_scene->textFont().get(), line, stateLeft(line), y);
         // No number line below it.
         EXPECT_TRUE(orvtest::inkBox(m_width - 250, 0, m_width, static_cast<int>(m_scene->m_Y2StartPosBottom) + 11,
                                     orvtest::isLitPixel)
@@ -328,7 +320,7 @@ TEST_F(GravityPanel, WaitingAndStaleStatesReplaceTheNumbersAndGoWhenAStatusComes
 
     // No segment yet: waiting, no marker.
     refresh();
-    EXPECT_EQ(m_scene->m_StatusState, Caelora::STATUS_WAITING);
+    EXPECT_EQ(m_scene->status().state(), Caelora::STATUS_WAITING);
     onlyTheStateLine("Waiting for the science application\xE2\x80\xA6");
     double dx = 0, dy = 0;
     EXPECT_TRUE(orvtest::inkBox(0, 100, m_width, m_height, isCyan).empty());
@@ -336,18 +328,18 @@ TEST_F(GravityPanel, WaitingAndStaleStatesReplaceTheNumbersAndGoWhenAStatusComes
     // A status: the numbers and the marker.
     const std::string first = status(1, -0.5, 0.5, 10);
     update(first);
-    EXPECT_EQ(m_scene->m_StatusState, Caelora::STATUS_CURRENT);
+    EXPECT_EQ(m_scene->status().state(), Caelora::STATUS_CURRENT);
     frame();
-    expectLine(m_scene->m_FontText.get(), "Ascension: 57.30 deg", x, y);
+    expectLine(m_scene->textFont().get(), "Ascension: 57.30 deg", x, y);
     EXPECT_TRUE(markerCentre(57.29577957855229, -28.647889789276146, dx, dy));
 
     // The same status for ten seconds is still current; a little longer, and it is stale.
     m_scene->now += 10.0;
     update(first);
-    EXPECT_EQ(m_scene->m_StatusState, Caelora::STATUS_CURRENT);
+    EXPECT_EQ(m_scene->status().state(), Caelora::STATUS_CURRENT);
     m_scene->now += 1.5;
     update(first);
-    EXPECT_EQ(m_scene->m_StatusState, Caelora::STATUS_STALE);
+    EXPECT_EQ(m_scene->status().state(), Caelora::STATUS_STALE);
     onlyTheStateLine("No status for 11 s");
     // The marker stays where it was, dimmed.
     EXPECT_FALSE(markerCentre(57.29577957855229, -28.647889789276146, dx, dy));
@@ -361,10 +353,10 @@ TEST_F(GravityPanel, WaitingAndStaleStatesReplaceTheNumbersAndGoWhenAStatusComes
 
     // A new status brings the numbers and the bright marker back.
     update(status(1, -0.5, 0.6, 20));
-    EXPECT_EQ(m_scene->m_StatusState, Caelora::STATUS_CURRENT);
-    EXPECT_EQ(m_scene->m_StatusLine, "");
+    EXPECT_EQ(m_scene->status().state(), Caelora::STATUS_CURRENT);
+    EXPECT_EQ(m_scene->status().line(), "");
     frame();
-    expectLine(m_scene->m_FontText.get(), "Completed: 60.00 %", x, m_scene->m_Y3StartPosBottom);
+    expectLine(m_scene->textFont().get(), "Completed: 60.00 %", x, m_scene->m_Y3StartPosBottom);
     EXPECT_TRUE(markerCentre(57.29577957855229, -28.647889789276146, dx, dy));
 }
 
@@ -402,10 +394,10 @@ TEST_F(GravityPanel, ImplausibleNumbersAreReportedOnceThenCountedAndLeaveTheLast
         frame();
     }
     // Rejected statuses are no news: after long enough the last good one is stale.
-    EXPECT_EQ(m_scene->m_StatusState, Caelora::STATUS_CURRENT);
+    EXPECT_EQ(m_scene->status().state(), Caelora::STATUS_CURRENT);
     m_scene->now += 20.0;
     refresh();
-    EXPECT_EQ(m_scene->m_StatusState, Caelora::STATUS_STALE);
+    EXPECT_EQ(m_scene->status().state(), Caelora::STATUS_STALE);
     // A good status again writes the count of those that were not written.
     const std::string err = update(status(1, -0.5, 0.6, 20));
     EXPECT_NE(err.find("implausible search status ignored (a value is not a number or out of range); the last "

@@ -20,12 +20,6 @@ namespace {
 // Opens the scene's state to the tests.
 class GravityProbe : public CaeloraGravity {
 public:
-    using Caelora::m_CurrentDeclination;
-    using Caelora::m_CurrentRightAscension;
-    using Caelora::m_FontLogo1;
-    using Caelora::m_FontLogo2;
-    using Caelora::m_RefreshSearchMarker;
-    using Caelora::m_UserName;
     using CaeloraGravity::m_CurrentTime;
     using CaeloraGravity::m_logo;
     using CaeloraGravity::m_WUCPUTime;
@@ -108,24 +102,24 @@ TEST_F(CaeloraGravityStateTest, FormatsEachLineExactly) {
 TEST_F(CaeloraGravityStateTest, HandsTheSearchPositionInDegreesToTheBaseScene) {
     writeInitData(0);
     update(status("1", "-0.5", "0", "0"));
-    EXPECT_EQ(m_scene.m_CurrentRightAscension, 57.29577957855229);
-    EXPECT_EQ(m_scene.m_CurrentDeclination, -28.647889789276146);
-    EXPECT_TRUE(m_scene.m_RefreshSearchMarker);
+    EXPECT_EQ(m_scene.status().rightAscension(), 57.29577957855229);
+    EXPECT_EQ(m_scene.status().declination(), -28.647889789276146);
+    EXPECT_TRUE(m_scene.marker().moveDue());
     // The base scene's user texts are rebuilt by the same update.
-    EXPECT_EQ(m_scene.m_UserName, "User: Ada");
+    EXPECT_EQ(m_scene.userLines().text(UserLines::USER), "User: Ada");
 }
 
 TEST_F(CaeloraGravityStateTest, FirstUpdateBuildsThePositionLinesEvenFromZeros) {
     // No segment yet: the decoder still holds its zeros, which differ from the base's -1.
-    m_scene.m_RefreshSearchMarker = false;
+    m_scene.marker().setMoveDue(false);
     testing::internal::CaptureStderr();
     m_scene.refreshBOINCInformation();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "Ascension: 0.00 deg");
     EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "Declination: 0.00 deg");
-    EXPECT_EQ(m_scene.m_CurrentRightAscension, 0.0);
-    EXPECT_EQ(m_scene.m_CurrentDeclination, 0.0);
-    EXPECT_TRUE(m_scene.m_RefreshSearchMarker);
+    EXPECT_EQ(m_scene.status().rightAscension(), 0.0);
+    EXPECT_EQ(m_scene.status().declination(), 0.0);
+    EXPECT_TRUE(m_scene.marker().moveDue());
     EXPECT_EQ(m_scene.m_WUPercentDone, "Completed: 0.00 %");
     EXPECT_EQ(m_scene.m_WUCPUTime, "CPU Time: 00:00:00");
 }
@@ -135,12 +129,12 @@ TEST_F(CaeloraGravityStateTest, AnUnchangedPositionLeavesTheLinesAndTheMarkerFla
     // Marks that show whether a line is rebuilt.
     m_scene.m_WUSkyPosRightAscension = "kept ascension";
     m_scene.m_WUSkyPosDeclination = "kept declination";
-    m_scene.m_RefreshSearchMarker = false;
+    m_scene.marker().setMoveDue(false);
 
     update(status("1", "-0.5", "0.75", "70"));
     EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "kept ascension");
     EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "kept declination");
-    EXPECT_FALSE(m_scene.m_RefreshSearchMarker);
+    EXPECT_FALSE(m_scene.marker().moveDue());
     EXPECT_EQ(m_scene.m_WUPercentDone, "Completed: 75.00 %");
     EXPECT_EQ(m_scene.m_WUCPUTime, "CPU Time: 00:01:10");
 
@@ -148,19 +142,19 @@ TEST_F(CaeloraGravityStateTest, AnUnchangedPositionLeavesTheLinesAndTheMarkerFla
     update(status("1", "0.25", "0.75", "70"));
     EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "kept ascension");
     EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "Declination: 14.32 deg");
-    EXPECT_TRUE(m_scene.m_RefreshSearchMarker);
+    EXPECT_TRUE(m_scene.marker().moveDue());
 }
 
 TEST_F(CaeloraGravityStateTest, AnIncompatibleStatusKeepsTheLastValues) {
     writeInitData(100);
     update(status("1", "-0.5", "0.5", "20"));
-    m_scene.m_RefreshSearchMarker = false;
+    m_scene.marker().setMoveDue(false);
 
     EXPECT_EQ(update("<graphics_info>\n  <skypos_dec>1</skypos_dec>\n"),
               "Incompatible shared memory data encountered!\n");
     EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "Ascension: 57.30 deg");
     EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "Declination: -28.65 deg");
-    EXPECT_FALSE(m_scene.m_RefreshSearchMarker);
+    EXPECT_FALSE(m_scene.marker().moveDue());
     EXPECT_EQ(m_scene.m_WUPercentDone, "Completed: 50.00 %");
     EXPECT_EQ(m_scene.m_WUCPUTime, "CPU Time: 00:02:00");
 }
@@ -230,12 +224,12 @@ TEST(CaeloraGravityLifecycleTest, ConstructionTouchesNothingAndANeverInitialised
     ASSERT_EQ(SDL_GL_GetCurrentContext(), nullptr);
     auto* scene = new GravityProbe();
     EXPECT_EQ(scene->m_logo, nullptr);
-    EXPECT_EQ(scene->m_FontLogo1.get(), nullptr);
-    EXPECT_EQ(scene->m_FontLogo2.get(), nullptr);
+    EXPECT_EQ(scene->logoFont(1).get(), nullptr);
+    EXPECT_EQ(scene->logoFont(2).get(), nullptr);
     EXPECT_EQ(scene->m_WUSkyPosRightAscension, "");
     EXPECT_EQ(scene->m_WUCPUTime, "");
     EXPECT_EQ(scene->m_CurrentTime, "");
-    EXPECT_EQ(scene->m_CurrentRightAscension, -1.0);
-    EXPECT_EQ(scene->m_CurrentDeclination, -1.0);
+    EXPECT_EQ(scene->status().rightAscension(), -1.0);
+    EXPECT_EQ(scene->status().declination(), -1.0);
     delete scene;
 }

@@ -21,8 +21,6 @@ namespace {
 
 class RadioProbe : public CaeloraRadio {
 public:
-    using Caelora::m_FontLogo1;
-    using Caelora::m_FontLogo2;
     using CaeloraRadio::m_OrvantaAdapter;
     using CaeloraRadio::m_PowerSpectrumFreqBins;
     using CaeloraRadio::m_PowerSpectrumLabelXPos;
@@ -35,7 +33,7 @@ public:
     using CaeloraRadio::m_Y6StartPosBottom;
     using CaeloraRadio::m_YStartPosBottom;
 
-    GLfloat baseXStartPosRight() const { return Caelora::m_XStartPosRight; }
+    GLfloat baseXStartPosRight() const { return hudRight(); }
     GLfloat hudWidth() const { return Caelora::m_HudWidth; }
 };
 
@@ -153,8 +151,8 @@ TEST_F(CaeloraRadioGLTest, DrawsTheBaseSceneAndNoLogoOfItsOwn) {
     }
 
     initialize(1024, 768, m_font.get());
-    EXPECT_EQ(m_scene->m_FontLogo1.get(), nullptr);
-    EXPECT_EQ(m_scene->m_FontLogo2.get(), nullptr);
+    EXPECT_EQ(m_scene->logoFont(1).get(), nullptr);
+    EXPECT_EQ(m_scene->logoFont(2).get(), nullptr);
     m_scene->setFeature(Caelora::SEARCHINFO, false);
     m_scene->render(timeOfDay);
     const std::vector<orvtest::RGBA> radio = orvtest::readPixels(0, 0, 1024, 768);

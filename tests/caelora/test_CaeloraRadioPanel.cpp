@@ -27,9 +27,6 @@ const double T = 946728000.0;
 
 class RadioPanelProbe : public CaeloraRadio {
 public:
-    using Caelora::featureFlags;
-    using Caelora::m_FontText;
-    using Caelora::m_StatusState;
     using CaeloraRadio::m_Panel;
     using CaeloraRadio::m_PowerSpectrumLabelXPos;
     using CaeloraRadio::m_PowerSpectrumLabelYPos;
@@ -71,7 +68,7 @@ protected:
         m_scene->initialize(1024, 768, m_font.get());
         testing::internal::GetCapturedStdout();
         testing::internal::GetCapturedStderr();
-        m_scene->featureFlags = Caelora::SEARCHINFO | Caelora::ROLL_STOP;
+        m_scene->setFeatures(Caelora::SEARCHINFO | Caelora::ROLL_STOP);
     }
     void TearDown() override {
         m_scene.reset();
@@ -99,8 +96,8 @@ protected:
     void expectLine(const std::string& text, GLfloat x, GLfloat baseline, RGBA background = RGBA{0, 0, 0, 0}) {
         SCOPED_TRACE(text);
         int inked = 0;
-        const int top = orvtest::textTop(m_scene->m_FontText.get(), static_cast<int>(baseline));
-        EXPECT_EQ(orvtest::compareText(m_scene->m_FontText.get(), text, static_cast<int>(x), top, inked, background),
+        const int top = orvtest::textTop(m_scene->textFont().get(), static_cast<int>(baseline));
+        EXPECT_EQ(orvtest::compareText(m_scene->textFont().get(), text, static_cast<int>(x), top, inked, background),
                   0);
         EXPECT_GT(inked, 20);
     }
@@ -143,7 +140,7 @@ TEST_F(RadioPanel, EightLinesSitOnTheColumnAndGiveWayToTheStateLine) {
     expectLine("Waiting for the science application\xE2\x80\xA6",
                1024 - Caelora::HUD_MARGIN - static_cast<GLfloat>([&] {
                    int w = 0, h = 0;
-                   TTF_SizeUTF8(m_scene->m_FontText.get(), "Waiting for the science application\xE2\x80\xA6", &w, &h);
+                   TTF_SizeUTF8(m_scene->textFont().get(), "Waiting for the science application\xE2\x80\xA6", &w, &h);
                    return w;
                }()),
                m_scene->m_YStartPosBottom + m_scene->m_YOffsetMedium);
@@ -161,7 +158,7 @@ TEST_F(RadioPanel, EightLinesSitOnTheColumnAndGiveWayToTheStateLine) {
     }
     EXPECT_NEAR(barHeight(20), 98.0 * 128 / 255, 1.0);
     // The lines stay below the chart's label.
-    EXPECT_LT(orvtest::textTop(m_scene->m_FontText.get(),
+    EXPECT_LT(orvtest::textTop(m_scene->textFont().get(),
                                static_cast<int>(m_scene->m_YStartPosBottom + m_scene->m_YOffsetMedium)),
               m_scene->m_PowerSpectrumLabelYPos - 5);
 }
@@ -193,7 +190,7 @@ TEST_F(RadioPanel, ImplausibleNumbersLeaveTheLastGoodLines) {
 
 TEST_F(RadioPanel, TheChartStandsOnADarkPanelUnderItsBars) {
     // The grid's lines run behind the chart at this turn; the panel must cover them.
-    m_scene->featureFlags = Caelora::SEARCHINFO | Caelora::GRID | Caelora::ROLL_STOP;
+    m_scene->setFeatures(Caelora::SEARCHINFO | Caelora::GRID | Caelora::ROLL_STOP);
     update(document(std::vector<int>(40, 128)));
     m_scene->render(T);
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

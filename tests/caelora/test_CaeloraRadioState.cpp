@@ -16,11 +16,6 @@ namespace {
 
 class RadioProbe : public CaeloraRadio {
 public:
-    using Caelora::m_CurrentDeclination;
-    using Caelora::m_CurrentRightAscension;
-    using Caelora::m_FontLogo1;
-    using Caelora::m_FontLogo2;
-    using Caelora::m_RefreshSearchMarker;
     using CaeloraRadio::m_areciboObservatory;
     using CaeloraRadio::m_OrvantaAdapter;
     using CaeloraRadio::m_PowerSpectrumBinList;
@@ -159,14 +154,14 @@ TEST_F(CaeloraRadioStateTest, ConstructionSetsTheTableValues) {
     EXPECT_EQ(scene.m_WUDispersionMeasure, "");
     EXPECT_EQ(scene.m_WUTemplateOrbitalRadius, "");
     EXPECT_EQ(scene.m_WUCPUTime, "");
-    EXPECT_EQ(scene.m_CurrentRightAscension, -1.0);
-    EXPECT_EQ(scene.m_FontLogo1.get(), nullptr);
-    EXPECT_EQ(scene.m_FontLogo2.get(), nullptr);
+    EXPECT_EQ(scene.status().rightAscension(), -1.0);
+    EXPECT_EQ(scene.logoFont(1).get(), nullptr);
+    EXPECT_EQ(scene.logoFont(2).get(), nullptr);
     EXPECT_EQ(scene.m_areciboObservatory, 0u);
 }
 
 TEST_F(CaeloraRadioStateTest, FirstUpdateBuildsThePositionAndDispersionLinesEvenFromZeros) {
-    m_scene.m_RefreshSearchMarker = false;
+    m_scene.marker().setMoveDue(false);
     testing::internal::CaptureStderr();
     m_scene.refreshBOINCInformation(); // no segment yet: the decoder holds its zeros
     testing::internal::GetCapturedStderr();
@@ -174,7 +169,7 @@ TEST_F(CaeloraRadioStateTest, FirstUpdateBuildsThePositionAndDispersionLinesEven
     EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "Declination: 0.00 deg");
     EXPECT_EQ(m_scene.m_WUDispersionMeasure, "DM: 0.00 pc/cm3");
     EXPECT_EQ(m_scene.m_WUDispersionMeasureValue, 0.0);
-    EXPECT_TRUE(m_scene.m_RefreshSearchMarker);
+    EXPECT_TRUE(m_scene.marker().moveDue());
     EXPECT_EQ(m_scene.m_WUTemplateOrbitalPeriod, "Orb. Period: 0 s");
     EXPECT_EQ(m_scene.m_WUCPUTime, "WU CPU Time: 00:00:00");
 }
@@ -182,8 +177,8 @@ TEST_F(CaeloraRadioStateTest, FirstUpdateBuildsThePositionAndDispersionLinesEven
 TEST_F(CaeloraRadioStateTest, UnchangedValuesKeepTheirLinesWhileTheOrbitalLinesAreRebuiltEveryUpdate) {
     Status status = make("1", "-0.5", "48.7", "1", "100", "0.5", "0.25", "10");
     update(status);
-    EXPECT_EQ(m_scene.m_CurrentRightAscension, 57.29577957855229);
-    EXPECT_EQ(m_scene.m_CurrentDeclination, -28.647889789276146);
+    EXPECT_EQ(m_scene.status().rightAscension(), 57.29577957855229);
+    EXPECT_EQ(m_scene.status().declination(), -28.647889789276146);
     m_scene.m_WUSkyPosRightAscension = "kept ascension";
     m_scene.m_WUSkyPosDeclination = "kept declination";
     m_scene.m_WUDispersionMeasure = "kept dispersion";
@@ -191,14 +186,14 @@ TEST_F(CaeloraRadioStateTest, UnchangedValuesKeepTheirLinesWhileTheOrbitalLinesA
     m_scene.m_WUTemplateOrbitalPeriod = "stale period";
     m_scene.m_WUTemplateOrbitalPhase = "stale phase";
     m_scene.m_WUPercentDone = "stale progress";
-    m_scene.m_RefreshSearchMarker = false;
+    m_scene.marker().setMoveDue(false);
 
     // The same status again: the orbital, progress and time lines come back from the values.
     update(status);
     EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "kept ascension");
     EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "kept declination");
     EXPECT_EQ(m_scene.m_WUDispersionMeasure, "kept dispersion");
-    EXPECT_FALSE(m_scene.m_RefreshSearchMarker);
+    EXPECT_FALSE(m_scene.marker().moveDue());
     EXPECT_EQ(m_scene.m_WUTemplateOrbitalRadius, "Orb. Radius: 1.000 ls");
     EXPECT_EQ(m_scene.m_WUTemplateOrbitalPeriod, "Orb. Period: 100 s");
     EXPECT_EQ(m_scene.m_WUTemplateOrbitalPhase, "Orb. Phase: 0.50 rad");
@@ -210,14 +205,14 @@ TEST_F(CaeloraRadioStateTest, UnchangedValuesKeepTheirLinesWhileTheOrbitalLinesA
     EXPECT_EQ(m_scene.m_WUDispersionMeasure, "DM: 12.50 pc/cm3");
     EXPECT_EQ(m_scene.m_WUDispersionMeasureValue, 12.5);
     EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "kept ascension");
-    EXPECT_FALSE(m_scene.m_RefreshSearchMarker);
+    EXPECT_FALSE(m_scene.marker().moveDue());
 
     // A new right ascension rebuilds its line and makes the marker due.
     status.rac = "2";
     update(status);
     EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "Ascension: 114.59 deg");
     EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "kept declination");
-    EXPECT_TRUE(m_scene.m_RefreshSearchMarker);
+    EXPECT_TRUE(m_scene.marker().moveDue());
 }
 
 TEST_F(CaeloraRadioStateTest, FollowsTheDecodersPowerSpectrum) {
@@ -246,7 +241,7 @@ TEST_F(CaeloraRadioStateTest, FollowsTheDecodersPowerSpectrum) {
 TEST_F(CaeloraRadioStateTest, AMalformedStatusKeepsTheLinesThatFollowChangesOnly) {
     writeInitData(50);
     update(make("1", "-0.5", "48.7", "1.5", "60", "1", "0.5", "10"));
-    m_scene.m_RefreshSearchMarker = false;
+    m_scene.marker().setMoveDue(false);
 
     // A document cut off after its sky position: nothing new, the lines stay as they were.
     m_slot.writeSegment(OrvantaRadioAdapter::SharedMemoryIdentifier,
@@ -259,7 +254,7 @@ TEST_F(CaeloraRadioStateTest, AMalformedStatusKeepsTheLinesThatFollowChangesOnly
     EXPECT_EQ(m_scene.m_WUTemplateOrbitalRadius, "Orb. Radius: 1.500 ls");
     EXPECT_EQ(m_scene.m_WUPercentDone, "WU Completed: 50.00 %");
     EXPECT_EQ(m_scene.m_WUCPUTime, "WU CPU Time: 00:01:00");
-    EXPECT_FALSE(m_scene.m_RefreshSearchMarker);
+    EXPECT_FALSE(m_scene.marker().moveDue());
 }
 
 #ifdef ORV_SIMULATOR_PATH

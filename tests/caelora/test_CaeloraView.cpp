@@ -41,7 +41,7 @@ protected:
         glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -distance));
         view = glm::rotate(view, glm::radians(elevation), glm::vec3(1.0f, 0.0f, 0.0f));
         view = glm::rotate(view, glm::radians(azimuth), glm::vec3(0.0f, 1.0f, 0.0f));
-        return m_scene.m_perspective_projection * view;
+        return m_scene.sceneCamera().perspective() * view;
     }
 
     // Every tenth star inside the window under `camera` is drawn at its projection; returns how
@@ -49,7 +49,7 @@ protected:
     int expectStarsAt(const glm::mat4& camera) {
         int checked = 0;
         for(GLuint i = 0; i < Nstars; i += 10) {
-            const WindowPoint p = project(camera, m_scene.sphVertex3D(star_info[i][0], star_info[i][1], 5.0f), W, H);
+            const WindowPoint p = project(camera, SkySphere::sphVertex3D(star_info[i][0], star_info[i][1], 5.0f), W, H);
             if(!p.inside) continue;
             ++checked;
             EXPECT_TRUE(anyPixelNear(p, 1, isWhite)) << "star " << i << " at " << p.x << ", " << p.y;
@@ -60,7 +60,7 @@ protected:
     // Renders until the wheel's zoom has settled, on a clock of its own (a frame every 50 ms).
     void renderSettled() {
         double t = T;
-        for(int frame = 0; frame < 200 && (frame == 0 || m_scene.m_view_camera.moving()); ++frame) {
+        for(int frame = 0; frame < 200 && (frame == 0 || m_scene.sceneCamera().viewCamera().moving()); ++frame) {
             m_scene.render(t);
             t += 0.05;
         }
@@ -85,7 +85,7 @@ TEST_F(CaeloraView, ALeftDragTurnsTheStarsToTheirTurnedProjections) {
     // The stars have left their old places: most of the first ones projected now elsewhere.
     int moved = 0;
     for(GLuint i = 0; i < Nstars; i += 10) {
-        const glm::vec3 star = m_scene.sphVertex3D(star_info[i][0], star_info[i][1], 5.0f);
+        const glm::vec3 star = SkySphere::sphVertex3D(star_info[i][0], star_info[i][1], 5.0f);
         const WindowPoint before = project(expectedCamera(0.0f, 0.0f, 10.5f), star, W, H);
         const WindowPoint after = project(turned, star, W, H);
         if(std::hypot(before.x - after.x, before.y - after.y) > 20.0) ++moved;
@@ -104,7 +104,7 @@ TEST_F(CaeloraView, TheWheelZoomsByAFixedFractionPerNotch) {
         SCOPED_TRACE(c.notches);
         m_scene.mouseWheelEvent(c.notches);
         renderSettled();
-        EXPECT_NEAR(m_scene.m_view_camera.distance(), c.distance, 1e-4f);
+        EXPECT_NEAR(m_scene.sceneCamera().viewCamera().distance(), c.distance, 1e-4f);
         EXPECT_GT(expectStarsAt(expectedCamera(0.0f, 0.0f, c.distance)), 10);
     }
 }
@@ -122,7 +122,7 @@ TEST_F(CaeloraView, TheClosestApproachLeavesTheEarthsDiscInsideTheWindow) {
         for(int dy : elevations) {
             m_scene.mouseMoveEvent(200, dy, AbstractGraphicsEngine::MouseButtonLeft);
             renderSettled();
-            EXPECT_FLOAT_EQ(m_scene.m_view_camera.distance(), 1.5f);
+            EXPECT_FLOAT_EQ(m_scene.sceneCamera().viewCamera().distance(), 1.5f);
             const std::vector<RGBA> frame = orvtest::readPixels(0, 0, W, H);
             size_t earth = 0;
             for(const RGBA& p : frame) earth += isBlack(p) ? 0 : 1;

@@ -42,12 +42,13 @@ class EarthRotation : public ::testing::Test {};
 
 TEST_F(EarthRotation, SiderealAngleAtTheKnownInstants) {
     TestScene scene;
-    EXPECT_NEAR(scene.RAofZenithGreenwich(946728000.0), 280.46063f, 1e-4f); // 2000-01-01 12:00 UTC
-    EXPECT_NEAR(scene.RAofZenithGreenwich(946684800.0), 99.96780f, 1e-4f);  // the same day at 0h
-    EXPECT_NEAR(scene.RAofZenithGreenwich(0.0), -10699.771f, 2e-3f);        // not reduced to 0-360
+    EXPECT_NEAR(EarthGlobe::RAofZenithGreenwich(946728000.0), 280.46063f, 1e-4f); // 2000-01-01 12:00 UTC
+    EXPECT_NEAR(EarthGlobe::RAofZenithGreenwich(946684800.0), 99.96780f, 1e-4f);  // the same day at 0h
+    EXPECT_NEAR(EarthGlobe::RAofZenithGreenwich(0.0), -10699.771f, 2e-3f);        // not reduced to 0-360
     // One sidereal day later the angle has grown by 360 degrees and a little.
-    EXPECT_NEAR(scene.RAofZenithGreenwich(946684800.0 + 86164.0905) - scene.RAofZenithGreenwich(946684800.0), 360.0f,
-                3e-3f);
+    EXPECT_NEAR(EarthGlobe::RAofZenithGreenwich(946684800.0 + 86164.0905) -
+                    EarthGlobe::RAofZenithGreenwich(946684800.0),
+                360.0f, 3e-3f);
 }
 
 // The scene's expression is the IAU 1982 mean sidereal time evaluated at 0h UT, without its
@@ -61,7 +62,7 @@ TEST_F(EarthRotation, AgreesWithTheIau1982MeanSiderealTime) {
     TestScene scene;
     double largestMargin = 0;
     for(const orvtest::Gmst82Row& row : orvtest::kGmst82Reference) {
-        const float alpha = scene.RAofZenithGreenwich(row.secondsSince1970);
+        const float alpha = EarthGlobe::RAofZenithGreenwich(row.secondsSince1970);
         const double T_s = std::fmod(row.secondsSince1970, 86400.0);
         const double T_c = (row.secondsSince1970 - T_s - 946728000.0) / 3155760000.0;
         const double ulp = std::nextafter(std::fabs(alpha), std::numeric_limits<float>::infinity()) - std::fabs(alpha);
@@ -80,7 +81,7 @@ class EarthMesh : public ::testing::Test {
 protected:
     void build(unsigned char fill) {
         m_bump.assign(1000 * 500, fill);
-        m_scene.earthGeometry(m_bump.data(), m_vertices, m_indices);
+        EarthGlobe::earthGeometry(m_bump.data(), m_vertices, m_indices);
     }
     TestScene m_scene;
     std::vector<unsigned char> m_bump;
@@ -138,14 +139,14 @@ TEST_F(EarthMesh, ReliefRaisesTheRadius) {
     // Only the relief image's first row lifts the pole row; the row below reads further down.
     m_bump.assign(1000 * 500, 0);
     for(int c = 0; c < 1000; ++c) m_bump[c] = 128;
-    m_scene.earthGeometry(m_bump.data(), m_vertices, m_indices);
+    EarthGlobe::earthGeometry(m_bump.data(), m_vertices, m_indices);
     for(GLuint j = 0; j < ROW; j += 16) EXPECT_FLOAT_EQ(glm::length(vertexAt(m_vertices, j).position), 1.02f);
     EXPECT_FLOAT_EQ(glm::length(vertexAt(m_vertices, ROW + 5).position), 1.0f);
 }
 
 class Observatories : public ::testing::Test {
 protected:
-    void SetUp() override { m_scene.observatoryVertices(m_vertices); }
+    void SetUp() override { EarthGlobe::observatoryVertices(m_vertices); }
     glm::vec3 position(int observatory, int vertex) const {
         const GLfloat* v = &m_vertices[static_cast<size_t>(observatory) * 60 + vertex * 6];
         return glm::vec3(v[0], v[1], v[2]);
@@ -160,7 +161,7 @@ protected:
 
 TEST_F(Observatories, FourSitesWithAxesAndArms) {
     ASSERT_EQ(m_vertices.size(), 240u);
-    EXPECT_EQ(position(0, 0), m_scene.sphVertex3D(269.3f, 30.5f, 1));
+    EXPECT_EQ(position(0, 0), SkySphere::sphVertex3D(269.3f, 30.5f, 1));
     const float sites[4][4] = {{30.5f, 269.3f, 252.3f, 162.3f},
                                {46.5f, 240.6f, 324.0f, 234.0f},
                                {52.3f, 9.8f, 337.5f, 67.5f},
@@ -182,7 +183,7 @@ TEST_F(Observatories, FourSitesWithAxesAndArms) {
         // North is the tangent toward the pole, east toward growing longitude.
         const glm::vec3 expectedNorth(-std::sin(lat) * std::cos(lon), std::cos(lat), std::sin(lat) * std::sin(lon));
         EXPECT_NEAR(glm::dot(glm::normalize(north), expectedNorth), 1.0f, 1e-5f) << o;
-        const glm::vec3 eastward = m_scene.sphVertex3D(sites[o][1] + 1, sites[o][0], 1) - corner;
+        const glm::vec3 eastward = SkySphere::sphVertex3D(sites[o][1] + 1, sites[o][0], 1) - corner;
         EXPECT_GT(glm::dot(east, eastward), 0.0f) << o;
         // The arms, 0.05 long, at their azimuths from north toward east.
         for(int arm = 0; arm < 2; ++arm) {
@@ -202,7 +203,7 @@ TEST_F(Observatories, FourSitesWithAxesAndArms) {
 
 TEST_F(Observatories, NorthOfASouthernSite) {
     float data[36];
-    m_scene.make_local_geode_axes(-30.0f, 120.0f, glm::vec3(1, 1, 1), data, 0);
+    EarthGlobe::make_local_geode_axes(-30.0f, 120.0f, glm::vec3(1, 1, 1), data, 0);
     const glm::vec3 corner(data[0], data[1], data[2]);
     const glm::vec3 north = glm::vec3(data[18], data[19], data[20]) - corner;
     EXPECT_GT(north.y, 0.0f); // toward the north pole from the southern hemisphere too
@@ -240,12 +241,12 @@ protected:
         const double start = 1710892800.0; // 2024-03-20 00:00 UTC
         const double rate = 360.0 * 1.002738 / 86400.0;
         const double needed =
-            std::fmod(std::fmod(270.0 - facing - m_scene.RAofZenithGreenwich(start), 360.0) + 360.0, 360.0);
+            std::fmod(std::fmod(270.0 - facing - EarthGlobe::RAofZenithGreenwich(start), 360.0) + 360.0, 360.0);
         return start + needed / rate;
     }
 
     WindowPoint ground(float latitude, float longitude) const {
-        return project(m_scene.m_camera_earth, m_scene.sphVertex3D(longitude, latitude, 1.02f), W, H);
+        return project(m_scene.sceneCamera().earth(), SkySphere::sphVertex3D(longitude, latitude, 1.02f), W, H);
     }
 
     TestScene m_scene;
@@ -256,13 +257,13 @@ TEST_F(EarthFrames, MeshDiagnosticsGoToStandardOutput) {
     EXPECT_NE(m_stdout.find("NUM_VERTICES = 41905\nm_earth_triangles = 82944\nsizeof(globe_vertex_data) = 838100\n"),
               std::string::npos)
         << m_stdout;
-    EXPECT_EQ(m_scene.layerDrawing(Caelora::EARTH).count, 3 * 82944);
-    EXPECT_EQ(m_scene.layerDrawing(Caelora::OBSERVATORIES).count, 2 * 20);
+    EXPECT_EQ(m_scene.skyLayers().drawing(Caelora::KeyBoardKey(Caelora::EARTH)).count, 3 * 82944);
+    EXPECT_EQ(m_scene.skyLayers().drawing(Caelora::KeyBoardKey(Caelora::OBSERVATORIES)).count, 2 * 20);
 }
 
 TEST_F(EarthFrames, ContinentsFaceTheCameraTheRightWayRound) {
     const double t = timeFacing(10.0);
-    EXPECT_NEAR(wrap180(m_scene.RAofZenithGreenwich(t) + 10.0 - 270.0), 0.0, 0.01);
+    EXPECT_NEAR(wrap180(EarthGlobe::RAofZenithGreenwich(t) + 10.0 - 270.0), 0.0, 0.01);
     m_scene.onlyFeatures(Caelora::EARTH | Caelora::ROLL_STOP);
     m_scene.render(t);
 
@@ -299,8 +300,9 @@ TEST_F(EarthFrames, ObservatoriesTurnWithTheEarth) {
     m_scene.render(t);
     auto axisColour = [](const RGBA& p) { return p.b > 150 && p.r > 40 && p.r < 150 && std::abs(p.r - p.g) < 4; };
     // The local up axes of the two European sites, half way up.
-    const WindowPoint third = project(m_scene.m_camera_earth, m_scene.sphVertex3D(9.8f, 52.3f, 1.05f), W, H);
-    const WindowPoint fourth = project(m_scene.m_camera_earth, m_scene.sphVertex3D(10.5f, 43.6f, 1.05f), W, H);
+    const WindowPoint third = project(m_scene.sceneCamera().earth(), SkySphere::sphVertex3D(9.8f, 52.3f, 1.05f), W, H);
+    const WindowPoint fourth =
+        project(m_scene.sceneCamera().earth(), SkySphere::sphVertex3D(10.5f, 43.6f, 1.05f), W, H);
     EXPECT_TRUE(orvtest::anyPixelNear(third, 1, axisColour));
     EXPECT_TRUE(orvtest::anyPixelNear(fourth, 1, axisColour));
     // A quarter of a day on, the sites stand at the globe's limb and the spots are empty.
@@ -313,12 +315,12 @@ TEST_F(EarthFrames, ObservatoriesTurnWithTheEarth) {
 TEST_F(EarthRotation, DrawnAngleIsReducedToOneTurn) {
     TestScene scene;
     for(double t : {0.0, 946684800.0, 1710892800.0, 4102444800.0}) {
-        const float turn = scene.earthTurnDegrees(t);
+        const float turn = EarthGlobe::earthTurnDegrees(t);
         EXPECT_GE(turn, 0.0f);
         EXPECT_LT(turn, 360.0f);
-        const double reduced = std::fmod(std::fmod(scene.RAofZenithGreenwich(t), 360.0) + 360.0, 360.0);
+        const double reduced = std::fmod(std::fmod(EarthGlobe::RAofZenithGreenwich(t), 360.0) + 360.0, 360.0);
         EXPECT_NEAR(turn, reduced, 3e-5) << t;
-        const double second = std::remainder(scene.earthTurnDegrees(t + 1.0) - turn, 360.0);
+        const double second = std::remainder(EarthGlobe::earthTurnDegrees(t + 1.0) - turn, 360.0);
         EXPECT_NEAR(second, Caelora::EARTH_TURN_DEGREES_PER_SECOND, 3e-5) << t;
     }
 }
@@ -355,8 +357,9 @@ TEST_F(EarthFrames, NextChangeIsWhenTheTurnHasMovedHalfAPixel) {
     const float reach = Caelora::EARTH_RADIUS + Caelora::GEODE_AXIS_LENGTH;
     // The default distance (a disc about 130 pixels wide) and a close one (about 600).
     for(float distance : {10.5f, 3.0f}) {
-        m_scene.m_view_camera = ViewCamera(distance, Caelora::CLOSEST_VIEWPOINT, Caelora::FARTHEST_VIEWPOINT);
-        const double expected = referenceHalfPixelSeconds(m_scene.m_perspective_projection, distance, reach, W, H);
+        m_scene.sceneCamera().viewCamera() =
+            ViewCamera(distance, Caelora::CLOSEST_VIEWPOINT, Caelora::FARTHEST_VIEWPOINT);
+        const double expected = referenceHalfPixelSeconds(m_scene.sceneCamera().perspective(), distance, reach, W, H);
         const double computed = m_scene.earthTurnVisibleSeconds();
         // Never later than the reference (the picture would lag), and not needlessly early.
         EXPECT_LE(computed, expected * 1.001) << distance;
@@ -366,9 +369,9 @@ TEST_F(EarthFrames, NextChangeIsWhenTheTurnHasMovedHalfAPixel) {
         EXPECT_DOUBLE_EQ(m_scene.nextChangeTime(T0 + 1.0), T0 + computed) << distance;
     }
     // The default distance measured: about 100 s; four times closer, far more often.
-    m_scene.m_view_camera = ViewCamera(10.5f, Caelora::CLOSEST_VIEWPOINT, Caelora::FARTHEST_VIEWPOINT);
+    m_scene.sceneCamera().viewCamera() = ViewCamera(10.5f, Caelora::CLOSEST_VIEWPOINT, Caelora::FARTHEST_VIEWPOINT);
     const double far = m_scene.earthTurnVisibleSeconds();
-    m_scene.m_view_camera = ViewCamera(3.0f, Caelora::CLOSEST_VIEWPOINT, Caelora::FARTHEST_VIEWPOINT);
+    m_scene.sceneCamera().viewCamera() = ViewCamera(3.0f, Caelora::CLOSEST_VIEWPOINT, Caelora::FARTHEST_VIEWPOINT);
     EXPECT_GT(far, 50.0);
     EXPECT_LT(m_scene.earthTurnVisibleSeconds(), far / 3.0);
 }

@@ -63,7 +63,8 @@ TEST_F(EarthLevels, TheChosenLevelCannotBeToldFromTheFullMesh) {
     std::printf("[ figures  ] distance, disc radius (px), level chosen; per level: differing pixels / disc pixels\n");
     // From the farthest view to a disc that fills most of the window's height.
     for(float distance : {20.0f, 10.5f, 7.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.5f}) {
-        m_scene.m_view_camera = ViewCamera(distance, Caelora::CLOSEST_VIEWPOINT, Caelora::FARTHEST_VIEWPOINT);
+        m_scene.sceneCamera().viewCamera() =
+            ViewCamera(distance, Caelora::CLOSEST_VIEWPOINT, Caelora::FARTHEST_VIEWPOINT);
         const std::size_t chosen = m_scene.earthLevel();
         const std::vector<RGBA> full = frame(0);
         std::printf("[ figures  ] %5.1f %6.1f  %zu ", distance, m_scene.earthDiscPixels(), chosen);
@@ -83,7 +84,7 @@ TEST_F(EarthLevels, TheChosenLevelCannotBeToldFromTheFullMesh) {
         m_scene.setEarthLevel(-1);
     }
     // Coarser levels are chosen for a small disc at all: the default view draws fewer triangles.
-    m_scene.m_view_camera = ViewCamera(10.5f, Caelora::CLOSEST_VIEWPOINT, Caelora::FARTHEST_VIEWPOINT);
+    m_scene.sceneCamera().viewCamera() = ViewCamera(10.5f, Caelora::CLOSEST_VIEWPOINT, Caelora::FARTHEST_VIEWPOINT);
     EXPECT_GT(m_scene.earthLevel(), 0u);
 }
 

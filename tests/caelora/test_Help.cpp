@@ -28,9 +28,6 @@ const int W = 1024, H = 768;
 
 class HelpProbe : public CaeloraGravity {
 public:
-    using Caelora::featureFlags;
-    using Caelora::m_FontText;
-    using Caelora::m_help;
 };
 
 // The panel's colour over the black sky.
@@ -49,7 +46,7 @@ protected:
         testing::internal::GetCapturedStdout();
         testing::internal::GetCapturedStderr();
         // The sky off, so that the help's rows stand on its panel over black.
-        m_scene->featureFlags = Caelora::ROLL_STOP;
+        m_scene->setFeatures(Caelora::ROLL_STOP);
     }
     void TearDown() override {
         m_scene.reset();
@@ -78,7 +75,7 @@ TEST_F(Help, F1AndQuestionMarkShowAndHideTheHelp) {
         m_scene->keyboardPressEvent(key);
         m_scene->render(T);
         EXPECT_GT(panelPixels(), 100000);
-        EXPECT_EQ(m_scene->featureFlags, static_cast<int>(Caelora::ROLL_STOP)) << "no layer switched";
+        EXPECT_EQ(m_scene->features(), static_cast<int>(Caelora::ROLL_STOP)) << "no layer switched";
         m_scene->keyboardPressEvent(key);
         m_scene->render(T);
         EXPECT_EQ(panelPixels(), 0);
@@ -96,12 +93,12 @@ TEST_F(Help, ListsEveryKeyOfTheLayerTableAndEveryControlWhereItsRowsStand) {
                      std::string(layer.label) + " (" + Caelora::startState(layer) + " at start)");
     for(std::size_t i = 0; i < HelpOverlay::CONTROL_COUNT; ++i)
         rows.emplace(HelpOverlay::CONTROLS[i].input, HelpOverlay::CONTROLS[i].action);
-    ASSERT_NE(m_scene->m_help.panel(), nullptr);
-    const HUDTextPanel& panel = *m_scene->m_help.panel();
-    ASSERT_EQ(m_scene->m_help.lineCount(), 1 + 2 * rows.size());
+    ASSERT_NE(m_scene->help().panel(), nullptr);
+    const HUDTextPanel& panel = *m_scene->help().panel();
+    ASSERT_EQ(m_scene->help().lineCount(), 1 + 2 * rows.size());
     const GLfloat left = (W - HelpOverlay::WIDTH) / 2, top = (H - HelpOverlay::HEIGHT) / 2 + HelpOverlay::HEIGHT;
     std::size_t found = 0;
-    for(std::size_t line = 1; line < m_scene->m_help.lineCount(); line += 2) {
+    for(std::size_t line = 1; line < m_scene->help().lineCount(); line += 2) {
         const std::string input = panel.text(line), action = panel.text(line + 1);
         SCOPED_TRACE(input);
         auto range = rows.equal_range(input);
@@ -112,13 +109,13 @@ TEST_F(Help, ListsEveryKeyOfTheLayerTableAndEveryControlWhereItsRowsStand) {
         // Row r (after the title and a free row) at its baseline, input and action in their columns.
         const std::size_t row = 2 + (line - 1) / 2;
         const int baseline = static_cast<int>(top - HelpOverlay::PADDING - HelpOverlay::ROW_SPACING * (row + 1));
-        const int textTop = orvtest::textTop(m_scene->m_FontText.get(), baseline);
+        const int textTop = orvtest::textTop(m_scene->textFont().get(), baseline);
         int inked = 0;
-        EXPECT_EQ(orvtest::compareText(m_scene->m_FontText.get(), input, static_cast<int>(left + HelpOverlay::PADDING),
+        EXPECT_EQ(orvtest::compareText(m_scene->textFont().get(), input, static_cast<int>(left + HelpOverlay::PADDING),
                                        textTop, inked, kPanel),
                   0);
         EXPECT_GT(inked, 3);
-        EXPECT_EQ(orvtest::compareText(m_scene->m_FontText.get(), action,
+        EXPECT_EQ(orvtest::compareText(m_scene->textFont().get(), action,
                                        static_cast<int>(left + HelpOverlay::PADDING + HelpOverlay::ACTION_COLUMN),
                                        textTop, inked, kPanel),
                   0);
@@ -140,7 +137,7 @@ TEST_F(Help, TheHintShowsForTenSecondsOnlyWhenAskedFor) {
     testing::internal::CaptureStdout();
     scene.initialize(W, H, m_font.get());
     testing::internal::GetCapturedStdout();
-    scene.featureFlags = Caelora::ROLL_STOP;
+    scene.setFeatures(Caelora::ROLL_STOP);
     scene.setHelpHint(true);
     const struct {
         double after;

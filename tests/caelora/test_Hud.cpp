@@ -4,7 +4,9 @@
 #include "TexturedHUDParallelogram.h"
 
 #include <SDL_ttf.h>
+#include <algorithm>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -104,13 +106,15 @@ protected:
 
     // Checks the four lines on the screen against the scene's texts.
     void expectLines(double right, double top) {
-        const std::string texts[] = {m_scene.m_UserName, m_scene.m_TeamName, m_scene.m_UserCredit,
-                                     m_scene.m_UserRACredit};
-        TexturedHUDParallelogram* elements[] = {m_scene.m_user_info.get(), m_scene.m_team_info.get(),
-                                                m_scene.m_total_info.get(), m_scene.m_RAC_info.get()};
+        const std::string texts[] = {
+            m_scene.userLines().text(UserLines::USER), m_scene.userLines().text(UserLines::TEAM),
+            m_scene.userLines().text(UserLines::CREDIT), m_scene.userLines().text(UserLines::RAC)};
+        const TexturedHUDParallelogram* elements[] = {
+            m_scene.userLines().quad(UserLines::USER), m_scene.userLines().quad(UserLines::TEAM),
+            m_scene.userLines().quad(UserLines::CREDIT), m_scene.userLines().quad(UserLines::RAC)};
         double drop = 0;
         for(int line = 0; line < 4; ++line) {
-            const TextImage image = renderText(m_scene.m_FontText.get(), texts[line]);
+            const TextImage image = renderText(m_scene.textFont().get(), texts[line]);
             ASSERT_GT(image.w, 1) << texts[line];
             ASSERT_NE(elements[line], nullptr);
             EXPECT_FLOAT_EQ(elements[line]->position().x + elements[line]->widthOffset().x, right) << line;
@@ -133,7 +137,7 @@ protected:
 TEST_F(Hud, LogoSitsInTheTopLeftCorner) {
     initialize(1024, 768, font());
     renderHudOnly();
-    ASSERT_NE(m_scene.m_logo, nullptr);
+    ASSERT_NE(m_scene.logo(), nullptr);
     std::unique_ptr<const Resource> logo(ResourceFactory().createInstance("Logo_ORV"));
     ASSERT_EQ(logo->data()->size(), 81880u);
     const unsigned char* bgra = logo->data()->data();
@@ -162,10 +166,10 @@ TEST_F(Hud, LogoSitsInTheTopLeftCorner) {
 
 TEST_F(Hud, UserLinesStandRightAlignedBelowEachOther) {
     initialize(1024, 768, font());
-    EXPECT_EQ(m_scene.m_UserName, "User: Jürgen Müßig");
-    EXPECT_EQ(m_scene.m_TeamName, "Team: Équipe Ñandú");
-    EXPECT_EQ(m_scene.m_UserCredit, "Project Credit: 0.00");
-    EXPECT_EQ(m_scene.m_UserRACredit, "Project RAC: 1234.50");
+    EXPECT_EQ(m_scene.userLines().text(UserLines::USER), "User: Jürgen Müßig");
+    EXPECT_EQ(m_scene.userLines().text(UserLines::TEAM), "Team: Équipe Ñandú");
+    EXPECT_EQ(m_scene.userLines().text(UserLines::CREDIT), "Project Credit: 0.00");
+    EXPECT_EQ(m_scene.userLines().text(UserLines::RAC), "Project RAC: 1234.50");
     renderHudOnly();
     expectLines(1014, 758);
     // Nothing right of the boxes' edge nor above their top.
@@ -178,10 +182,12 @@ TEST_F(Hud, NamesAreRenderedAsUtf8) {
     renderHudOnly();
     // Taken as Latin-1, each of the non-ASCII letters would become two glyphs and widen the line.
     int utf8Width = 0, latin1Width = 0, h = 0;
-    ASSERT_EQ(TTF_SizeUTF8(m_scene.m_FontText.get(), m_scene.m_UserName.c_str(), &utf8Width, &h), 0);
-    ASSERT_EQ(TTF_SizeText(m_scene.m_FontText.get(), m_scene.m_UserName.c_str(), &latin1Width, &h), 0);
+    ASSERT_EQ(TTF_SizeUTF8(m_scene.textFont().get(), m_scene.userLines().text(UserLines::USER).c_str(), &utf8Width, &h),
+              0);
+    ASSERT_EQ(
+        TTF_SizeText(m_scene.textFont().get(), m_scene.userLines().text(UserLines::USER).c_str(), &latin1Width, &h), 0);
     EXPECT_LT(utf8Width, latin1Width);
-    EXPECT_FLOAT_EQ(m_scene.m_user_info->widthOffset().x, 2.0f * utf8Width);
+    EXPECT_FLOAT_EQ(m_scene.userLines().quad(UserLines::USER)->widthOffset().x, 2.0f * utf8Width);
     // The leftmost ink of the user line starts within a glyph's bearing of the UTF-8 box.
     const int top = 758, bottom = 758 - 2 * h;
     int leftmost = 1024;
@@ -208,17 +214,17 @@ TEST_F(Hud, CreditIsShownWithTwoDecimals) {
         data.userExpavgCredit = c.average;
         data.userName = "";
         m_slot->writeInitData(data);
-        scene.refreshLocalBOINCInformation();
-        EXPECT_EQ(scene.m_UserCredit, c.totalText);
-        EXPECT_EQ(scene.m_UserRACredit, c.averageText);
-        EXPECT_EQ(scene.m_UserName, "User: "); // an empty name keeps its prefix
+        scene.refreshBOINCInformation();
+        EXPECT_EQ(scene.userLines().text(UserLines::CREDIT), c.totalText);
+        EXPECT_EQ(scene.userLines().text(UserLines::RAC), c.averageText);
+        EXPECT_EQ(scene.userLines().text(UserLines::USER), "User: "); // an empty name keeps its prefix
     }
 }
 
 TEST_F(Hud, ReinitialisationKeepsTheFontsAndRebuildsEveryElement) {
     initialize(1024, 768, font());
-    TTF_Font* header = m_scene.m_FontHeader.get();
-    TTF_Font* text = m_scene.m_FontText.get();
+    TTF_Font* header = m_scene.headerFont().get();
+    TTF_Font* text = m_scene.textFont().get();
     ASSERT_NE(header, nullptr);
     ASSERT_NE(text, nullptr);
 
@@ -227,12 +233,12 @@ TEST_F(Hud, ReinitialisationKeepsTheFontsAndRebuildsEveryElement) {
     data.userExpavgCredit = 7.25;
     m_slot->writeInitData(data);
     initialize(800, 600, nullptr);
-    EXPECT_EQ(m_scene.m_FontHeader.get(), header);
-    EXPECT_EQ(m_scene.m_FontText.get(), text);
-    EXPECT_EQ(m_scene.m_UserName, "User: Zoë");
-    EXPECT_EQ(m_scene.m_UserRACredit, "Project RAC: 7.25");
-    ASSERT_NE(m_scene.m_logo, nullptr);
-    EXPECT_EQ(m_scene.m_logo->position(), glm::vec2(10, 590 - 115));
+    EXPECT_EQ(m_scene.headerFont().get(), header);
+    EXPECT_EQ(m_scene.textFont().get(), text);
+    EXPECT_EQ(m_scene.userLines().text(UserLines::USER), "User: Zoë");
+    EXPECT_EQ(m_scene.userLines().text(UserLines::RAC), "Project RAC: 7.25");
+    ASSERT_NE(m_scene.logo(), nullptr);
+    EXPECT_EQ(m_scene.logo()->position(), glm::vec2(10, 590 - 115));
     renderHudOnly();
     // The new texts at the new anchors.
     expectLines(790, 590);
@@ -259,24 +265,56 @@ TEST_F(Hud, AChangedCreditReachesThePixelsWithinTwoUpdatesAndAnUnchangedOneMakes
     initialize(1024, 768, font());
     renderHudOnly();
     expectLines(1014, 758);
-    EXPECT_EQ(m_scene.m_UserCredit, "Project Credit: 12345.67");
+    EXPECT_EQ(m_scene.userLines().text(UserLines::CREDIT), "Project Credit: 12345.67");
 
     // Updates with nothing changed make no line again, so no texture and no GL call for them.
-    const unsigned builds = m_scene.m_user_info_builds;
+    const unsigned builds = m_scene.userLines().builds();
     for(int update = 0; update < 3; ++update) m_scene.refreshBOINCInformation();
-    EXPECT_EQ(m_scene.m_user_info_builds, builds);
+    EXPECT_EQ(m_scene.userLines().builds(), builds);
 
     data.userTotalCredit = 21345.67;
     m_slot->writeInitData(data);
     int updates = 0;
-    while(updates < 2 && m_scene.m_UserCredit != "Project Credit: 21345.67") {
+    while(updates < 2 && m_scene.userLines().text(UserLines::CREDIT) != "Project Credit: 21345.67") {
         m_scene.refreshBOINCInformation();
         ++updates;
     }
-    EXPECT_EQ(m_scene.m_UserCredit, "Project Credit: 21345.67") << "after " << updates << " updates";
-    EXPECT_EQ(m_scene.m_user_info_builds, builds + 1) << "only the credit line is made again";
+    EXPECT_EQ(m_scene.userLines().text(UserLines::CREDIT), "Project Credit: 21345.67")
+        << "after " << updates << " updates";
+    EXPECT_EQ(m_scene.userLines().builds(), builds + 1) << "only the credit line is made again";
     renderHudOnly();
     // The frame shows the new credit where the old one stood, the other lines as they were.
+    expectLines(1014, 758);
+}
+
+TEST_F(Hud, ANameChangedTwentyTimesIsDrawnInTheSameQuadWithAtMostALogLineForEachChange) {
+    initialize(1024, 768, font());
+    renderHudOnly();
+    const TexturedHUDParallelogram* quad = m_scene.userLines().quad(UserLines::USER);
+    ASSERT_NE(quad, nullptr);
+    const auto lines = [this] {
+        const std::string text = log();
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    const long before = lines();
+    BoincInitData data = m_initData;
+    for(int change = 0; change < 20; ++change) {
+        // Names of other lengths, so that the texture's size changes too.
+        data.userName = "Volunteer " + std::string(static_cast<std::size_t>(change % 7 + 1), 'x');
+        m_slot->writeInitData(data);
+        const std::string expected = "User: " + data.userName;
+        for(int update = 0; update < 3 && m_scene.userLines().text(UserLines::USER) != expected; ++update) {
+            m_scene.refreshBOINCInformation();
+        }
+        ASSERT_EQ(m_scene.userLines().text(UserLines::USER), expected) << change;
+        renderHudOnly();
+        EXPECT_EQ(m_scene.userLines().quad(UserLines::USER), quad) << change;
+    }
+    // A new quad would be a new render task: its shaders compiled and linked and their
+    // uniforms looked up, a dozen lines each time.
+    std::cout << "[ figures  ] log lines for 20 name changes: " << lines() - before << std::endl;
+    EXPECT_LE(lines() - before, 20) << log().substr(log().size() > 4000 ? log().size() - 4000 : 0);
+    // The last name stands where the first one stood, as the reference renders it.
     expectLines(1014, 758);
 }
 
@@ -285,9 +323,43 @@ TEST_F(Hud, AResizeMovesTheLinesAndTheLogoToTheNewEdgesWithoutAWarning) {
     testing::internal::CaptureStdout();
     m_scene.resize(800, 600);
     testing::internal::GetCapturedStdout();
-    ASSERT_NE(m_scene.m_logo, nullptr);
-    EXPECT_EQ(m_scene.m_logo->position(), glm::vec2(10, 590 - 115));
+    ASSERT_NE(m_scene.logo(), nullptr);
+    EXPECT_EQ(m_scene.logo()->position(), glm::vec2(10, 590 - 115));
     renderHudOnly();
     expectLines(790, 590);
     EXPECT_EQ(log().find("WARN"), std::string::npos) << log();
+}
+
+// A long name in Chinese is measured with the glyphs that draw it (the fallback font's, wider
+// than the main font's boxes for characters it lacks) before it is cut: the line, cut with an
+// ellipsis, starts in its column right of the logo and fills most of it.
+TEST_F(Hud, AFortyCharacterCJKNameStaysInItsColumnBesideTheLogo) {
+    initialize(1024, 768, font());
+    const char* const characters[] = {"\xe6\x98\x9f", "\xe9\xbe\x8d", "\xe5\xb0\x8f", "\xe6\x9d\x8e"};
+    std::string name;
+    for(int i = 0; i < 40; ++i) name += characters[i % 4];
+    testing::internal::CaptureStdout();
+    m_scene.userLines().setText(UserLines::USER, "User: " + name);
+    testing::internal::GetCapturedStdout();
+    // The logo switched off, so that only the line lights the top rows.
+    m_scene.onlyFeatures(Caelora::ROLL_STOP);
+    m_scene.render(T);
+    const TexturedHUDParallelogram* line = m_scene.userLines().quad(UserLines::USER);
+    ASSERT_NE(line, nullptr);
+    const int top = static_cast<int>(line->position().y), height = static_cast<int>(-line->heightOffset().y);
+    const std::vector<RGBA> pixels = orvtest::readPixels(0, top - height, 1024, height);
+    int left = 1024, right = -1;
+    for(int y = 0; y < height; ++y) {
+        for(int x = 0; x < 1024; ++x) {
+            if(pixels[static_cast<size_t>(y) * 1024 + x].r <= 40) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    std::cout << "a 40-character CJK name: drawn from x = " << left << " to " << right << std::endl;
+    // The column: a margin right of the logo (10 + 178 + 10) to the right margin (1014).
+    EXPECT_GE(left, 198) << "the line reaches over the logo";
+    EXPECT_LE(right, 1014);
+    // Cut, not shrunk to a few characters: less than two characters' width of the column is left.
+    EXPECT_LT(left, 198 + 60);
 }

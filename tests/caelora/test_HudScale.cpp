@@ -95,7 +95,7 @@ TEST_F(HudScaleFrames, AUserLineIsTheSameShareOfTheWindowAtThreeSizes) {
     std::size_t texels[3] = {0, 0, 0};
     for(int i = 0; i < 3; ++i) {
         const int ink = firstLineInk(sizes[i][0], sizes[i][1]);
-        texels[i] = m_scene.m_text_pixels[0].size();
+        texels[i] = m_scene.userLines().pixels(UserLines::USER).size();
         shares[i] = static_cast<double>(ink) / sizes[i][1];
         std::printf("[ figures  ] %d x %d: the first user line's ink %d pixels high, %.4f of the window\n", sizes[i][0],
                     sizes[i][1], ink, shares[i]);

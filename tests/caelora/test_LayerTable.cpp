@@ -53,14 +53,14 @@ TEST(LayerTableRows, KeysAreDistinctLettersAndTheDefaultsAreTheRowsOnAtStart) {
 TEST_F(LayerTable, EveryKeyTogglesItsSwitchAndEverySkyLayerShowsOnlyWhileOn) {
     TestScene scene;
     scene.initialize(W, H, font());
-    EXPECT_EQ(scene.featureFlags, Caelora::defaultFeatures());
+    EXPECT_EQ(scene.features(), Caelora::defaultFeatures());
     scene.onlyFeatures(Caelora::ROLL_STOP);
     const std::vector<RGBA> bare = frame(scene);
     for(const Caelora::SkyLayer& layer : Caelora::layerTable()) {
         const char letter = Caelora::keyLetter(layer.key);
-        const int before = scene.featureFlags;
+        const int before = scene.features();
         scene.keyboardPressEvent(layer.key);
-        EXPECT_EQ(scene.featureFlags ^ before, static_cast<int>(layer.key)) << letter;
+        EXPECT_EQ(scene.features() ^ before, static_cast<int>(layer.key)) << letter;
         if(layer.geometry != nullptr) {
             const std::vector<RGBA> shown = frame(scene);
             EXPECT_GT(differing(shown, bare), 20) << letter << ": " << layer.label;
@@ -70,7 +70,7 @@ TEST_F(LayerTable, EveryKeyTogglesItsSwitchAndEverySkyLayerShowsOnlyWhileOn) {
             EXPECT_EQ(differing(frame(scene), shown), 0) << letter << ": " << layer.label;
         }
         scene.keyboardPressEvent(layer.key);
-        EXPECT_EQ(scene.featureFlags, before) << letter;
+        EXPECT_EQ(scene.features(), before) << letter;
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -11,11 +11,6 @@
 
 namespace {
 
-// The scene's own formatter, reached through a class of the test's own.
-struct TimeProbe : Caelora {
-    using Caelora::cpuTimeLine;
-};
-
 // Largest deviation of the upper 3 x 3 from an orthonormal matrix: |M^T M - I|.
 float orthonormalityError(const glm::mat4& m) {
     float worst = 0.0f;
@@ -73,7 +68,7 @@ TEST(CpuTimeLine, AnyValueIsFormattedWithoutUndefinedBehaviour) {
         {std::numeric_limits<double>::max(), "T: 2147483647:"},
     };
     for(const Case& c : cases) {
-        const std::string line = TimeProbe::cpuTimeLine("T: ", c.seconds);
+        const std::string line = Caelora::cpuTimeLine("T: ", c.seconds);
         EXPECT_EQ(line.compare(0, std::string(c.line).size(), c.line), 0) << c.seconds << " gave " << line;
     }
 }

@@ -55,7 +55,7 @@ TEST_F(SceneOwnership, ARebuildReplacesAndTheSceneEndLeavesNoGLObject) {
         // A resize builds the whole scene again; each layer can be rebuilt on its own too.
         scene->initialize(W, H, font());
         for(const Caelora::SkyLayer& layer : Caelora::layerTable()) {
-            scene->makeLayer(static_cast<Caelora::Features>(layer.key));
+            scene->skyLayers().build(layer.key);
         }
         scene->render(T);
         EXPECT_EQ(liveObjects(), built) << "a rebuild replaces what it held";

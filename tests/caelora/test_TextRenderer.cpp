@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -131,15 +134,20 @@ TEST_F(TextRendererTest, MalformedUTF8BecomesReplacementCharacters) {
 // The shaping library's own rendering of `text` with the font resource at the test's size, in
 // `direction`: each glyph where the shaper puts it, rendered by FreeType as SDL_ttf renders
 // (default loading, normal hinting), on a baseline `ascent` rows below the top.
+// `fontFile` names a file, else `fontResource` the font in the resource store.
 Image reference(const char* fontResource, const std::string& text, hb_direction_t direction, const char* script,
-                int ascent, int height) {
-    const unsigned char* data = nullptr;
-    std::size_t size = 0;
-    EXPECT_TRUE(ResourceFactory::storeBytes(fontResource, data, size));
+                int ascent, int height, const std::string& fontFile = std::string()) {
     FT_Library library = nullptr;
     FT_Init_FreeType(&library);
     FT_Face face = nullptr;
-    FT_New_Memory_Face(library, data, static_cast<FT_Long>(size), 0, &face);
+    if(fontFile.empty()) {
+        const unsigned char* data = nullptr;
+        std::size_t size = 0;
+        EXPECT_TRUE(ResourceFactory::storeBytes(fontResource, data, size));
+        FT_New_Memory_Face(library, data, static_cast<FT_Long>(size), 0, &face);
+    } else {
+        EXPECT_EQ(FT_New_Face(library, fontFile.c_str(), 0, &face), 0) << fontFile;
+    }
     FT_Set_Char_Size(face, 0, kPointSize * 64, 0, 0);
     hb_font_t* font = hb_ft_font_create_referenced(face);
     hb_ft_font_set_load_flags(font, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL);
@@ -252,6 +260,205 @@ TEST_F(TextRendererTest, NamesInCJKArabicAndHebrewAreDrawnAsTheShapingLibraryDra
         // The check tells the orders apart: the wrong one is far off.
         EXPECT_GT(toWrong, 0.3);
         EXPECT_GT(difference(right, wrong), 0.3);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scripts the bundled fonts lack: drawn with the system's fonts where it has them
+
+struct ScriptCase {
+    const char* what;
+    const char* name;
+    const char* script;
+    hb_direction_t direction;
+};
+
+// Names in the scripts that no bundled font has, and emoji.
+const ScriptCase kSystemScripts[] = {
+    {"Thai", "\u0e2a\u0e21\u0e0a\u0e32\u0e22 \u0e43\u0e08\u0e14\u0e35", "Thai", HB_DIRECTION_LTR},
+    {"Bengali", "\u09b0\u09ac\u09c0\u09a8\u09cd\u09a6\u09cd\u09b0\u09a8\u09be\u09a5", "Beng", HB_DIRECTION_LTR},
+    {"Tamil", "\u0bae\u0bc1\u0bb0\u0bc1\u0b95\u0ba9\u0bcd", "Taml", HB_DIRECTION_LTR},
+    {"Georgian", "\u10d2\u10d8\u10dd\u10e0\u10d2\u10d8", "Geor", HB_DIRECTION_LTR},
+    {"Armenian", "\u0531\u0580\u0561\u0574", "Armn", HB_DIRECTION_LTR},
+    {"Ethiopic", "\u12a0\u1260\u1260", "Ethi", HB_DIRECTION_LTR},
+    {"Telugu", "\u0c35\u0c46\u0c02\u0c15\u0c1f\u0c47\u0c36\u0c4d", "Telu", HB_DIRECTION_LTR},
+    {"Gujarati", "\u0aa8\u0ab0\u0ac7\u0aa8\u0acd\u0aa6\u0acd\u0ab0", "Gujr", HB_DIRECTION_LTR},
+    {"Gurmukhi", "\u0a17\u0a41\u0a30\u0a2a\u0a4d\u0a30\u0a40\u0a24", "Guru", HB_DIRECTION_LTR},
+    {"Kannada", "\u0c95\u0ca8\u0ccd\u0ca8\u0ca1", "Knda", HB_DIRECTION_LTR},
+    {"Malayalam", "\u0d2e\u0d4b\u0d39\u0d28\u0d4d\u200d", "Mlym", HB_DIRECTION_LTR},
+    {"Sinhala", "\u0dc3\u0dd2\u0d82\u0dc4\u0dbd", "Sinh", HB_DIRECTION_LTR},
+    {"Lao", "\u0eaa\u0ebb\u0ea1\u0e9e\u0ead\u0e99", "Laoo", HB_DIRECTION_LTR},
+    {"Tibetan", "\u0f56\u0f66\u0f9f\u0f53\u0f0b\u0f60\u0f5b\u0f72\u0f53", "Tibt", HB_DIRECTION_LTR},
+    {"Myanmar", "\u1021\u1031\u102c\u1004\u103a", "Mymr", HB_DIRECTION_LTR},
+    {"Khmer", "\u179f\u17bb\u1781\u17b6", "Khmr", HB_DIRECTION_LTR},
+    {"Syriac", "\u0710\u0726\u072a\u071d\u0721", "Syrc", HB_DIRECTION_RTL},
+    {"Thaana", "\u0789\u07aa\u0799\u07a6\u0787\u07b0\u0789\u07a6\u078b\u07aa", "Thaa", HB_DIRECTION_RTL},
+    {"emoji", "\U0001f600\U0001f680", "Zyyy", HB_DIRECTION_LTR},
+};
+
+// What a shell command prints.
+std::string commandOutput(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if(pipe == nullptr) return out;
+    char block[4096];
+    std::size_t got = 0;
+    while((got = std::fread(block, 1, sizeof block, pipe)) > 0) out.append(block, got);
+    pclose(pipe);
+    return out;
+}
+
+// The file of the system's font that the desktop draws every letter of `text` with: the first
+// in fontconfig's order for sans-serif that has them all (asked of fontconfig's own tools and
+// FreeType, not of the code under test); "" when the system has none.
+std::string systemFontFor(const std::u32string& text) {
+    char charset[16];
+    std::snprintf(charset, sizeof charset, "%x", static_cast<unsigned>(text[0]));
+    const std::string files =
+        commandOutput(std::string("fc-match -s -f '%{file}\\n' 'sans-serif:charset=") + charset + "' 2>/dev/null");
+    FT_Library library = nullptr;
+    FT_Init_FreeType(&library);
+    std::string found;
+    std::size_t at = 0;
+    while(found.empty() && at < files.size()) {
+        const std::size_t end = std::min(files.find('\n', at), files.size());
+        const std::string file = files.substr(at, end - at);
+        at = end + 1;
+        FT_Face face = nullptr;
+        if(file.empty() || FT_New_Face(library, file.c_str(), 0, &face) != 0) continue;
+        bool all = true;
+        for(char32_t c : text)
+            all = all &&
+                  (TextRenderer::scriptOf(c) == TextRenderer::COMMON || c < 0x80 || FT_Get_Char_Index(face, c) != 0);
+        FT_Done_Face(face);
+        if(all) found = file;
+    }
+    FT_Done_FreeType(library);
+    return found;
+}
+
+// True when every letter of `text` stands in a run whose font has its glyph (no box).
+bool drawnAsLetters(TextRenderer& renderer, const std::string& text) {
+    const std::u32string codePoints = TextRenderer::decodeUTF8(text);
+    std::vector<TextRenderer::Run> runs;
+    renderer.layout(codePoints, runs);
+    for(const TextRenderer::Run& run : runs) {
+        for(std::size_t i = run.begin; i < run.end; ++i) {
+            if(codePoints[i] >= 0x80 && !TTF_GlyphIsProvided32(renderer.fonts()[run.font], codePoints[i])) return false;
+        }
+    }
+    return !runs.empty();
+}
+
+// Names in Thai, Bengali, Tamil, Georgian, Armenian and Ethiopic are drawn as the shaping
+// library draws them with the system's font for the script (Debian's fonts-noto-core in the
+// tests), not as the main font's boxes.
+TEST_F(TextRendererTest, NamesInScriptsNoBundledFontHasAreDrawnWithTheSystemsFont) {
+    const int ascent = TTF_FontAscent(m_main), height = TTF_FontHeight(m_main);
+    for(std::size_t k = 0; k < 6; ++k) {
+        const ScriptCase& c = kSystemScripts[k];
+        SCOPED_TRACE(c.what);
+        const std::string file = systemFontFor(TextRenderer::decodeUTF8(c.name));
+        if(file.empty()) {
+            ADD_FAILURE() << "the system has no font for " << c.what
+                          << " (scripts/bootstrap.sh installs fonts-noto-core)";
+            continue;
+        }
+        EXPECT_TRUE(drawnAsLetters(m_renderer, c.name));
+        SDL_Surface* surface = m_renderer.render(c.name, SDL_Color{255, 255, 255, 255});
+        ASSERT_NE(surface, nullptr);
+        const Image ours = alphaOf(surface);
+        SDL_FreeSurface(surface);
+        const Image system = reference(nullptr, c.name, c.direction, c.script, ascent, height, file);
+        const Image boxes = reference("FontSansSerif", c.name, c.direction, c.script, ascent, height);
+        const double toSystem = difference(ours, system), toBoxes = difference(ours, boxes);
+        std::printf("%s: %s; difference to it %.3f, to the main font's boxes %.3f\n", c.what, file.c_str(), toSystem,
+                    toBoxes);
+        EXPECT_LT(toSystem, 0.1);
+        EXPECT_GT(toBoxes, 0.3);
+    }
+}
+
+// Of the scripts the bundled fonts lack, those the system has a font for are drawn as letters;
+// prints how many of them are.
+TEST_F(TextRendererTest, EveryScriptTheSystemHasAFontForIsDrawnAsLetters) {
+    int drawn = 0, available = 0;
+    std::string boxes;
+    for(const ScriptCase& c : kSystemScripts) {
+        const bool system = !systemFontFor(TextRenderer::decodeUTF8(c.name)).empty();
+        const bool letters = drawnAsLetters(m_renderer, c.name);
+        available += system;
+        drawn += letters;
+        if(!letters) boxes += std::string(" ") + c.what;
+        if(system) {
+            EXPECT_TRUE(letters) << c.what;
+        }
+    }
+    std::printf("scripts the bundled fonts lack drawn as letters: %d of %zu (the system has fonts for %d); boxes:%s\n",
+                drawn, sizeof kSystemScripts / sizeof kSystemScripts[0], available,
+                boxes.empty() ? " none" : boxes.c_str());
+    // The system's fonts opened stay within their bound, one each.
+    EXPECT_LE(m_renderer.fonts().size(), 1 + TextRenderer::FALLBACK_FONT_COUNT + TextRenderer::SYSTEM_FONT_LIMIT);
+}
+
+// An emoji from a colour bitmap font (one size only, many times a line): shrunk to the main
+// font's line, in its colours, and measured as it is drawn.
+TEST_F(TextRendererTest, AColourEmojiIsShrunkToTheLineInItsColours) {
+    const std::string text = "Go \U0001f680";
+    const std::string match = commandOutput("fc-match -f '%{color}' 'emoji:charset=1f680' 2>/dev/null");
+    if(match != "True") GTEST_SKIP() << "the system's emoji font is no colour font (fonts-noto-color-emoji)";
+    SDL_Surface* surface = m_renderer.render(text, SDL_Color{255, 255, 255, 255});
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->h, TTF_FontHeight(m_main));
+    EXPECT_EQ(m_renderer.measure(text), surface->w);
+    int coloured = 0;
+    SDL_LockSurface(surface);
+    for(int y = 0; y < surface->h; ++y) {
+        const Uint32* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for(int x = 0; x < surface->w; ++x) {
+            Uint8 r = 0, g = 0, b = 0, a = 0;
+            SDL_GetRGBA(row[x], surface->format, &r, &g, &b, &a);
+            if(a > 128 && (std::abs(r - g) > 30 || std::abs(g - b) > 30)) ++coloured;
+        }
+    }
+    SDL_UnlockSurface(surface);
+    std::printf("the emoji: %d x %d surface, %d coloured pixels\n", surface->w, surface->h, coloured);
+    SDL_FreeSurface(surface);
+    EXPECT_GT(coloured, 20);
+}
+
+// A machine with no system fonts (fontconfig configured with none): the bundled fonts are the
+// floor, and a Thai name is drawn as the main font draws it.
+TEST_F(TextRendererTest, WithoutSystemFontsTheBundledFontsAreTheFloor) {
+    const std::string config = testing::TempDir() + "orv_no_fonts.conf";
+    std::ofstream(config)
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig></fontconfig>\n";
+    const char* before = std::getenv("FONTCONFIG_FILE");
+    const std::string kept = before ? before : "";
+    setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    TextRenderer floor;
+    floor.open(m_main, kPointSize);
+    const std::string thai = kSystemScripts[0].name;
+    const std::u32string codePoints = TextRenderer::decodeUTF8(thai);
+    std::vector<TextRenderer::Run> runs;
+    floor.layout(codePoints, runs);
+    EXPECT_EQ(floor.fonts().size(), 1 + TextRenderer::FALLBACK_FONT_COUNT);
+    for(const TextRenderer::Run& run : runs) EXPECT_EQ(run.font, static_cast<std::size_t>(MAIN));
+    EXPECT_FALSE(drawnAsLetters(floor, thai));
+    // CJK still comes from the bundled fallback.
+    EXPECT_TRUE(drawnAsLetters(floor, "\u674e\u5c0f\u9f8d"));
+    SDL_Surface* surface = floor.render(thai, SDL_Color{255, 255, 255, 255});
+    ASSERT_NE(surface, nullptr);
+    const Image ours = alphaOf(surface);
+    SDL_FreeSurface(surface);
+    const int ascent = TTF_FontAscent(m_main), height = TTF_FontHeight(m_main);
+    EXPECT_LT(difference(ours, reference("FontSansSerif", thai, HB_DIRECTION_LTR, "Thai", ascent, height)), 0.1);
+    floor.close();
+    if(before) {
+        setenv("FONTCONFIG_FILE", kept.c_str(), 1);
+    } else {
+        unsetenv("FONTCONFIG_FILE");
     }
 }
 

@@ -88,7 +88,7 @@ TEST_F(UniformSends, AFrameSendsOnlyTheValuesThatChanged) {
     const int steady = counted.sends();
     scene.render(T + 60.0);
     const int turned = counted.sends();
-    scene.zoomSphere(5);
+    scene.mouseMoveEvent(0, 5, AbstractGraphicsEngine::MouseButtonRight);
     scene.render(T + 60.0);
     const int zoomed = counted.sends();
     std::cout << "uniform values sent: first frame " << first << ", unchanged frame " << steady << ", the Earth turned "

@@ -102,6 +102,30 @@ TEST(BOINCClientAdapterTest, ReadsTheInitDataThroughTheLibraryIncludingNonAsciiN
     EXPECT_DOUBLE_EQ(adapter.wuDiskBound(), 2.5e8);
 }
 
+// BOINC's writer puts each byte above 127 as a six-byte reference: a name of 199 bytes in Arabic
+// outgrows the 256-byte field, and BOINC's reader keeps the field's first 255 bytes as written.
+// Shown decoded, cut at the last whole character, with an ellipsis.
+TEST(BOINCClientAdapterTest, ANameWhoseReferencesOutgrowTheFieldIsDecodedAndEndsWithAnEllipsis) {
+    BoincSlot slot;
+    BoincInitData data;
+    data.userName = "a";
+    for(int i = 0; i < 99; ++i) data.userName += "\xd8\xa8";
+    // Three bytes a character in the team: the cut falls inside a character's references.
+    data.teamName.clear();
+    for(int i = 0; i < 40; ++i) data.teamName += "\xe6\x98\x9f";
+    slot.writeInitData(data);
+    BOINCClientAdapter adapter(kIdentifier);
+    adapter.initialize();
+    // 255 bytes: "a", 21 whole characters of 12 bytes and "&#".
+    std::string user = "a";
+    for(int i = 0; i < 21; ++i) user += "\xd8\xa8";
+    EXPECT_EQ(adapter.userName(), user + "\xe2\x80\xa6");
+    // 255 bytes: 14 characters of 18 bytes, then "&#2" of the next.
+    std::string team;
+    for(int i = 0; i < 14; ++i) team += "\xe6\x98\x9f";
+    EXPECT_EQ(adapter.teamName(), team + "\xe2\x80\xa6");
+}
+
 TEST(BOINCClientAdapterTest, ProjectPreferencesComeWrappedInTheirOwnElement) {
     const std::string text = preferencesFor("<graphics fps=\"25\"/>\n");
     EXPECT_EQ(text.rfind("<project_preferences>", 0), 0u) << text;

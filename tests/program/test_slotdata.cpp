@@ -5,6 +5,7 @@
 // normally when asked.
 #include "ProgramRun.h"
 #include "RunningProgram.h"
+#include "TextRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,61 @@ TEST_F(SlotDataTest, ALongNameAndAnImpossibleRacStayInTheirColumn) {
     EXPECT_EQ(image.count(column, racTop, 700, bottom, lit), 0) << "the RAC is drawn as a long number";
     EXPECT_GT(image.count(700, racTop, 1014, bottom, lit), 20) << "no RAC line";
     EXPECT_EQ(countLines(log(), "HUDText::creditLine() : Project RAC: -1e+300 is not believable"), 1u) << log();
+    expectEndOnSigterm(10.0);
+}
+
+// A long name in Arabic script: BOINC's writer puts its 199 bytes as 1,189 of references, and its
+// reader keeps the field's first 255 of them as they stand. The name is shown decoded ("a" and
+// 21 letters, the reference cut at the end dropped) with an ellipsis: a short line at the right,
+// not the references filling the column.
+TEST_F(SlotDataTest, ANameWhoseReferencesOutgrewItsFieldIsShownDecoded) {
+    std::string name = "a";
+    for(int i = 0; i < 99; ++i) name += "\xd8\xa8";
+    prepareSlot({"--user", name});
+    ASSERT_NE(readFile(slot().file("init_data.xml")).find("a&#216;&#168;&#216;&#168;"), std::string::npos);
+    start();
+    const unsigned long id = window();
+    ASSERT_NE(id, 0ul) << log();
+    ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0; }, 120.0)) << log();
+    for(const char* key : {"c", "e", "m", "o", "p", "r", "s", "u"}) ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
+    Image image;
+    ASSERT_TRUE(orvtest::waitUntil(
+        [&] {
+            image = capture(id);
+            return image.width == 1024 && image.count(200, 200, 800, 600, lit) == 0;
+        },
+        60.0))
+        << "the sky layers did not go\n"
+        << log();
+    // The line as the program draws it: rendered at the base size, shown twice as large.
+    std::string shown = "User: a";
+    for(int i = 0; i < 21; ++i) shown += "\xd8\xa8";
+    shown += "\xe2\x80\xa6";
+    int expected = 0, height = 0;
+    {
+        ASSERT_EQ(TTF_Init(), 0);
+        ResourceFactory factory;
+        std::unique_ptr<const Resource> font(factory.createInstance("FontSansSerif"));
+        ASSERT_TRUE(font);
+        SDL_RWops* stream = SDL_RWFromConstMem(font->data()->data(), static_cast<int>(font->data()->size()));
+        TTF_Font* face = TTF_OpenFontRW(stream, 1, 11);
+        ASSERT_NE(face, nullptr);
+        TextRenderer renderer;
+        renderer.open(face, 11);
+        expected = 2 * renderer.measure(shown);
+        height = TTF_FontHeight(face);
+        renderer.close();
+        TTF_CloseFont(face);
+        TTF_Quit();
+    }
+    // The user line's rows, right of the logo: its ink's left end.
+    int left = 1014;
+    for(int y = 10; y < 10 + 2 * height; ++y)
+        for(int x = 200; x < 1014; ++x)
+            if(lit(image.at(x, y)[0], image.at(x, y)[1], image.at(x, y)[2])) left = std::min(left, x);
+    std::printf("the decoded line: ink from x = %d, expected from %d\n", left, 1014 - expected);
+    EXPECT_NEAR(left, 1014 - expected, 6) << "not the decoded name";
+    EXPECT_GT(left, 600) << "the references are shown";
     expectEndOnSigterm(10.0);
 }
 

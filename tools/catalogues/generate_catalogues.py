@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""Regenerates the four compiled-in sky catalogues of the sky scene.
+"""Regenerates the compiled-in sky catalogues of the sky scene and their names.
 
-Writes src/caelora/catalogues/{starlist,snr_list,pulsar_list,gamma_list}.{h,cpp} from the
-public catalogues shipped in Debian 12 data packages (see README.md beside this
-file). Every table holds J2000 right ascension and declination in degrees.
+Writes src/caelora/catalogues/{starlist,snr_list,pulsar_list,gamma_list}.{h,cpp} (positions)
+and {constellation_names,star_names,pulsar_names,gamma_names,snr_names}.{h,cpp} (names, row
+for row with the positions) from the public catalogues shipped in Debian 12 data packages
+(see README.md beside this file). Every position is a J2000 right ascension and declination
+in degrees. The written files are formatted with the tree's clang-format.
 
 Usage: generate_catalogues.py [--output DIR] [--packages DIR] [--keep]
 
@@ -38,12 +40,15 @@ PACKAGES = {
 
 FIGURES = "usr/share/stellarium/skycultures/western/constellationship.fab"
 FIGURES_INFO = "usr/share/stellarium/skycultures/western/info.ini"
+FIGURE_NAMES = "usr/share/stellarium/skycultures/western/constellation_names.eng.fab"
+STAR_NAMES = "usr/share/stellarium/skycultures/western/star_names.fab"
 CROSS_ID = "usr/share/stellarium/stars/default/cross-id.dat"
 KSTARS_TEXT = "usr/share/kstars/stars.dat"
 KSTARS_BINARY = ["usr/share/kstars/namedstars.dat", "usr/share/kstars/unnamedstars.dat"]
 BSC = "usr/share/xplanet/stars/BSC"
 STELLARIUM_PROGRAM = "usr/bin/stellarium"
 NEBULAE = "usr/share/stellarium/nebulae/default/catalog.dat"
+NEBULA_NAMES = "usr/share/stellarium/nebulae/default/names.dat"
 
 # A KStars binary record (mixed epoch) matches a stars.dat J2000 entry within these limits.
 MATCH_RADIUS_ARCSEC = 15.0
@@ -254,20 +259,21 @@ class PositionIndex:
                 continue
             s = separation_deg(ra, de, e_ra, e_de) * 3600.0
             if s <= radius_arcsec and (best is None or s < best[0]):
-                best = (s, e_ra, e_de)
+                best = (s, e_ra, e_de, e_mag)
         return best
 
 
 def read_bsc(path):
-    """HR number to its J2000 (RA, Dec) in the Bright Star Catalogue."""
-    table = {}
+    """HR number to its J2000 (RA, Dec) in the Bright Star Catalogue, and HR to its magnitude."""
+    table, magnitudes = {}, {}
     pattern = re.compile(r'^\s*(\S+)\s+(\S+)\s+(\S+)\s+"[^"]*"\s+(\d+)')
     with open(path, encoding="latin-1") as f:
         for line in f:
             m = pattern.match(line)
             if m:
                 table[int(m.group(4))] = (float(m.group(2)) * 15.0, float(m.group(1)))
-    return table
+                magnitudes[int(m.group(4))] = float(m.group(3))
+    return table, magnitudes
 
 
 def build_stars(root_data, root_kstars, root_xplanet, log):
@@ -278,7 +284,7 @@ def build_stars(root_data, root_kstars, root_xplanet, log):
         for hd, recs in read_kstars_binary(os.path.join(root_kstars, name)).items():
             binary.setdefault(hd, []).extend(recs)
     positions = PositionIndex(os.path.join(root_kstars, KSTARS_TEXT))
-    bsc = read_bsc(os.path.join(root_xplanet, BSC))
+    bsc, bsc_magnitudes = read_bsc(os.path.join(root_xplanet, BSC))
 
     resolved = {}
     separations = []
@@ -301,12 +307,12 @@ def build_stars(root_data, root_kstars, root_xplanet, log):
                     if match and (found is None or match[0] < found[0]):
                         found = match
         if found:
-            result = (found[1], found[2], "KStars")
+            result = (found[1], found[2], "KStars", found[3])
         else:
             hrs = [hr for _hd, hr in ids if hr in bsc]
             if not hrs:
                 fail("HIP %d (HD/HR %r) resolves neither in KStars nor in the BSC" % (hip, ids))
-            result = bsc[hrs[0]] + ("BSC",)
+            result = bsc[hrs[0]] + ("BSC", bsc_magnitudes[hrs[0]])
             log.note("figure star not found by HD in KStars, taken from the BSC by HR",
                      "HIP %d -> HR %d" % (hip, hrs[0]))
         # Independent comparison with the Bright Star Catalogue where the star is in it.
@@ -322,12 +328,18 @@ def build_stars(root_data, root_kstars, root_xplanet, log):
         return result
 
     rows = []
+    # Each distinct star: (HIP, its first row, the figure it first appears in).
+    stars = []
+    first_row = {}
     segments = 0
-    for abbrev, pairs in figures:
+    for figure, (abbrev, pairs) in enumerate(figures):
         for a, b in pairs:
-            pa, pb = resolve(a), resolve(b)
-            rows.append(("%s HIP %d" % (abbrev, a), pa[0], pa[1]))
-            rows.append(("%s HIP %d" % (abbrev, b), pb[0], pb[1]))
+            for hip in (a, b):
+                position = resolve(hip)
+                if hip not in first_row:
+                    first_row[hip] = len(rows)
+                    stars.append((hip, len(rows), figure))
+                rows.append(("%s HIP %d" % (abbrev, hip), position[0], position[1]))
             segments += 1
     separations.sort()
     if separations:
@@ -337,7 +349,101 @@ def build_stars(root_data, root_kstars, root_xplanet, log):
                  separations[len(separations) // 2], separations[int(len(separations) * 0.9)],
                  separations[-1]))
     log.summary("stars")
-    return figures, rows
+    return figures, rows, stars, resolved
+
+
+# ---------------------------------------------------------------- names of the figures and their stars
+
+def read_figure_names(path):
+    """Abbreviation to the English name (the translatable one) of each western constellation."""
+    names = {}
+    pattern = re.compile(r'^(\w+)\s+"[^"]*"\s+_\("([^"]+)"\)')
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            if not line.strip() or line.startswith("#"):
+                continue
+            m = pattern.match(line)
+            if not m:
+                fail("%s:%d: unreadable line %r" % (path, number, line))
+            names[m.group(1)] = m.group(2)
+    return names
+
+
+def unit_vector(ra, de):
+    ra, de = math.radians(ra), math.radians(de)
+    return [math.cos(de) * math.cos(ra), math.cos(de) * math.sin(ra), math.sin(de)]
+
+
+# A figure drawn in two pieces on either side of another figure: the mean of all its stars would
+# stand in the other one (Serpens's lies in Ophiuchus, 13 deg from its nearest star), so its
+# label stands at the mean of its larger piece (Serpens Caput, the head).
+LABEL_LARGER_PIECE = {"Ser"}
+
+
+def largest_piece(pairs):
+    """The stars of the largest connected piece of a figure's segments."""
+    parent = {}
+
+    def root(x):
+        while parent.setdefault(x, x) != x:
+            x = parent[x]
+        return x
+    for a, b in pairs:
+        parent[root(a)] = root(b)
+    pieces = {}
+    for hip in {hip for pair in pairs for hip in pair}:
+        pieces.setdefault(root(hip), []).append(hip)
+    return max(pieces.values(), key=len)
+
+
+def build_constellation_names(root_data, figures, resolved):
+    """Per figure, in file order: abbreviation, name, label point, first row and row count in star_info."""
+    names = read_figure_names(os.path.join(root_data, FIGURE_NAMES))
+    rows, first = [], 0
+    for abbrev, pairs in figures:
+        if abbrev not in names:
+            fail("figure %s has no name in %s" % (abbrev, FIGURE_NAMES))
+        hips = sorted(largest_piece(pairs) if abbrev in LABEL_LARGER_PIECE else {hip for pair in pairs for hip in pair})
+        # The mean of the unit vectors, normalised: the figure's centre on the sphere.
+        total = [0.0, 0.0, 0.0]
+        for hip in hips:
+            v = unit_vector(resolved[hip][0], resolved[hip][1])
+            total = [t + c for t, c in zip(total, v)]
+        norm = math.sqrt(sum(t * t for t in total))
+        if norm < 1e-6 * len(hips):
+            fail("figure %s: its stars' mean direction is undefined" % abbrev)
+        ra = math.degrees(math.atan2(total[1], total[0])) % 360.0
+        de = math.degrees(math.asin(max(-1.0, min(1.0, total[2] / norm))))
+        rows.append((abbrev, names[abbrev], ra, de, first, 2 * len(pairs)))
+        first += 2 * len(pairs)
+    if len(names) != len(figures):
+        fail("%d names for %d figures" % (len(names), len(figures)))
+    print("constellation names: %d" % len(rows))
+    return rows
+
+
+def read_star_names(path):
+    """HIP number to its first name in the file (the usual one: the file lists it first)."""
+    names = {}
+    pattern = re.compile(r'^\s*(\d+)\|_\("([^"]+)"\)')
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            if not line.strip() or line.startswith("#"):
+                continue
+            m = pattern.match(line)
+            if not m:
+                fail("%s:%d: unreadable line %r" % (path, number, line))
+            names.setdefault(int(m.group(1)), m.group(2))
+    return names
+
+
+def build_star_names(root_data, figure_stars, resolved):
+    """The named figure stars in order of first appearance: name, HIP, first row, figure, magnitude."""
+    names = read_star_names(os.path.join(root_data, STAR_NAMES))
+    rows = [(names[hip], hip, row, figure, resolved[hip][3]) for hip, row, figure in figure_stars if hip in names]
+    print("star names: %d of the %d figure stars are named (%d names in the file)"
+          % (len(rows), len(figure_stars), len(names)))
+    return rows
 
 
 # ---------------------------------------------------------------- pulsars
@@ -393,10 +499,26 @@ def name_box_distance_arcmin(ra, de, m):
     return math.hypot(dra * math.cos(math.radians(de)), dde) * 60.0
 
 
+def pulsar_period(entry):
+    """The period in seconds, from the period or else the frequency; None where neither is given."""
+    period, frequency = entry.get("period"), entry.get("frequency")
+    if isinstance(period, (int, float)) and period > 0:
+        return float(period)
+    if isinstance(frequency, (int, float)) and frequency > 0:
+        return 1.0 / frequency
+    return None
+
+
+def pulsar_dispersion_measure(entry):
+    dm = entry.get("dmeasure")
+    return float(dm) if isinstance(dm, (int, float)) and dm > 0 else None
+
+
 def build_pulsars(root_program, log):
     catalogue = read_pulsar_catalogue(os.path.join(root_program, STELLARIUM_PROGRAM))
     pulsars = catalogue["pulsars"]
     radio, gamma = [], []
+    radio_names, gamma_names = [], []
     for name, entry in pulsars.items():
         m = NAME_PATTERN.match(name)
         if not m:
@@ -435,10 +557,13 @@ def build_pulsars(root_program, log):
                      "%s at %s %s is %.0f' from its name" % (name, entry["RA"], entry["DE"], off))
             continue
         row = (name[4:], ra, de)
+        named = (name[4:], (entry.get("name") or "").strip(), pulsar_period(entry), pulsar_dispersion_measure(entry))
         if not types & {"NRAD", "AXP", "XINS"}:
             radio.append(row)
+            radio_names.append(named)
         if types & {"HE", "NRAD"} and not types & {"AXP", "XINS"}:
             gamma.append(row)
+            gamma_names.append(named)
     seen, repeats = set(), 0
     for _n, ra, de in radio:
         key = (f32(ra), f32(de))
@@ -446,8 +571,12 @@ def build_pulsars(root_program, log):
         seen.add(key)
     print("pulsars: %d entries in \"%s\"; %d radio pulsars (%d repeat an earlier position), %d gamma-ray pulsars"
           % (len(pulsars), catalogue["shortName"], len(radio), repeats, len(gamma)))
+    for title, names in (("radio", radio_names), ("gamma-ray", gamma_names)):
+        print("pulsar names (%s): %d rows, %d with a period, %d with a dispersion measure, %d with a common name"
+              % (title, len(names), sum(n[2] is not None for n in names), sum(n[3] is not None for n in names),
+                 sum(bool(n[1]) for n in names)))
     log.summary("pulsars")
-    return catalogue, radio, gamma
+    return catalogue, radio, gamma, radio_names, gamma_names
 
 
 # ---------------------------------------------------------------- supernova remnants
@@ -491,7 +620,67 @@ def short_designation(snrg):
     return strip(m.group(1)) + m.group(2)[0] + strip(m.group(2)[1:])
 
 
+# The catalogue prefixes of names.dat for the record's numbers and strings, in record order.
+NUMBER_PREFIXES = ["NGC", "IC", "M", "C", "B", "SH2", "VDB", "RCW", "LDN", "LBN", "CR", "MEL", "PGC", "UGC"]
+STRING_PREFIXES = ["PK", "PNG", "SNRG", "ACO", "HCG", "ESO", "VDBH"]
+MORE_PREFIXES = ["DWB", "TR", "ST", "RU", "VDBHA"]
+
+
+def catalogue_keys(ident, numbers, ced, arp_vv, strings, more):
+    """Every (prefix, id) that names.dat may use for a record; a blank prefix is the record's own id."""
+    keys = [("", str(ident))]
+    keys += [(p, str(n)) for p, n in zip(NUMBER_PREFIXES, numbers) if n > 0]
+    keys += [("CED", ced.strip())] if ced.strip() else []
+    keys += [(p, str(n)) for p, n in zip(["ARP", "VV"], arp_vv) if n > 0]
+    keys += [(p, t.strip()) for p, t in zip(STRING_PREFIXES, strings) if t.strip()]
+    keys += [(p, str(n)) for p, n in zip(MORE_PREFIXES, more) if n > 0]
+    return keys
+
+
+def read_nebula_names(path):
+    """(prefix, id) to its names in file order; the file's first name for an object is its common one."""
+    names = {}
+    pattern = re.compile(r'_\("([^"]*)"\)')
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            m = pattern.search(line, 20)
+            if not m:
+                continue
+            names.setdefault((line[0:5].strip(), line[5:20].strip()), []).append(m.group(1))
+    return names
+
+
+NEBULA_TYPE_SNR = 18
+# A record's other names are a remnant's names only when the record is of type SNR and lies this
+# near its designation (IC 443, a remnant 45' across, lies 0.24 deg from it).
+SNR_NAME_TOLERANCE_DEG = 0.5
+# Records that carry an SNRG designation but whose names are those of another object, checked by
+# hand: NGC 6334 (Sh2-8), the Cat's Paw Nebula, is an H II region.
+NOT_REMNANT_NAMES = {("NGC", "6334"), ("SH2", "8")}
+
+
+def common_remnant_name(snrg, candidates, gra, gde, nebula_names, log):
+    """The first name names.dat gives the designation itself, else one of its records' other
+    numbers, but only for a record of type SNR at its designation's place: the SNRG field is
+    also set on some unrelated nebulae, whose names would mislabel the remnant."""
+    if nebula_names.get(("SNRG", snrg)):
+        return nebula_names[("SNRG", snrg)][0]
+    for ident, _snrg, ra, de, keys, otype in candidates:
+        for key in keys:
+            if not nebula_names.get(key):
+                continue
+            if (otype == NEBULA_TYPE_SNR and key not in NOT_REMNANT_NAMES
+                    and separation_deg(ra, de, gra, gde) <= SNR_NAME_TOLERANCE_DEG):
+                return nebula_names[key][0]
+            log.note("remnant name of a record that is no remnant at its designation's place (not taken)",
+                     "G%s record %d type %d: %s %s \"%s\"" % (snrg, ident, otype, key[0], key[1], nebula_names[key][0]))
+    return ""
+
+
 def build_snrs(root_data, log):
+    nebula_names = read_nebula_names(os.path.join(root_data, NEBULA_NAMES))
     with gzip.open(os.path.join(root_data, NEBULAE)) as f:
         stream = QtStream(f.read())
     version, edition = stream.string(), stream.string()
@@ -500,16 +689,16 @@ def build_snrs(root_data, log):
     while not stream.done():
         (ident,) = stream.ints(1)
         ra, de, _bmag, _vmag = stream.doubles(4)
-        (_otype,) = stream.ints(1)
+        (otype,) = stream.ints(1)
         stream.string()                      # morphological type
         stream.doubles(2)                    # axes
         stream.ints(1)                       # orientation
         stream.doubles(6)                    # redshift, parallax, distance and their errors
-        stream.ints(14)                      # NGC ... UGC numbers
-        stream.string()                      # Ced
-        stream.ints(2)                       # Arp, VV
+        numbers = stream.ints(14)            # NGC ... UGC numbers
+        ced = stream.string()                # Ced
+        arp_vv = stream.ints(2)              # Arp, VV
         strings = [stream.string() for _ in range(7)]   # PK, PNG, SNRG, ACO, HCG, ESO, VdBH
-        stream.ints(5)
+        more = stream.ints(5)                # DWB, Tr, St, Ru, VdB-Ha
         records += 1
         snrg = strings[2].strip()
         if not snrg:
@@ -524,8 +713,10 @@ def build_snrs(root_data, log):
             continue
         # +00.0 and -00.0 name the same place: one key for both.
         key = (l, b + 0.0)
-        by_designation.setdefault(key, []).append((ident, snrg, math.degrees(ra) % 360.0, math.degrees(de)))
-    rows = []
+        keys = catalogue_keys(ident, numbers, ced, arp_vv, strings, more)
+        by_designation.setdefault(key, []).append(
+            (ident, snrg, math.degrees(ra) % 360.0, math.degrees(de), keys, otype))
+    rows, names = [], []
     for (l, b) in sorted(by_designation):
         gra, gde = galactic_to_equatorial(l, b)
         candidates = sorted(by_designation[(l, b)],
@@ -533,7 +724,8 @@ def build_snrs(root_data, log):
         for extra in candidates[1:]:
             log.note("remnant repeats a designation (the record nearer the designation kept)",
                      "record %d %s" % (extra[0], extra[1]))
-        ident, snrg, ra, de = candidates[0]
+        ident, snrg, ra, de = candidates[0][:4]
+        common = common_remnant_name(snrg, candidates, gra, gde, nebula_names, log)
         off = separation_deg(ra, de, gra, gde)
         if off > SNR_TOLERANCE_DEG:
             log.note("remnant position more than %g deg from its designation (designation taken)"
@@ -541,10 +733,11 @@ def build_snrs(root_data, log):
             ra, de = gra, gde
         label = "G" + short_designation(snrg)
         rows.append((label, ra, de))
-    print("remnants: %d records in the nebula catalogue (format %s, %s), %d rows"
-          % (records, version, edition, len(rows)))
+        names.append((label, common))
+    print("remnants: %d records in the nebula catalogue (format %s, %s), %d rows, %d with a common name"
+          % (records, version, edition, len(rows), sum(bool(n[1]) for n in names)))
     log.summary("remnants")
-    return rows
+    return rows, names
 
 
 # ---------------------------------------------------------------- output
@@ -592,6 +785,45 @@ def write_table(outdir, stem, array, count, what, source_lines, rows):
     print("wrote %s.{h,cpp}: %d rows" % (stem, len(rows)))
 
 
+def c_string(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def optional_literal(x):
+    """A float literal, 0 where the value is not known."""
+    return literal(x) if x is not None else "0.0f"
+
+
+def write_names(outdir, stem, header_body, source_lines, array, count, struct, rows, includes=()):
+    """A generated table of named rows: a header declaring `array` and `count`, a source defining them."""
+    guard_comment = ["// " + GENERATED] + ["// " + s for s in source_lines]
+    header = "\n".join(guard_comment) + "\n#pragma once\n\n#include <GL/glew.h>\n"
+    if includes:
+        header += "\n" + "".join('#include "%s"\n' % include for include in includes)
+    header += "\n" + header_body + (
+        "extern const %s %s[];\n"
+        "// The number of rows of %s.\n"
+        "extern const GLuint %s;\n" % (struct, array, array, count))
+    body = ["\n".join(guard_comment), "", '#include "%s.h"' % stem, "", "const %s %s[] = {" % (struct, array)]
+    body += ["    {%s}," % row for row in rows]
+    body += ["};", "", "const GLuint %s = sizeof(%s) / sizeof(%s[0]);" % (count, array, array), ""]
+    for name, text in (("%s.h" % stem, header), ("%s.cpp" % stem, "\n".join(body))):
+        with open(os.path.join(outdir, name), "w", encoding="utf-8") as f:
+            f.write(text)
+    print("wrote %s.{h,cpp}: %d rows" % (stem, len(rows)))
+    return [os.path.join(outdir, "%s.%s" % (stem, e)) for e in ("h", "cpp")]
+
+
+def format_sources(paths):
+    """Formats the written files with the tree's clang-format, as the committed tables are."""
+    tool = os.environ.get("CLANG_FORMAT", "clang-format")
+    style = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".clang-format")
+    if shutil.which(tool) is None:
+        print("warning: %s not found: the tables are written unformatted (scripts/bootstrap.sh installs it)" % tool)
+        return
+    subprocess.run([tool, "-i", "--style=file:" + os.path.abspath(style)] + list(paths), check=True)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -609,9 +841,12 @@ def main():
         v = PACKAGES
         lic = {p: package_licence(r, p) for p, r in roots.items()}
         culture = sky_culture_licence(roots["stellarium-data"])
-        figures, stars = build_stars(roots["stellarium-data"], roots["kstars-data"], roots["xplanet"], log)
-        catalogue, radio, gamma = build_pulsars(roots["stellarium"], log)
-        snrs = build_snrs(roots["stellarium-data"], log)
+        figures, stars, figure_stars, resolved = build_stars(roots["stellarium-data"], roots["kstars-data"],
+                                                             roots["xplanet"], log)
+        constellations = build_constellation_names(roots["stellarium-data"], figures, resolved)
+        star_names = build_star_names(roots["stellarium-data"], figure_stars, resolved)
+        catalogue, radio, gamma, radio_names, gamma_names = build_pulsars(roots["stellarium"], log)
+        snrs, snr_names = build_snrs(roots["stellarium-data"], log)
         for name, rows in (("star_info", stars), ("pulsar_info", radio), ("gamma_info", gamma), ("SNR_info", snrs)):
             check_range(rows, name)
             if not rows:
@@ -647,6 +882,81 @@ def main():
                      % (v["stellarium-data"], lic["stellarium-data"], SNR_TOLERANCE_DEG),
                      "  is replaced by the designation's Galactic coordinates converted to J2000."],
                     snrs)
+        written = [os.path.join(outdir, "%s.%s" % (stem, e))
+                   for stem in ("starlist", "pulsar_list", "gamma_list", "snr_list") for e in ("h", "cpp")]
+
+        culture_source = ["Source: the western sky culture of Debian stellarium-data %s, %s (the sky culture itself:"
+                          % (v["stellarium-data"], lic["stellarium-data"]), "  %s): %%s." % culture]
+        written += write_names(
+            outdir, "constellation_names",
+            "// The western constellations in the order of their figures in star_info: the English name and\n"
+            "// the label point, the normalised mean of the unit vectors of the figure's distinct stars\n"
+            "// (Serpens: of its head, the larger of its two pieces either side of Ophiuchus).\n"
+            "struct ConstellationName {\n"
+            "    const char* abbreviation; // \"Ori\"\n"
+            "    const char* name;         // \"Orion\"\n"
+            "    // Right ascension and declination of the label point, degrees, J2000.\n"
+            "    float label[2];\n"
+            "    // The figure's rows in star_info: from firstRow, two per line.\n"
+            "    GLuint firstRow;\n"
+            "    GLuint rows;\n"
+            "};\n",
+            [culture_source[0], culture_source[1] % "constellation_names.eng.fab (the names), constellationship.fab"
+             " (the figures)"],
+            "constellation_names", "Nconstellations", "ConstellationName",
+            ["%s, %s, {%s, %s}, %d, %d" % (c_string(a), c_string(n), literal(ra), literal(de), first, count)
+             for a, n, ra, de, first, count in constellations])
+        written += write_names(
+            outdir, "star_names",
+            "// The figure stars that have a name, in the order of their first row in star_info; each\n"
+            "// named by its first name in star_names.fab.\n"
+            "struct StarName {\n"
+            "    const char* name;\n"
+            "    GLuint hip;           // its Hipparcos number\n"
+            "    GLuint row;           // its first row in star_info, which holds its position\n"
+            "    GLuint constellation; // the row of constellation_names whose figure uses it first\n"
+            "    float magnitude;      // visual magnitude\n"
+            "};\n",
+            [culture_source[0], culture_source[1] % "star_names.fab (names by Hipparcos number); magnitudes of the"
+             " positions' sources (see starlist.h)"],
+            "star_names", "NstarNames", "StarName",
+            ["%s, %d, %d, %d, %s" % (c_string(n), hip, row, figure, literal(mag))
+             for n, hip, row, figure, mag in star_names])
+        pulsar_rows = lambda names: ["%s, %s, %s, %s" % (c_string(n), c_string(c), optional_literal(p),
+                                                        optional_literal(dm)) for n, c, p, dm in names]
+        written += write_names(
+            outdir, "pulsar_names",
+            "// A pulsar's name and what the catalogue holds of its pulses.\n"
+            "struct PulsarName {\n"
+            "    const char* name;       // the J2000 name without \"PSR \", e.g. \"J0534+2200\"\n"
+            "    const char* commonName; // e.g. \"Crab Pulsar\"; \"\" where the catalogue has none\n"
+            "    float period;           // seconds; 0 where the catalogue has none\n"
+            "    float dispersionMeasure; // pc cm^-3; 0 where the catalogue has none\n"
+            "};\n\n"
+            "// Row k names the radio pulsar of pulsar_info row k.\n",
+            psr_source, "pulsar_names", "NpulsarNames", "PulsarName", pulsar_rows(radio_names))
+        written += write_names(
+            outdir, "gamma_names", "// Row k names the gamma-ray pulsar of gamma_info row k.\n",
+            psr_source, "gamma_names", "NgammaNames", "PulsarName", pulsar_rows(gamma_names),
+            includes=("pulsar_names.h",))
+        written += write_names(
+            outdir, "snr_names",
+            "// A supernova remnant's Green designation (Galactic longitude and latitude) and common name.\n"
+            "struct RemnantName {\n"
+            "    const char* designation; // e.g. \"G184.6-5.8\"\n"
+            "    const char* commonName;  // e.g. \"Crab Nebula\"; \"\" where the catalogue has none\n"
+            "};\n\n"
+            "// Row k names the remnant of SNR_info row k.\n",
+            ["Source: the SNRG designations of the nebula catalogue (catalog.dat) of Debian stellarium-data %s,"
+             % v["stellarium-data"],
+             "  %s; the common names from its names.dat, by any catalogue number of the record." % lic["stellarium-data"]],
+            "snr_names", "NSNRNames", "RemnantName",
+            ["%s, %s" % (c_string(d), c_string(c)) for d, c in snr_names])
+        format_sources(written)
+        text_bytes = sum(len(t.encode("utf-8")) + 1 for t in
+                         [r[0] for r in constellations] + [r[1] for r in constellations] + [r[0] for r in star_names]
+                         + [n for r in radio_names + gamma_names for n in r[:2]] + [n for r in snr_names for n in r])
+        print("names: %d bytes of text in all" % text_bytes)
     finally:
         if not args.packages and not args.keep:
             shutil.rmtree(cache, ignore_errors=True)

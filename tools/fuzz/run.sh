@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets in their own clang build and runs each for a bounded time, all
-# four at once, starting from the seeds in tools/fuzz/seeds. Exit code 1 on any finding (crash,
+# five at once, starting from the seeds in tools/fuzz/seeds. Exit code 1 on any finding (crash,
 # sanitizer report, leak, timeout, out-of-memory) or build failure.
 # Usage: tools/fuzz/run.sh [SECONDS_PER_TARGET (default 30)] [extra libFuzzer options...]
 set -euo pipefail
@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 SECONDS_PER_TARGET=${1:-30}
 shift || true
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
-TARGETS=(gravity radio preferences initdata)
+TARGETS=(gravity radio preferences initdata fieldtext)
 
 source scripts/lib.sh
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -136,9 +136,11 @@ double parseDouble(const std::string& text) {
     return value;
 }
 
-// Stores the text of the init data element `name` in its field of `data`; other elements are
-// not used here.
-void assignField(const std::string& name, const std::string& value, APP_INIT_DATA& data) {
+// Stores the text of the init data element `name` (`raw` as written) in its field of `data`;
+// other elements are not used here. A text longer than its field is kept as BOINC's reader keeps
+// it: its first bytes as written, references and all.
+void assignField(const std::string& name, const std::string& raw, APP_INIT_DATA& data) {
+    const std::string value = unescape(raw.data(), raw.data() + raw.size());
     using Record = APP_INIT_DATA;
     static const std::pair<const char*, int Record::*> integers[] = {{"major_version", &Record::major_version},
                                                                      {"minor_version", &Record::minor_version},
@@ -164,7 +166,9 @@ void assignField(const std::string& name, const std::string& value, APP_INIT_DAT
     for(const auto& field : reals)
         if(name == field.first) data.*field.second = parseDouble(value);
     for(const auto& field : texts)
-        if(name == field.first) copyText(data.*field.second, sizeof(data.*field.second), value.c_str());
+        if(name == field.first)
+            copyText(data.*field.second, sizeof(data.*field.second),
+                     raw.size() < sizeof(data.*field.second) ? value.c_str() : raw.c_str());
 }
 
 // Parses the init data document into `data`; the message names what is wrong, as BOINC's parser
@@ -207,7 +211,7 @@ const char* parseInitData(const std::string& text, APP_INIT_DATA& data) {
             data.project_preferences = _strdup(preferences.c_str());
             continue;
         }
-        assignField(name, unescape(begin, end), data);
+        assignField(name, std::string(begin, end), data);
     }
 }
 
