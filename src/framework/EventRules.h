@@ -21,6 +21,7 @@ public:
         QUIT_REQUEST,   // the window closed or Escape pressed
         KEY_PRESS,
         WINDOW_EXPOSED, // our window's picture lost (uncovered where the X server kept nothing)
+        POINTER_LEFT,   // the pointer has left our window
         IGNORED         // everything else, other windows' events among them
     };
 

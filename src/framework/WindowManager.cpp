@@ -12,6 +12,7 @@
 #include "ScreenArea.h"
 #include "SessionWatch.h"
 #include "WindowCascade.h"
+#include "WindowDPI.h"
 #include "WindowVisibility.h"
 #include "X11ErrorHandler.h"
 
@@ -202,6 +203,7 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     // Shown only now, its visibility watched and its place chosen: a window covered before the
     // event loop starts is known to be covered from its first frame on.
     m_Visibility = std::make_unique<WindowVisibility>(m_Window);
+    WindowDPI::follow(m_Window);
     ScreenArea::centre(m_Window);
     WindowCascade::place(m_Window);
     SDL_ShowWindow(m_Window);
@@ -557,6 +559,7 @@ WindowManager::LoopStep WindowManager::dispatch(const SDL_Event& event) {
     case EventRules::QUIT_REQUEST: return onQuitRequest(event);
     case EventRules::KEY_PRESS: return onKeyPress(event);
     case EventRules::WINDOW_EXPOSED: return onWindowExposed(event);
+    case EventRules::POINTER_LEFT: return onPointerLeft(event);
     case EventRules::IGNORED: break;
     }
     return LoopStep::next();
@@ -622,6 +625,8 @@ WindowManager::LoopStep WindowManager::onScreensaverClosed(const SDL_Event&) {
 // buttons the event says were held when the motion was made. SDL's present state may already
 // hold a later press or release (a fast drag is taken in at once on a loaded machine).
 WindowManager::LoopStep WindowManager::onMouseMotion(const SDL_Event& event) {
+    // The scene asks for a frame itself where the pointer's place shows (names near it).
+    m_Engine->pointerEvent(event.motion.x, event.motion.y, true);
     const Uint32 buttons = event.motion.state;
     if(buttons & SDL_BUTTON(LEFT_MOUSE_BUTTON)) {
         m_Engine->mouseMoveEvent(event.motion.xrel, event.motion.yrel, AbstractGraphicsEngine::MouseButtonLeft);
@@ -631,6 +636,11 @@ WindowManager::LoopStep WindowManager::onMouseMotion(const SDL_Event& event) {
         return LoopStep::next();
     }
     return LoopStep::draw();
+}
+
+WindowManager::LoopStep WindowManager::onPointerLeft(const SDL_Event&) {
+    m_Engine->pointerEvent(-1, -1, false);
+    return LoopStep::next();
 }
 
 WindowManager::LoopStep WindowManager::onMouseWheel(const SDL_Event& event) {

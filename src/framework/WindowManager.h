@@ -163,6 +163,7 @@ private:
     LoopStep onQuitRequest(const SDL_Event& event);
     LoopStep onKeyPress(const SDL_Event& event);
     LoopStep onWindowExposed(const SDL_Event& event);
+    LoopStep onPointerLeft(const SDL_Event& event);
     // Milliseconds until the next frame is due (0: now), or WAIT_FOR_EVENT when none is: a frame
     // asked for, or the moment the engine's picture changes by itself, and never sooner than one
     // frame interval after the last frame; none while nobody can see the window.

@@ -87,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"OurWindowShown", window(kWindow, SDL_WINDOWEVENT_SHOWN), K::IGNORED, K::IGNORED},
         // Uncovered where the X server kept nothing: drawn again.
         RuleCase{"OurWindowExposed", window(kWindow, SDL_WINDOWEVENT_EXPOSED), K::WINDOW_EXPOSED, K::WINDOW_EXPOSED},
-        RuleCase{"AnotherWindowExposed", window(kWindow + 1, SDL_WINDOWEVENT_EXPOSED), K::IGNORED, K::IGNORED}),
+        RuleCase{"AnotherWindowExposed", window(kWindow + 1, SDL_WINDOWEVENT_EXPOSED), K::IGNORED, K::IGNORED},
+        // The pointer gone from our window: what the scene showed near it goes.
+        RuleCase{"PointerLeftOurWindow", window(kWindow, SDL_WINDOWEVENT_LEAVE), K::POINTER_LEFT, K::POINTER_LEFT},
+        RuleCase{"PointerLeftAnotherWindow", window(kWindow + 1, SDL_WINDOWEVENT_LEAVE), K::IGNORED, K::IGNORED}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 // A screensaver that ends its graphics by minimising their window (BOINC's on Windows): in

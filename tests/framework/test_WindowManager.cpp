@@ -65,6 +65,10 @@ public:
                         (button == MouseButtonLeft ? " left" : " right"));
     }
     void mouseWheelEvent(int pos) override { calls.push_back("wheel " + std::to_string(pos)); }
+    // Kept apart from the calls: every motion brings one.
+    void pointerEvent(int x, int y, bool inside) override {
+        pointer.push_back(std::to_string(x) + " " + std::to_string(y) + (inside ? " inside" : " gone"));
+    }
     void keyboardPressEvent(KeyBoardKey key) override { calls.push_back("key " + std::to_string(key)); }
     // An animating engine's picture changes at every frame (as the sky's roll does); else only
     // what asks for a frame brings one.
@@ -81,6 +85,7 @@ public:
     }
 
     std::vector<std::string> calls;
+    std::vector<std::string> pointer;
     std::vector<double> renderTimes;
     int quitAfterRenders = 0;
     bool quitAfterRefresh = false;
@@ -105,13 +110,13 @@ void pushKey(Uint32 type, SDL_Keycode symbol) {
     push(event);
 }
 
-// A motion with the buttons of `state` (SDL_BUTTON masks) held while it was made.
-void pushMotion(int xrel, int yrel, Uint32 state = 0) {
+// A motion to (x, y) with the buttons of `state` (SDL_BUTTON masks) held while it was made.
+void pushMotion(int xrel, int yrel, Uint32 state = 0, int x = 100, int y = 100) {
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
     event.motion.state = state;
-    event.motion.x = 100;
-    event.motion.y = 100;
+    event.motion.x = x;
+    event.motion.y = y;
     event.motion.xrel = xrel;
     event.motion.yrel = yrel;
     push(event);
@@ -560,6 +565,25 @@ TEST_F(WindowManagerTest, WheelAndMotionWithoutButtons) {
     RecordingEngine::pushQuit();
     runLoop();
     EXPECT_EQ(m_engine.calls, (std::vector<std::string>{"wheel 3", "wheel -2"}));
+}
+
+// The pointer's place reaches the scene after every motion, a button held or not, and its
+// leaving the window (ours only) too; neither asks for a frame by itself.
+TEST_F(WindowManagerTest, PointerPlaceWithAndWithoutButtons) {
+    open();
+    pushMotion(5, 7, 0, 30, 40);
+    pushMotion(-2, 1, SDL_BUTTON(1), 28, 41);
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    leave.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow()) + 1;
+    push(leave);
+    leave.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    push(leave);
+    RecordingEngine::pushQuit();
+    runLoop();
+    EXPECT_EQ(m_engine.pointer, (std::vector<std::string>{"30 40 inside", "28 41 inside", "-1 -1 gone"}));
+    EXPECT_EQ(m_engine.calls, (std::vector<std::string>{"move -2 1 left"}));
 }
 
 struct DragCase {

@@ -671,6 +671,35 @@ TEST_F(WindowsProgramTest, SimulatorReplacesItsInitData) {
 const std::string kLauncherGone =
     "INFO : WindowManager::eventLoop() : normal exit: the process that started the program has ended";
 
+// Windows tells a window of a new DPI with WM_DPICHANGED (moved to another monitor, the scale
+// changed), with the rectangle it suggests: here the probe sends 120 DPI (a scale of 1.25) and
+// the client area scaled from 96 DPI. The window takes the suggested size, the log names the new
+// DPI, and the scene is laid out again for the new size and scale, on the path of a resize.
+TEST_F(WindowsProgramTest, FollowsADpiChangeToTheSuggestedSize) {
+    WindowsSimulator simulator(m_slot.path(), {});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    startWindows();
+    ASSERT_NE(windowsWindow(), 0ul) << log();
+    ASSERT_TRUE(waitForLog("m_aspect = 1024/768", 120.0)) << log();
+    // Wine's display: the system's 96 DPI, through whichever call this Windows has.
+    EXPECT_NE(log().find("INFO : WindowDPI::follow() : the window's monitor: 96 DPI, scale 1\n"), std::string::npos)
+        << log();
+    const ProcessResult probe = runProbe({"dpi", "60", "120"}, m_slot.path());
+    ASSERT_EQ(probe.exitCode, 0) << probe.out << probe.err << log();
+    std::map<std::string, std::string> seen = probeValues(probe.out);
+    EXPECT_EQ(seen["client_before"], "1024x768");
+    EXPECT_EQ(seen["suggested"], "1280x960");
+    EXPECT_EQ(seen["client_after"], "1280x960") << log();
+    ASSERT_TRUE(waitForLog(kNormalExit, 60.0)) << log();
+    EXPECT_EQ(waitForExit(60.0), 0) << log();
+    const std::string text = log();
+    const std::size_t changed =
+        text.find("INFO : WindowDPI::follow() : WM_DPICHANGED: 120 DPI, scale 1.25, suggested ");
+    ASSERT_NE(changed, std::string::npos) << text;
+    // The scene laid out again after the change, for the suggested size.
+    EXPECT_NE(text.find("m_aspect = 1280/960", changed), std::string::npos) << text;
+}
+
 TEST_F(WindowsProgramTest, OutlivesALauncherThatEndsAtOnce) {
     WindowsSimulator simulator(m_slot.path(), {});
     ASSERT_TRUE(simulator.ready()) << simulator.err();

@@ -25,6 +25,11 @@
 //                    window and ends SECONDS after it appeared, printing whether the window is
 //                    still there: the launcher whose end the program watches. Exit code 0, or 2
 //                    when no window appears within 120 s.
+//   dpi SECONDS DPI  finds the window of class BOINC_app, sends it WM_DPICHANGED with DPI and the
+//                    rectangle Windows would suggest (its client area scaled from 96 DPI to DPI),
+//                    waits (at most SECONDS) until its client area has that size, prints the
+//                    sizes before, suggested and after, and closes it with WM_CLOSE. Exit code 0,
+//                    or 2 when no window is found.
 #include <windows.h>
 
 #include <cstdio>
@@ -199,6 +204,68 @@ int launch(double seconds, int argc, wchar_t** argv) {
     return 0;
 }
 
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+// Memory at one address in this process and in `process`: whether or not the system copies the
+// message's rectangle across, the window's procedure reads the one written.
+RECT* sharedRect(HANDLE process, const RECT& rect) {
+    // Addresses 64 KB apart from 1 GB up, until one is free in both processes.
+    for(ULONG_PTR address = 0x40000000; address < 0x80000000; address += 0x10000) {
+        void* wanted = reinterpret_cast<void*>(address);
+        void* here = VirtualAlloc(wanted, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        if(here != wanted) {
+            if(here != nullptr) VirtualFree(here, 0, MEM_RELEASE);
+            continue;
+        }
+        void* there = VirtualAllocEx(process, wanted, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        SIZE_T written = 0;
+        if(there == wanted && WriteProcessMemory(process, there, &rect, sizeof rect, &written) &&
+           written == sizeof rect) {
+            *static_cast<RECT*>(here) = rect;
+            return static_cast<RECT*>(here);
+        }
+        if(there != nullptr) VirtualFreeEx(process, there, 0, MEM_RELEASE);
+        VirtualFree(here, 0, MEM_RELEASE);
+    }
+    std::printf("shared_error=%lu\n", GetLastError());
+    return nullptr;
+}
+
+int changeDpi(double seconds, int dpi) {
+    HWND window = nullptr;
+    if(!waitFor(seconds, [&] { return (window = FindWindowW(L"BOINC_app", nullptr)) != nullptr; })) {
+        std::printf("window=none\n");
+        return 2;
+    }
+    RECT frame{}, client{};
+    GetWindowRect(window, &frame);
+    GetClientRect(window, &client);
+    const LONG width = MulDiv(client.right, dpi, 96), height = MulDiv(client.bottom, dpi, 96);
+    const RECT suggested{frame.left, frame.top, frame.right + width - client.right,
+                         frame.bottom + height - client.bottom};
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, id);
+    if(process == nullptr) std::printf("open_error=%lu\n", GetLastError());
+    RECT* shared = process != nullptr ? sharedRect(process, suggested) : nullptr;
+    std::printf("client_before=%ldx%ld\nsuggested=%ldx%ld\nshared=%d\n", client.right, client.bottom, width, height,
+                shared != nullptr);
+    std::fflush(stdout);
+    if(shared == nullptr) return 1;
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(shared));
+    waitFor(seconds, [&] {
+        GetClientRect(window, &client);
+        return client.right == width && client.bottom == height;
+    });
+    std::printf("client_after=%ldx%ld\n", client.right, client.bottom);
+    std::fflush(stdout);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    CloseHandle(process);
+    return 0;
+}
+
 } // namespace
 
 int main() {
@@ -207,7 +274,7 @@ int main() {
     if(argv == nullptr || argc < 3) {
         std::fprintf(stderr,
                      "usage: orv_screensaver_probe window|end|foreground|dialog SECONDS | count STOPFILE | "
-                     "launch SECONDS PROGRAM [ARGS...]\n");
+                     "launch SECONDS PROGRAM [ARGS...] | dpi SECONDS DPI\n");
         return 64;
     }
     const std::wstring command = argv[1];
@@ -218,6 +285,7 @@ int main() {
     if(command == L"foreground") return askToTheForeground(seconds);
     if(command == L"dialog") return pressDialogButton(seconds);
     if(command == L"launch" && argc >= 4) return launch(seconds, argc - 3, argv + 3);
+    if(command == L"dpi" && argc >= 4) return changeDpi(seconds, static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
     std::fprintf(stderr, "unknown command\n");
     return 64;
 }
