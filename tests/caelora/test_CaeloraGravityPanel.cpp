@@ -4,6 +4,7 @@
 #include "BoincSlot.h"
 #include "CaeloraGravity.h"
 #include "CaeloraTestScene.h"
+#include "GravityStatus.h"
 #include "HudTextCheck.h"
 #include "PrivateDisplay.h"
 #include "Resource.h"
@@ -19,7 +20,6 @@
 #include <ctime>
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,13 +37,9 @@ public:
     double now = 1000.0;
 };
 
+// The status as the science application writes it.
 std::string status(double rac, double dec, double fraction, double cpu) {
-    std::ostringstream text;
-    text.precision(17);
-    text << "<graphics_info>\n  <skypos_rac>" << rac << "</skypos_rac>\n  <skypos_dec>" << dec
-         << "</skypos_dec>\n  <fraction_done>" << fraction << "</fraction_done>\n  <cpu_time>" << cpu
-         << "</cpu_time>\n</graphics_info>\n";
-    return text.str();
+    return orvstatus::gravityStatus(rac, dec, fraction, cpu);
 }
 
 bool isCyan(const RGBA& p) { return p.r < 60 && p.g > 200 && p.b > 200; }
@@ -362,8 +358,7 @@ TEST_F(GravityPanel, ImplausibleNumbersAreReportedOnceThenCountedAndLeaveTheLast
         status(1, -0.5, 0.5, 1e308),
         status(1e308, -0.5, 0.5, 10),
         // The decoder's own spelling of what a number cannot be.
-        "<graphics_info>\n  <skypos_rac>nan</skypos_rac>\n  <skypos_dec>-inf</skypos_dec>\n"
-        "  <fraction_done>0.5</fraction_done>\n  <cpu_time>10</cpu_time>\n</graphics_info>\n",
+        orvstatus::gravityStatusText("nan", "-inf", "0.5", "10"),
     };
     bool first = true;
     for(const std::string& text : bad) {

@@ -3,6 +3,8 @@
 // "OrvantaHS" segments in a scratch BOINC slot or by the simulator; and a scene never initialised.
 #include "BoincSlot.h"
 #include "CaeloraGravity.h"
+#include "GravityStatus.h"
+#include "StatusText.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +27,7 @@ public:
 // The status text as the science application writes it; numbers as given.
 std::string status(const std::string& rac, const std::string& dec, const std::string& fraction,
                    const std::string& cpu) {
-    return "<graphics_info>\n  <skypos_rac>" + rac + "</skypos_rac>\n  <skypos_dec>" + dec +
-           "</skypos_dec>\n  <fraction_done>" + fraction + "</fraction_done>\n  <cpu_time>" + cpu +
-           "</cpu_time>\n</graphics_info>\n";
+    return orvstatus::gravityStatusText(rac, dec, fraction, cpu);
 }
 
 class CaeloraGravityStateTest : public ::testing::Test {
@@ -144,8 +144,14 @@ TEST_F(CaeloraGravityStateTest, AnIncompatibleStatusKeepsTheLastValues) {
     update(status("1", "-0.5", "0.5", "20"));
     m_scene.marker().setMoveDue(false);
 
-    EXPECT_EQ(update("<graphics_info>\n  <skypos_dec>1</skypos_dec>\n"),
-              "Incompatible shared memory data encountered!\n");
+    namespace g = orvstatus::gravity;
+    const std::string declinationOnly = orvstatus::StatusText(g::SCHEMA)
+                                            .number(g::SKYPOS_DEC, 1)
+                                            .omit(g::SKYPOS_RAC)
+                                            .omit(g::FRACTION_DONE)
+                                            .omit(g::CPU_TIME)
+                                            .str();
+    EXPECT_EQ(update(declinationOnly), "Incompatible shared memory data encountered!\n");
     EXPECT_EQ(m_scene.panel().text(0), "Ascension: 57.30 deg");
     EXPECT_EQ(m_scene.panel().text(1), "Declination: -28.65 deg");
     EXPECT_FALSE(m_scene.marker().moveDue());

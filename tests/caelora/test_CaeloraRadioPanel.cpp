@@ -4,8 +4,10 @@
 #include "BoincSlot.h"
 #include "CaeloraRadio.h"
 #include "HudTextCheck.h"
+#include "RadioStatus.h"
 #include "Resource.h"
 #include "ResourceFactory.h"
+#include "StatusText.h"
 #include "TestSupport.h"
 
 #include <SDL_ttf.h>
@@ -14,7 +16,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,14 +33,19 @@ public:
 // A status whose 40 bins are `bins`, and whose other values are those of the lines below.
 std::string document(const std::vector<int>& bins, const std::string& dispersion = "48.7",
                      const std::string& radius = "1.23456") {
-    std::ostringstream spectrum;
-    for(int bin : bins) spectrum << "0123456789abcdef"[bin / 16] << "0123456789abcdef"[bin % 16];
-    return "<pulsar_search>\n<skypos_rac>1</skypos_rac>\n<skypos_dec>-0.5</skypos_dec>\n<dispersion>" + dispersion +
-           "</dispersion>\n<orb_radius>" + radius +
-           "</orb_radius>\n<orb_period>512.6</orb_period>\n"
-           "<orb_phase>3.14159</orb_phase>\n<power_spectrum>" +
-           spectrum.str() +
-           "</power_spectrum>\n<fraction_done>0.25</fraction_done>\n<cpu_time>725.9</cpu_time>\n</pulsar_search>\n";
+    std::vector<unsigned char> spectrum(bins.begin(), bins.end());
+    namespace r = orvstatus::radio;
+    return orvstatus::StatusText(r::SCHEMA)
+        .text(r::SKYPOS_RAC, "1")
+        .text(r::SKYPOS_DEC, "-0.5")
+        .text(r::DISPERSION, dispersion)
+        .text(r::ORB_RADIUS, radius)
+        .text(r::ORB_PERIOD, "512.6")
+        .text(r::ORB_PHASE, "3.14159")
+        .text(r::POWER_SPECTRUM, orvstatus::spectrumText(spectrum.data(), spectrum.size()))
+        .text(r::FRACTION_DONE, "0.25")
+        .text(r::CPU_TIME, "725.9")
+        .str();
 }
 
 bool isBar(const RGBA& p) { return p.r > 200 && p.g > 140 && p.g < 220 && p.b < 60; }

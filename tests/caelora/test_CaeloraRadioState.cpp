@@ -3,6 +3,7 @@
 // data and real "OrvantaRadio" segments in a scratch BOINC slot or by the simulator.
 #include "BoincSlot.h"
 #include "CaeloraRadio.h"
+#include "StatusText.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,35 +28,18 @@ struct Status {
 
 // The status document as the science application writes it, one element per line.
 std::string document(const Status& s) {
-    return "<pulsar_search>\n"
-           "<skypos_rac>" +
-           s.rac +
-           "</skypos_rac>\n"
-           "<skypos_dec>" +
-           s.dec +
-           "</skypos_dec>\n"
-           "<dispersion>" +
-           s.dispersion +
-           "</dispersion>\n"
-           "<orb_radius>" +
-           s.radius +
-           "</orb_radius>\n"
-           "<orb_period>" +
-           s.period +
-           "</orb_period>\n"
-           "<orb_phase>" +
-           s.phase +
-           "</orb_phase>\n"
-           "<power_spectrum>" +
-           s.spectrum +
-           "</power_spectrum>\n"
-           "<fraction_done>" +
-           s.fraction +
-           "</fraction_done>\n"
-           "<cpu_time>" +
-           s.cpu +
-           "</cpu_time>\n"
-           "</pulsar_search>\n";
+    namespace r = orvstatus::radio;
+    return orvstatus::StatusText(r::SCHEMA)
+        .text(r::SKYPOS_RAC, s.rac)
+        .text(r::SKYPOS_DEC, s.dec)
+        .text(r::DISPERSION, s.dispersion)
+        .text(r::ORB_RADIUS, s.radius)
+        .text(r::ORB_PERIOD, s.period)
+        .text(r::ORB_PHASE, s.phase)
+        .text(r::POWER_SPECTRUM, s.spectrum)
+        .text(r::FRACTION_DONE, s.fraction)
+        .text(r::CPU_TIME, s.cpu)
+        .str();
 }
 
 class CaeloraRadioStateTest : public ::testing::Test {
@@ -230,8 +214,8 @@ TEST_F(CaeloraRadioStateTest, AMalformedStatusKeepsTheLinesThatFollowChangesOnly
     m_scene.marker().setMoveDue(false);
 
     // A document cut off after its sky position: nothing new, the lines stay as they were.
-    m_slot.writeSegment(OrvantaRadioAdapter::SharedMemoryIdentifier,
-                        "<pulsar_search>\n<skypos_rac>1</skypos_rac>\n<skypos_dec>-0.5</skypos_dec>\n<disper");
+    const std::string whole = document(make("1", "-0.5", "48.7", "1.5", "60", "1", "0.5", "10"));
+    m_slot.writeSegment(OrvantaRadioAdapter::SharedMemoryIdentifier, whole.substr(0, whole.find("<dispersion>") + 7));
     testing::internal::CaptureStderr();
     m_scene.refreshBOINCInformation();
     testing::internal::GetCapturedStderr();

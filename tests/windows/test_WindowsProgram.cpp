@@ -4,8 +4,10 @@
 // tests/windows/run.sh builds both trees and runs this with the paths in the environment:
 // ORV_WINDOWS_PROGRAM, ORV_WINDOWS_SIMULATOR, ORV_WINDOWS_PROBE (tests/windows/probe), ORV_WINE
 // (the loader), WINEPREFIX (made already).
+#include "GravityStatus.h"
 #include "ProgramRun.h"
 #include "RunningProgram.h"
+#include "StatusText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,12 +42,16 @@ std::string environment(const char* name) {
 const std::vector<std::string> kNames = {"--user",        "Jürgen Müßig", "--team",     "Équipe Ñandú",
                                          "--user-credit", "48211.5",      "--user-rac", "312.75"};
 
-const std::string kGoodStatus =
-    "<graphics_info>\n  <skypos_rac>1.25</skypos_rac>\n  <skypos_dec>0.5</skypos_dec>\n"
-    "  <fraction_done>0.3</fraction_done>\n  <cpu_time>100</cpu_time>\n</graphics_info>\n";
-const std::string kIncompatibleStatus =
-    "<graphics_info>\n  <skypos_dec>0.5</skypos_dec>\n  <skypos_rac>1.25</skypos_rac>\n"
-    "  <fraction_done>0.3</fraction_done>\n  <cpu_time>100</cpu_time>\n</graphics_info>\n";
+namespace g = orvstatus::gravity;
+const std::string kGoodStatus = orvstatus::gravityStatus(1.25, 0.5, 0.3, 100);
+// The same fields with the declination first: a layout the decoder rejects.
+const std::string kIncompatibleStatus = orvstatus::StatusText(g::SCHEMA)
+                                            .number(g::SKYPOS_RAC, 1.25)
+                                            .number(g::SKYPOS_DEC, 0.5)
+                                            .number(g::FRACTION_DONE, 0.3)
+                                            .number(g::CPU_TIME, 100)
+                                            .reorder({g::SKYPOS_DEC, g::SKYPOS_RAC, g::FRACTION_DONE, g::CPU_TIME})
+                                            .str();
 
 std::vector<std::string> wineEnvironment() {
     return {"WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", "LIBGL_ALWAYS_SOFTWARE=1"};
