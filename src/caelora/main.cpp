@@ -157,7 +157,6 @@ int main(int argc, char* argv[]) {
 
     // A screensaver's stand-in has nobody to read a message box.
     if(mode != Mode::Screensaver) ErrorHandler::setFatalNotifier(DesktopPresence::showFatalMessage);
-    DesktopPresence::registerWindowClass();
     startLibraries();
     // From the start: a launcher that ends during the start-up must be told from a late end.
     SessionWatch::watchLauncher();

@@ -12,3 +12,9 @@ double AbstractGraphicsEngine::nextChangeTime(double) const { return NO_CHANGE; 
 void AbstractGraphicsEngine::refreshLocalBOINCInformation() { m_BoincAdapter.refresh(); }
 
 void AbstractGraphicsEngine::setHelpHint(bool shown) { (void)shown; }
+
+void AbstractGraphicsEngine::pointerEvent(int positionX, int positionY, bool inside) {
+    (void)positionX;
+    (void)positionY;
+    (void)inside;
+}

@@ -89,6 +89,10 @@ public:
     virtual void mouseMoveEvent(int deltaX, int deltaY, MouseButton buttonPressed) = 0;
     virtual void mouseWheelEvent(int pos) = 0;
     virtual void keyboardPressEvent(KeyBoardKey keyPressed) = 0;
+    // Where the pointer is after any motion, a button held or not: window pixels from the upper
+    // left; `inside` false (and the position -1, -1) once it has left the window. The scene asks
+    // for a frame itself when what it shows depends on it; nothing by default.
+    virtual void pointerEvent(int positionX, int positionY, bool inside);
     // Re-reads the BOINC and science data; called once a second.
     virtual void refreshBOINCInformation() = 0;
     // Whether the scene shows its short hint to the help at start (not in screensaver mode);

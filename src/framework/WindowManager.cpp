@@ -6,10 +6,13 @@
 #include "BOINCClientAdapter.h"
 #include "DesktopPresence.h"
 #include "ErrorHandler.h"
+#include "GLDriverProbe.h"
+#include "RasterizerThreads.h"
 #include "RendererKind.h"
 #include "ScreenArea.h"
 #include "SessionWatch.h"
 #include "WindowCascade.h"
+#include "WindowDPI.h"
 #include "WindowVisibility.h"
 #include "X11ErrorHandler.h"
 
@@ -129,6 +132,13 @@ void record(const std::string& operation, const std::string& text, ErrorHandler:
     ErrorHandler::record("WindowManager::" + operation + "() : " + text, type);
 }
 
+void recordNoMultisampling(const std::string& renderer) {
+    record("initialize",
+           "software renderer " + renderer +
+               " : no multisampling, which would cost most of each frame (the scene smooths its own edges)",
+           ErrorHandler::INFORM);
+}
+
 // Gives the window a decoded icon and frees it; a failed decoding (`icon` null) is logged.
 void applyIcon(SDL_Window* window, SDL_Surface* icon) {
     if(icon == nullptr) {
@@ -150,7 +160,7 @@ WindowManager::WindowManager(BOINCClientAdapter& boinc)
       m_CurrentScreenMode(WINDOWED), m_Engine(nullptr), m_Rules(0, 0, 0) {}
 
 WindowManager::~WindowManager() {
-    if(m_Window != nullptr) SDL_DestroyWindow(m_Window);
+    DesktopPresence::destroyWindow(m_Window);
     if(m_Context != nullptr) SDL_GL_DeleteContext(m_Context);
 }
 
@@ -179,6 +189,7 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     registerEvents();
     if(!readDesktopMode()) return false;
     applyPreferences(width, height, frameRate);
+    chooseFromTheDriver();
     createWindowAndContext();
     // SDL keeps the desktop from blanking while a window is open; a volunteer who leaves the
     // graphics window open expects the screen to blank and lock as usual.
@@ -188,9 +199,11 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     initializeGLEW();
     checkContextAttributes();
     if(m_Multisampling && RendererKind::currentIsSoftware()) reopenWithoutMultisampling();
+    DesktopPresence::answerForegroundRequests(m_Window);
     // Shown only now, its visibility watched and its place chosen: a window covered before the
     // event loop starts is known to be covered from its first frame on.
     m_Visibility = std::make_unique<WindowVisibility>(m_Window);
+    WindowDPI::follow(m_Window);
     ScreenArea::centre(m_Window);
     WindowCascade::place(m_Window);
     SDL_ShowWindow(m_Window);
@@ -251,20 +264,30 @@ void WindowManager::applyPreferences(int width, int height, int frameRate) {
     m_CurrentHeight = m_WindowedHeight;
 }
 
+void WindowManager::chooseFromTheDriver() {
+    RasterizerThreads::choose();
+    const std::string renderer = GLDriverProbe::renderer();
+    RasterizerThreads::settle(renderer);
+    // Not known: multisampling asked for, and the window's own context tells (see initialize).
+    m_Multisampling = renderer.empty() || !RendererKind::isSoftware(renderer);
+    if(!m_Multisampling) recordNoMultisampling(renderer);
+}
+
 void WindowManager::createWindowAndContext() {
-    m_Multisampling = true;
     if(tryWindowAndContext()) return;
-    record("initialize",
-           std::string("no window and context with multisampling (") + SDL_GetError() +
-               "), trying again without multisampling",
-           ErrorHandler::WARN);
-    m_Multisampling = false;
-    if(tryWindowAndContext()) return;
+    if(m_Multisampling) {
+        record("initialize",
+               std::string("no window and context with multisampling (") + SDL_GetError() +
+                   "), trying again without multisampling",
+               ErrorHandler::WARN);
+        m_Multisampling = false;
+        if(tryWindowAndContext()) return;
+    }
     if(m_Window == nullptr) {
         record("initialise", std::string("Couldn't obtain window !!\n") + SDL_GetError() + "\n", ErrorHandler::FATAL);
     }
     const std::string reason = SDL_GetError();
-    SDL_DestroyWindow(m_Window);
+    DesktopPresence::destroyWindow(m_Window);
     m_Window = nullptr;
     record("initialise",
            "Couldn't obtain context !! OpenGL " + std::to_string(OGL_MAJOR_VERSION) + "." +
@@ -274,24 +297,25 @@ void WindowManager::createWindowAndContext() {
 }
 
 void WindowManager::reopenWithoutMultisampling() {
-    record("initialize",
-           "software renderer " + ErrorHandler::convertGLstring(glGetString(GL_RENDERER)) +
-               " : no multisampling, which would cost most of each frame (the scene smooths its own edges)",
-           ErrorHandler::INFORM);
+    recordNoMultisampling(ErrorHandler::convertGLstring(glGetString(GL_RENDERER)));
     SDL_GL_MakeCurrent(m_Window, nullptr);
     SDL_GL_DeleteContext(m_Context);
     m_Context = nullptr;
     m_Multisampling = false;
     // Should the driver refuse that after all, the multisampled window again.
-    if(!tryWindowAndContext()) createWindowAndContext();
+    if(!tryWindowAndContext()) {
+        m_Multisampling = true;
+        createWindowAndContext();
+    }
     checkContextAttributes();
 }
 
 bool WindowManager::tryWindowAndContext() {
-    if(m_Window != nullptr) SDL_DestroyWindow(m_Window);
+    DesktopPresence::destroyWindow(m_Window);
+    m_Window = nullptr;
     setContextAttributes();
-    m_Window = SDL_CreateWindow(m_WindowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_WindowedWidth,
-                                m_WindowedHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    m_Window = DesktopPresence::createWindow(m_WindowTitle, m_WindowedWidth, m_WindowedHeight,
+                                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if(m_Window == nullptr) return false;
     X11ErrorHandler::install(m_Window);
     m_WindowID = SDL_GetWindowID(m_Window);
@@ -473,6 +497,10 @@ void WindowManager::eventLoop() {
     // The one way out of the loop.
     record("eventLoop", reason, ErrorHandler::INFORM);
     if(m_Session->windowDestroyed()) SessionWatch::leaveWithoutCleanup();
+    if(m_LeaveAtOnce) {
+        DesktopPresence::restoreCursor();
+        SessionWatch::leaveWithoutCleanup();
+    }
     m_Session->stopWaking();
     closeDown();
     m_Session.reset();
@@ -524,12 +552,14 @@ WindowManager::LoopStep WindowManager::dispatch(const SDL_Event& event) {
     case EventRules::RENDER: return onRender(event);
     case EventRules::BOINC_UPDATE: return onBOINCUpdate(event);
     case EventRules::SCREENSAVER_INPUT: return onScreensaverInput(event);
+    case EventRules::SCREENSAVER_CLOSED: return onScreensaverClosed(event);
     case EventRules::MOUSE_MOTION: return onMouseMotion(event);
     case EventRules::MOUSE_WHEEL: return onMouseWheel(event);
     case EventRules::WINDOW_RESIZED: return onWindowResized(event);
     case EventRules::QUIT_REQUEST: return onQuitRequest(event);
     case EventRules::KEY_PRESS: return onKeyPress(event);
     case EventRules::WINDOW_EXPOSED: return onWindowExposed(event);
+    case EventRules::POINTER_LEFT: return onPointerLeft(event);
     case EventRules::IGNORED: break;
     }
     return LoopStep::next();
@@ -582,10 +612,21 @@ WindowManager::LoopStep WindowManager::onScreensaverInput(const SDL_Event&) {
     return LoopStep::quit("Exiting on account of user input");
 }
 
+// BOINC's Windows screensaver closes its graphics with CloseWindow (a minimise) and kills the
+// process a second later: ending at once keeps the end and its line ours. Without taking the
+// window and SDL down, which the system does at the process's end: that alone may take longer
+// than the second (a window unmapped under X waits for the window manager, up to 2 s in Wine).
+WindowManager::LoopStep WindowManager::onScreensaverClosed(const SDL_Event&) {
+    m_LeaveAtOnce = true;
+    return LoopStep::quit("normal exit: the window has been minimised or hidden (the screensaver has ended)");
+}
+
 // A drag with the left button held (the right one as well or not), or the right one alone: the
 // buttons the event says were held when the motion was made. SDL's present state may already
 // hold a later press or release (a fast drag is taken in at once on a loaded machine).
 WindowManager::LoopStep WindowManager::onMouseMotion(const SDL_Event& event) {
+    // The scene asks for a frame itself where the pointer's place shows (names near it).
+    m_Engine->pointerEvent(event.motion.x, event.motion.y, true);
     const Uint32 buttons = event.motion.state;
     if(buttons & SDL_BUTTON(LEFT_MOUSE_BUTTON)) {
         m_Engine->mouseMoveEvent(event.motion.xrel, event.motion.yrel, AbstractGraphicsEngine::MouseButtonLeft);
@@ -595,6 +636,11 @@ WindowManager::LoopStep WindowManager::onMouseMotion(const SDL_Event& event) {
         return LoopStep::next();
     }
     return LoopStep::draw();
+}
+
+WindowManager::LoopStep WindowManager::onPointerLeft(const SDL_Event&) {
+    m_Engine->pointerEvent(-1, -1, false);
+    return LoopStep::next();
 }
 
 WindowManager::LoopStep WindowManager::onMouseWheel(const SDL_Event& event) {
@@ -633,7 +679,7 @@ void WindowManager::closeDown() {
         SDL_GL_DeleteContext(m_Context);
         m_Context = nullptr;
     }
-    SDL_DestroyWindow(m_Window);
+    DesktopPresence::destroyWindow(m_Window);
     m_Window = nullptr;
     SDL_SetEventFilter(nullptr, nullptr);
     SDL_Quit();

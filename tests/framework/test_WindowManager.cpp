@@ -65,6 +65,10 @@ public:
                         (button == MouseButtonLeft ? " left" : " right"));
     }
     void mouseWheelEvent(int pos) override { calls.push_back("wheel " + std::to_string(pos)); }
+    // Kept apart from the calls: every motion brings one.
+    void pointerEvent(int x, int y, bool inside) override {
+        pointer.push_back(std::to_string(x) + " " + std::to_string(y) + (inside ? " inside" : " gone"));
+    }
     void keyboardPressEvent(KeyBoardKey key) override { calls.push_back("key " + std::to_string(key)); }
     // An animating engine's picture changes at every frame (as the sky's roll does); else only
     // what asks for a frame brings one.
@@ -81,6 +85,7 @@ public:
     }
 
     std::vector<std::string> calls;
+    std::vector<std::string> pointer;
     std::vector<double> renderTimes;
     int quitAfterRenders = 0;
     bool quitAfterRefresh = false;
@@ -105,13 +110,13 @@ void pushKey(Uint32 type, SDL_Keycode symbol) {
     push(event);
 }
 
-// A motion with the buttons of `state` (SDL_BUTTON masks) held while it was made.
-void pushMotion(int xrel, int yrel, Uint32 state = 0) {
+// A motion to (x, y) with the buttons of `state` (SDL_BUTTON masks) held while it was made.
+void pushMotion(int xrel, int yrel, Uint32 state = 0, int x = 100, int y = 100) {
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
     event.motion.state = state;
-    event.motion.x = 100;
-    event.motion.y = 100;
+    event.motion.x = x;
+    event.motion.y = y;
     event.motion.xrel = xrel;
     event.motion.yrel = yrel;
     push(event);
@@ -313,20 +318,18 @@ TEST_F(WindowManagerTest, SuccessfulStartLogsItsLinesInOrder) {
         "INFO : WindowManager::initialize\\(\\) : requested width = 1024",
         "INFO : WindowManager::initialize\\(\\) : requested height = 768",
         "INFO : WindowManager::initialize\\(\\) : requested frame rate = 20",
-        "INFO : WindowManager::initialize\\(\\) : Video driver reports GL_VERSION = [0-9]+\\.[0-9]+.*",
-    };
-    // A software renderer's window is made again without multisampling, and its attributes read
-    // back again: what the tests' renderer does.
-    const std::vector<std::string> software = {
+        // The driver asked before the window is made (this test program renders on the main
+        // thread, its own setting): llvmpipe, so the one window is made without multisampling.
+        "INFO : RasterizerThreads::settle\\(\\) : llvmpipe.* renders in software: LP_NUM_THREADS=0 as set in the "
+        "environment",
         "INFO : WindowManager::initialize\\(\\) : software renderer llvmpipe.* : no multisampling, which would cost "
         "most of each frame \\(the scene smooths its own edges\\)",
-        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_MULTISAMPLEBUFFERS granted = 0 \\( 0 requested \\)",
-        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_MULTISAMPLESAMPLES granted = 0 \\( 0 requested \\)",
+        "INFO : WindowManager::initialize\\(\\) : Video driver reports GL_VERSION = [0-9]+\\.[0-9]+.*",
     };
     const std::vector<std::string> tail = {
         "INFO : WindowManager::initializeGLEW\\(\\) : Using GLEW version [0-9.]+",
-        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_MULTISAMPLEBUFFERS granted = -?[0-9]+ \\( 1 requested \\)",
-        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_MULTISAMPLESAMPLES granted = -?[0-9]+ \\( 2 requested \\)",
+        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_MULTISAMPLEBUFFERS granted = 0 \\( 0 requested \\)",
+        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_MULTISAMPLESAMPLES granted = 0 \\( 0 requested \\)",
         "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_RED_SIZE granted = 8 \\( 8 requested \\)",
         "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_GREEN_SIZE granted = 8 \\( 8 requested \\)",
         "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_BLUE_SIZE granted = 8 \\( 8 requested \\)",
@@ -338,15 +341,7 @@ TEST_F(WindowManagerTest, SuccessfulStartLogsItsLinesInOrder) {
         "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_CONTEXT_MAJOR_VERSION = [3-9] \\( 3 requested \\)",
         "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_CONTEXT_MINOR_VERSION = [0-9] \\( 3 requested \\)",
     };
-    // The second block: the software line, then the block again, with the multisampling off.
-    const size_t second = tail.size() - 1;
-    ASSERT_GE(lines.size(), head.size() + tail.size() + 1 + second);
-    const size_t softwareStart = lines.size() - 1 - second;
-    for(size_t i = 0; i < software.size(); ++i)
-        EXPECT_TRUE(std::regex_match(lines[softwareStart + i], std::regex(software[i]))) << lines[softwareStart + i];
-    for(size_t i = software.size(); i < 1 + second; ++i)
-        EXPECT_TRUE(std::regex_match(lines[softwareStart + i], std::regex(tail[i]))) << lines[softwareStart + i];
-    lines.resize(softwareStart);
+    ASSERT_GE(lines.size(), head.size() + tail.size()) << log();
     for(size_t i = 0; i < head.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], std::regex(head[i]))) << lines[i];
     // Between them only the loader's OpenGL error lines may appear.
     const size_t tailStart = lines.size() - tail.size();
@@ -355,6 +350,7 @@ TEST_F(WindowManagerTest, SuccessfulStartLogsItsLinesInOrder) {
                     lines[i].find("\t LINE = ") != std::string::npos)
             << lines[i];
     }
+    // One block of attributes: the window and its context were made once.
     for(size_t i = 0; i < tail.size(); ++i)
         EXPECT_TRUE(std::regex_match(lines[tailStart + i], std::regex(tail[i]))) << lines[tailStart + i];
     EXPECT_EQ(SDL_GL_GetCurrentContext() != nullptr, true);
@@ -569,6 +565,25 @@ TEST_F(WindowManagerTest, WheelAndMotionWithoutButtons) {
     RecordingEngine::pushQuit();
     runLoop();
     EXPECT_EQ(m_engine.calls, (std::vector<std::string>{"wheel 3", "wheel -2"}));
+}
+
+// The pointer's place reaches the scene after every motion, a button held or not, and its
+// leaving the window (ours only) too; neither asks for a frame by itself.
+TEST_F(WindowManagerTest, PointerPlaceWithAndWithoutButtons) {
+    open();
+    pushMotion(5, 7, 0, 30, 40);
+    pushMotion(-2, 1, SDL_BUTTON(1), 28, 41);
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    leave.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow()) + 1;
+    push(leave);
+    leave.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    push(leave);
+    RecordingEngine::pushQuit();
+    runLoop();
+    EXPECT_EQ(m_engine.pointer, (std::vector<std::string>{"30 40 inside", "28 41 inside", "-1 -1 gone"}));
+    EXPECT_EQ(m_engine.calls, (std::vector<std::string>{"move -2 1 left"}));
 }
 
 struct DragCase {
