@@ -120,7 +120,8 @@ inline double meanEdgeWidth(const std::vector<int>& grey, int width, int height,
             const int amplitude = up ? at(j) - at(i) : at(i) - at(j);
             if(amplitude >= 128) {
                 const double sign = up ? 1.0 : -1.0;
-                sum += crossing(i, j, at(i) + sign * 0.9 * amplitude, up) - crossing(i, j, at(i) + sign * 0.1 * amplitude, up);
+                sum += crossing(i, j, at(i) + sign * 0.9 * amplitude, up) -
+                       crossing(i, j, at(i) + sign * 0.1 * amplitude, up);
                 ++edges;
             }
             i = j;

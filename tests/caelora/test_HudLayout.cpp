@@ -13,12 +13,9 @@ TEST(HudLayout, TheWindowInHeadUpUnitsAtEverySizeAndDisplayScale) {
         float display;
         float scale, unitsWide, unitsHigh;
     } cases[] = {
-        {1024, 768, 1.0f, 1.0f, 1024.0f, 768.0f},
-        {1920, 1080, 1.0f, 1.40625f, 1365.333f, 768.0f},
-        {3840, 2160, 1.0f, 2.8125f, 1365.333f, 768.0f},
-        {1024, 768, 1.25f, 1.25f, 819.2f, 614.4f},
-        {1024, 768, 2.0f, 1.6f, 640.0f, 480.0f},
-        {640, 480, 1.0f, 1.0f, 640.0f, 480.0f},
+        {1024, 768, 1.0f, 1.0f, 1024.0f, 768.0f},       {1920, 1080, 1.0f, 1.40625f, 1365.333f, 768.0f},
+        {3840, 2160, 1.0f, 2.8125f, 1365.333f, 768.0f}, {1024, 768, 1.25f, 1.25f, 819.2f, 614.4f},
+        {1024, 768, 2.0f, 1.6f, 640.0f, 480.0f},        {640, 480, 1.0f, 1.0f, 640.0f, 480.0f},
     };
     for(const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.display);

@@ -43,8 +43,9 @@ std::vector<int> magnified(const orvtest::TextAlpha& image, int factor, int& wid
             const double u = (px + 0.5) / factor - 0.5, v = (py + 0.5) / factor - 0.5;
             const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
             const double fx = u - x0, fy = v - y0;
-            out.push_back(static_cast<int>(std::lround((1 - fx) * (1 - fy) * at(x0, y0) + fx * (1 - fy) * at(x0 + 1, y0) +
-                                                       (1 - fx) * fy * at(x0, y0 + 1) + fx * fy * at(x0 + 1, y0 + 1))));
+            out.push_back(
+                static_cast<int>(std::lround((1 - fx) * (1 - fy) * at(x0, y0) + fx * (1 - fy) * at(x0 + 1, y0) +
+                                             (1 - fx) * fy * at(x0, y0 + 1) + fx * fy * at(x0 + 1, y0 + 1))));
         }
     }
     return out;
@@ -97,19 +98,19 @@ TEST_F(HudSharpness, TheUserLinesEdgesAreThoseOfTheTextRenderedAtItsShownSize) {
             // The rows above the next line's top (a tenth of the line lower).
             const int shown = image.h * 8 / 10;
             int frameEdges = 0, referenceEdges = 0;
-            const double frameWidth =
-                orvtest::meanEdgeWidth(orvtest::frameGrey(left, top - shown, image.w, shown), image.w, shown, frameEdges);
-            const double referenceWidth =
-                orvtest::meanEdgeWidth(rows(image, 0, shown), image.w, shown, referenceEdges);
+            const double frameWidth = orvtest::meanEdgeWidth(orvtest::frameGrey(left, top - shown, image.w, shown),
+                                                             image.w, shown, frameEdges);
+            const double referenceWidth = orvtest::meanEdgeWidth(rows(image, 0, shown), image.w, shown, referenceEdges);
             // What the lines were: the text at half the size drawn twice as large.
             const MemoryFont half = reference(static_cast<int>(Caelora::TTF_FONT_LOAD_TEXT_POINT_SIZE));
             int bigWidth = 0, bigHeight = 0, bigEdges = 0;
             const std::vector<int> big =
                 magnified(orvtest::renderAlpha(half.get(), m_scene.userLines().text(line)), 2, bigWidth, bigHeight);
             const double magnifiedWidth = orvtest::meanEdgeWidth(big, bigWidth, bigHeight * 8 / 10, bigEdges);
-            std::printf("[ figures  ] user line %zu at %d x %d: mean edge width %.2f px (%d edges), reference %.2f px, "
-                        "magnified twice %.2f px\n",
-                        line, size[0], size[1], frameWidth, frameEdges, referenceWidth, magnifiedWidth);
+            std::printf(
+                "[ figures  ] user line %zu at %d x %d: mean edge width %.2f px (%d edges), reference %.2f px, "
+                "magnified twice %.2f px\n",
+                line, size[0], size[1], frameWidth, frameEdges, referenceWidth, magnifiedWidth);
             EXPECT_GT(frameEdges, 20);
             EXPECT_NEAR(frameWidth, referenceWidth, 0.1);
             EXPECT_LT(frameWidth, 0.8 * magnifiedWidth);
