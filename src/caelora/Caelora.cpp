@@ -245,9 +245,10 @@ void Caelora::rotateSphere(int relativeRotation, int relativeElevation) {
 void Caelora::zoomSphere(int relativeZoom) { m_sceneCamera.viewCamera().dragZoom(relativeZoom); }
 
 void Caelora::keyboardPressEvent(KeyBoardKey keyPressed) {
-    if(HelpOverlay::isHelpKey(keyPressed)) {
-        m_help.toggle();
-        return;
+    // The controls' commands first (HelpOverlay::CONTROLS), then the layer table's switches.
+    switch(HelpOverlay::commandOf(keyPressed)) {
+    case HelpOverlay::TOGGLE_HELP: m_help.toggle(); return;
+    case HelpOverlay::NO_COMMAND: break;
     }
     const SkyLayer* layer = layerOf(keyPressed);
     if(layer == nullptr) return;
