@@ -40,11 +40,12 @@ wait_for() {
 }
 
 # Starts a virtual X server of our own on the first free display number (no TCP), writing the
-# number into the file $1; sets XVFB_PID and exports DISPLAY. Returns 1 when it does not come up
+# number into the file $1, with a screen of $2 (WIDTHxHEIGHT, 1280x1024 by default); sets
+# XVFB_PID and exports DISPLAY. Returns 1 when it does not come up
 # within 20 seconds.
 start_xvfb() {
-  local display_file=$1
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$display_file" >/dev/null 2>&1 &
+  local display_file=$1 screen=${2:-1280x1024}
+  Xvfb -displayfd 9 -screen 0 "${screen}x24" -nolisten tcp -noreset 9>"$display_file" >/dev/null 2>&1 &
   XVFB_PID=$!
   wait_for '[ -s "$display_file" ]' 20 || return 1
   DISPLAY=":$(head -n 1 "$display_file")"
