@@ -539,6 +539,41 @@ TEST_F(WindowsProgramTest, SimulatorReplacesItsInitData) {
 const std::string kLauncherGone =
     "INFO : WindowManager::eventLoop() : normal exit: the process that started the program has ended";
 
+// A Thai name: Wine's prefix has none of the fonts Windows ships for Thai, so the bundled fonts
+// are the floor (no system font opened); with a Thai font under the name Windows 10 gives its
+// Thai font (Debian's Noto Sans Thai as Leelawadee UI in the prefix's Fonts folder) the name
+// is drawn with that file.
+TEST_F(WindowsProgramTest, ANameInThaiTakesTheFontWindowsShipsForThai) {
+    const std::string font = environment("WINEPREFIX") + "/drive_c/windows/Fonts/LeelawUI.ttf";
+    const std::string thai = "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf";
+    ASSERT_TRUE(fileExists(thai)) << "scripts/bootstrap.sh installs fonts-noto-core";
+    std::remove(font.c_str());
+    const char* const opened = "INFO : TextRenderer::chooseFonts() : the system's font ";
+    for(bool present : {false, true}) {
+        SCOPED_TRACE(present ? "with the font" : "without it");
+        if(present) writeFile(font, readFile(thai));
+        std::remove(m_slot.file(ErrorHandler::LOG_FILE_NAME).c_str());
+        WindowsSimulator simulator(m_slot.path(), {"--user", "\u0e2a\u0e21\u0e0a\u0e32\u0e22"});
+        ASSERT_TRUE(simulator.ready()) << simulator.err();
+        startWindows();
+        ASSERT_NE(windowsWindow(), 0ul) << log();
+        // The Earth is built after the user lines.
+        ASSERT_TRUE(waitForLog("RenderTask::RenderTask(): MINUMUM + VERTICES + INDICES + TEXTURE", 120.0)) << log();
+        const std::string text = log();
+        if(present) {
+            EXPECT_NE(text.find(std::string(opened) + "C:\\windows\\Fonts\\LeelawUI.ttf draws U+0E2A and its script"),
+                      std::string::npos)
+                << text;
+        } else {
+            EXPECT_EQ(text.find(opened), std::string::npos) << text;
+        }
+        ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+        EXPECT_EQ(waitForExit(60.0), 0) << log();
+        simulator.stop();
+    }
+    std::remove(font.c_str());
+}
+
 // Windows tells a window of a new DPI with WM_DPICHANGED (moved to another monitor, the scale
 // changed), with the rectangle it suggests: here the probe sends 120 DPI (a scale of 1.25) and
 // the client area scaled from 96 DPI. The window takes the suggested size, the log names the new
