@@ -38,12 +38,6 @@ const GLuint LOGO_BYTES_PER_PIXEL = 4;
 // The search marker's colour while the status is current, and while it is stale.
 const glm::vec3 MARKER_COLOR(0.0f, 1.0f, 1.0f);
 const glm::vec3 MARKER_STALE_COLOR(0.0f, 0.35f, 0.4f);
-// `text` cut to `width` pixels of `font`, as the user lines are.
-std::string fittedLine(const std::string& text, GLfloat width, TTF_Font* font) {
-    const std::string fitted = HUDText::fit(text, static_cast<int>(std::max(0.0f, width)), font);
-    return fitted.empty() ? text : fitted;
-}
-
 // The display's scale where the window's pixels do not carry it already: on Windows, whose
 // DPI-aware windows get physical pixels, the DPI of the window's monitor over 96; 1 elsewhere.
 GLfloat displayScale() { return WindowDPI::scale(); }
@@ -238,9 +232,10 @@ void Caelora::rotateSphere(int relativeRotation, int relativeElevation) {
 void Caelora::zoomSphere(int relativeZoom) { m_sceneCamera.viewCamera().dragZoom(relativeZoom); }
 
 void Caelora::keyboardPressEvent(KeyBoardKey keyPressed) {
-    if(HelpOverlay::isHelpKey(keyPressed)) {
-        m_help.toggle();
-        return;
+    // The controls' commands first (HelpOverlay::CONTROLS), then the layer table's switches.
+    switch(HelpOverlay::commandOf(keyPressed)) {
+    case HelpOverlay::TOGGLE_HELP: m_help.toggle(); return;
+    case HelpOverlay::NO_COMMAND: break;
     }
     const SkyLayer* layer = layerOf(keyPressed);
     if(layer == nullptr) return;
@@ -290,34 +285,6 @@ double Caelora::nextChangeTime(double now) const {
     return std::min(hint, m_earth.drawnAt() + earthTurnVisibleSeconds());
 }
 
-void Caelora::drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat column, const GLfloat* baselines,
-                              std::size_t count, std::size_t stateLine) {
-    // Placing costs nothing when nothing moved; the panel uploads only what changed.
-    const GLfloat width = m_HudWidth;
-    panel.place(width - static_cast<GLfloat>(panelWidth), 0.0f);
-    const bool current = m_status.state() == STATUS_CURRENT;
-    for(std::size_t line = 0; line < count; ++line) {
-        panel.placeLine(line, column, baselines[line]);
-        panel.showLine(line, current);
-    }
-    const GLfloat stateWidth = static_cast<GLfloat>(panel.width(stateLine));
-    panel.placeLine(stateLine, std::min(column, width - HUD_MARGIN - stateWidth), baselines[0]);
-    panel.showLine(stateLine, !current);
-    panel.draw();
-}
-
-std::string Caelora::fitToRightMargin(const std::string& text, GLfloat column) const {
-    return fittedLine(text, m_HudWidth - HUD_MARGIN - column, m_FontText.get());
-}
-
-void Caelora::setSearchPanelLines(HUDTextPanel& panel, const std::string* const* texts, std::size_t count,
-                                  std::size_t stateLine, GLfloat column) {
-    for(std::size_t line = 0; line < count; ++line) {
-        panel.setLine(line, fitToRightMargin(*texts[line], column), m_FontText.get());
-    }
-    panel.setLine(stateLine, m_status.line(), m_FontText.get());
-}
-
 void Caelora::requestFrameOnPanelChange(const HUDTextPanel& panel) {
     // Hidden, the panel shows nothing of it; shown again (a key), it is drawn as it is then.
     if(panel.changed() && isFeature(SEARCHINFO)) requestFrame();
@@ -364,9 +331,8 @@ void Caelora::make_logo() {
         m_sceneCamera.orthographicMatrix());
 }
 
-void Caelora::updateSearchPosition(double rightAscension, double declination, std::string& rightAscensionLine,
-                                   std::string& declinationLine) {
-    if(!m_status.updatePosition(rightAscension, declination, rightAscensionLine, declinationLine)) return;
+void Caelora::updateSearchPosition(double rightAscension, double declination) {
+    if(!m_status.updatePosition(rightAscension, declination)) return;
     m_marker.setMoveDue(true);
     requestFrame();
 }
@@ -374,10 +340,4 @@ void Caelora::updateSearchPosition(double rightAscension, double declination, st
 RenderTask::texture_buffer_group Caelora::hudTexture(const GLvoid* pixels, GLuint bytes, GLsizei width, GLsizei height,
                                                      GLenum format) {
     return {pixels, bytes, width, height, format, GL_UNSIGNED_BYTE, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, false};
-}
-
-std::string Caelora::percentLine(const std::string& label, double fraction) {
-    std::ostringstream line;
-    line << std::fixed << std::setprecision(2) << std::setfill('0') << std::right << label << 100.0 * fraction << " %";
-    return line.str();
 }

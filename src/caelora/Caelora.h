@@ -179,6 +179,7 @@ public:
     // The right end of the head-up columns and the top of the user lines, in head-up units.
     GLfloat hudRight() const { return m_XStartPosRight; }
     GLfloat hudTop() const { return m_YStartPosTop; }
+    GLfloat hudWidth() const { return m_HudWidth; }
     // The fonts: the text font (the panels, the help, the user lines), the header font (the
     // clock) and the gravity scene's logo fonts; closed before the scene is initialised.
     MemoryFont& textFont() { return m_FontText; }
@@ -206,32 +207,15 @@ protected:
     bool noteStatus(const char* logSource, bool decoded, bool plausible);
     // Seconds on a monotonic clock; the tests' scenes set it by hand.
     virtual double statusClock() const;
-    // Draws a search panel of `panelWidth` at the lower right: its `count` number lines at
-    // `column` on `baselines` while the status is current, else its line `stateLine` on the
-    // first baseline, ending at the margin where it is wider than the column.
-    void drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat column, const GLfloat* baselines,
-                         std::size_t count, std::size_t stateLine);
-    // `text` cut with an ellipsis to what fits from `column` to the right margin in the text font.
-    std::string fitToRightMargin(const std::string& text, GLfloat column) const;
-    // Renders the panel's `count` number lines (each fitted from `column` to the margin) and its
-    // line `stateLine` from the status's state line, in the text font; no GL call.
-    void setSearchPanelLines(HUDTextPanel& panel, const std::string* const* texts, std::size_t count,
-                             std::size_t stateLine, GLfloat column);
     // Asks for a frame when the panel's lines changed and it is shown.
     void requestFrameOnPanelChange(const HUDTextPanel& panel);
-    static constexpr auto inRange = &SearchStatus::inRange;
-    static constexpr auto searchValuesPlausible = &SearchStatus::searchValuesPlausible;
 
-    // Shared by the search scenes: takes a new sky position (degrees) into the scene and
-    // rebuilds the position lines ("Ascension: ... deg") only for a value that changed; the
-    // marker moves at the next frame.
-    void updateSearchPosition(double rightAscension, double declination, std::string& rightAscensionLine,
-                              std::string& declinationLine);
+    // Shared by the search scenes: takes a new sky position (degrees) into the status; the marker
+    // moves at the next frame where it changed.
+    void updateSearchPosition(double rightAscension, double declination);
     // A head-up image's texture: bytes per texel, edge-clamped, no mipmaps.
     static RenderTask::texture_buffer_group hudTexture(const GLvoid* pixels, GLuint bytes, GLsizei width,
                                                        GLsizei height, GLenum format);
-    // `label` followed by the fraction as a percentage with two decimals and " %".
-    static std::string percentLine(const std::string& label, double fraction);
 
 public:
     // `label` followed by the CPU time as hours:minutes:seconds, each at least two digits.

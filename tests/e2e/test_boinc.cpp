@@ -804,13 +804,23 @@ int programsLeft(const std::string& executable) {
 // every fourth time) ends it cleanly, with no process left. On an X server without shared memory
 // (a remote display, one in another container): the software renderer sends every frame with
 // XPutImage there, where a frame drawn after the window's end wrote past its buffers.
-TEST_F(BoincClientTest, TheScreensaverEndedManyTimesInARowEndsTheProgramCleanlyEachTime) {
+// The cycles are shared out among shards, each a test program of its own with its own client, X
+// servers and network (CTest runs them side by side); every cycle keeps its number, and with it
+// its signal and the moment of its frames at which it ends.
+constexpr int kCycleShards = 6;
+
+class ScreensaverCycles : public BoincClientTest, public ::testing::WithParamInterface<int> {
+protected:
+    static int cycles() { return packagedProgram() ? 10 : 30; }
+};
+
+TEST_P(ScreensaverCycles, TheScreensaverEndedManyTimesInARowEndsTheProgramCleanlyEachTime) {
     if(!kOwnNetwork)
         GTEST_SKIP() << "boincscr only talks to the default GUI RPC port, which needs a network of our own";
     PrivateDisplay withoutSharedMemory(kScreenWidth, kScreenHeight, false);
-    const int cycles = packagedProgram() ? 10 : 30;
+    const int first = GetParam() * cycles() / kCycleShards, end = (GetParam() + 1) * cycles() / kCycleShards;
     int abnormal = 0, notFull = 0;
-    for(int cycle = 0; cycle < cycles; ++cycle) {
+    for(int cycle = first; cycle < end; ++cycle) {
         const std::string logFile = m_task.slotPath + "/" + ErrorHandler::LOG_FILE_NAME;
         const std::string diagnosticsFile = m_task.slotPath + "/stderrgfx.txt";
         std::remove(logFile.c_str());
@@ -848,8 +858,10 @@ TEST_F(BoincClientTest, TheScreensaverEndedManyTimesInARowEndsTheProgramCleanlyE
         }
         m_screensaver.reset();
     }
-    std::printf("[ figure ] %d screensaver cycles: %d abnormal ends, %d windows not at the parent's full size\n",
-                cycles, abnormal, notFull);
+    std::printf(
+        "[ figure ] screensaver cycles %d to %d of %d: %d abnormal ends, %d windows not at the parent's full "
+        "size\n",
+        first, end - 1, cycles(), abnormal, notFull);
     EXPECT_EQ(abnormal, 0);
     EXPECT_EQ(notFull, 0);
     EXPECT_EQ(programsLeft(m_task.graphicsExecPath), 0);
@@ -857,3 +869,5 @@ TEST_F(BoincClientTest, TheScreensaverEndedManyTimesInARowEndsTheProgramCleanlyE
     m_windowManager->stop();
     m_windowManager.reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, ScreensaverCycles, ::testing::Range(0, kCycleShards));

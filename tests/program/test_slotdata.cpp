@@ -5,6 +5,7 @@
 // normally when asked.
 #include "ProgramRun.h"
 #include "RunningProgram.h"
+#include "StatusText.h"
 #include "TextRenderer.h"
 
 #include <gtest/gtest.h>
@@ -77,12 +78,15 @@ std::string entityBombStatus() {
     return bomb + "]>\n<r>\n<dispersion>&a11;</dispersion>\n</r>\n";
 }
 
-const char* const kHexFloats =
-    "<pulsar_searchinfo>\n<skypos_rac>0x1p+1</skypos_rac>\n<skypos_dec>0.5</skypos_dec>\n"
-    "<dispersion>0x1p+5</dispersion>\n<orb_radius>1</orb_radius>\n<orb_period>2</orb_period>\n"
-    "<orb_phase>0</orb_phase>\n<power_spectrum>0000000000000000000000000000000000000000000"
-    "0000000000000000000000000000000000000</power_spectrum>\n<fraction_done>0.5"
-    "</fraction_done>\n<cpu_time>5</cpu_time>\n</pulsar_searchinfo>\n";
+// A whole radio status with two numbers in C's hexadecimal notation, which no science
+// application writes.
+const std::string kHexFloats = orvstatus::StatusText(orvstatus::radio::SCHEMA)
+                                   .text(orvstatus::radio::SKYPOS_RAC, "0x1p+1")
+                                   .number(orvstatus::radio::SKYPOS_DEC, 0.5)
+                                   .text(orvstatus::radio::DISPERSION, "0x1p+5")
+                                   .text(orvstatus::radio::POWER_SPECTRUM, std::string(80, '0'))
+                                   .number(orvstatus::radio::FRACTION_DONE, 0.5)
+                                   .str();
 
 class HeldStatus : public SlotDataTest, public ::testing::WithParamInterface<HeldStatusCase> {};
 
