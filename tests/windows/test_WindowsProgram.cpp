@@ -8,6 +8,7 @@
 #include "ProgramRun.h"
 #include "RunningProgram.h"
 #include "StatusText.h"
+#include "TextRenderer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -676,6 +677,64 @@ TEST_F(WindowsProgramTest, SimulatorReplacesItsInitData) {
 // first seconds (a batch file's or a shortcut's `start`), which is no sign of anything.
 const std::string kLauncherGone =
     "INFO : WindowManager::eventLoop() : normal exit: the process that started the program has ended";
+
+// A long name in Arabic script written by BOINC's own writer (1,189 bytes of references for its
+// 199) and read by the Windows module as BOINC's reader reads it (the field's first 255 bytes as
+// written): shown decoded with an ellipsis, a short line at the right as on Linux, not the
+// references filling the column.
+TEST_F(WindowsProgramTest, ANameWhoseReferencesOutgrewItsFieldIsShownDecoded) {
+    std::string name = "a";
+    for(int i = 0; i < 99; ++i) name += "\xd8\xa8";
+    const std::vector<std::string> writer{ORV_SIMULATOR_PATH, "--slot-dir",   m_slot.path(), "--once",
+                                          "--quiet",          "--no-segment", "--user",      name};
+    ASSERT_EQ(runProcess(writer, m_slot.path(), {}, 30.0).exitCode, 0);
+    writeFile(m_slot.file("status.txt"), kGoodStatus);
+    WindowsSimulator simulator(m_slot.path(), {"--no-init-data", "--status-file", "status.txt"});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    startWindows();
+    const unsigned long id = windowsWindow();
+    ASSERT_NE(id, 0ul) << log();
+    ASSERT_EQ(sceneFrame(id).width, 1024) << log();
+    // The sky's layers off: only the head-up elements are lit.
+    for(const char* key : {"c", "e", "m", "o", "p", "r", "s", "u"}) ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
+    Image image;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            image = capture(id);
+            return image.width == 1024 && image.count(200, 200, 800, 600, isLit) == 0;
+        },
+        60.0))
+        << "the sky layers did not go\n"
+        << log();
+    std::string shown = "User: a";
+    for(int i = 0; i < 21; ++i) shown += "\xd8\xa8";
+    int expected = 0, height = 0;
+    {
+        ASSERT_EQ(TTF_Init(), 0);
+        ResourceFactory factory;
+        std::unique_ptr<const Resource> font(factory.createInstance("FontSansSerif"));
+        ASSERT_TRUE(font);
+        SDL_RWops* stream = SDL_RWFromConstMem(font->data()->data(), static_cast<int>(font->data()->size()));
+        TTF_Font* face = TTF_OpenFontRW(stream, 1, 11);
+        ASSERT_NE(face, nullptr);
+        TextRenderer renderer;
+        renderer.open(face, 11);
+        expected = 2 * renderer.measure(shown + "\xe2\x80\xa6");
+        height = TTF_FontHeight(face);
+        renderer.close();
+        TTF_CloseFont(face);
+        TTF_Quit();
+    }
+    int left = 1014;
+    for(int y = 10; y < 10 + 2 * height; ++y)
+        for(int x = 200; x < 1014; ++x)
+            if(isLit(image.at(x, y)[0], image.at(x, y)[1], image.at(x, y)[2])) left = std::min(left, x);
+    std::printf("the decoded line under Wine: ink from x = %d, expected from %d\n", left, 1014 - expected);
+    EXPECT_NEAR(left, 1014 - expected, 6) << "not the decoded name";
+    EXPECT_GT(left, 600) << "the references are shown";
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(60.0), 0) << log();
+}
 
 // A Thai name: Wine's prefix has none of the fonts Windows ships for Thai, so the bundled fonts
 // are the floor (no system font opened); with a Thai font under the name Windows 10 gives its
