@@ -32,6 +32,7 @@
 
 namespace {
 
+// The logo image's size in texels.
 const GLuint LOGO_WIDTH = 178;
 const GLuint LOGO_HEIGHT = 115;
 const GLuint LOGO_BYTES_PER_PIXEL = 4;
@@ -83,7 +84,9 @@ void Caelora::initialize(int width, int height, const Resource* font) {
                  "Could not construct header font face from in memory resource!", "Caelora");
         openFont(m_FontText, TTF_FONT_LOAD_TEXT_POINT_SIZE,
                  "Could not construct text font face from in memory resource!", "Caelora");
-        m_userLines.setFont(m_FontText.get(), static_cast<int>(TTF_FONT_LOAD_TEXT_POINT_SIZE));
+        openFont(m_FontLines, USER_LINES_POINT_SIZE, "Could not construct text font face from in memory resource!",
+                 "Caelora");
+        m_userLines.setFont(m_FontLines.get(), static_cast<int>(USER_LINES_POINT_SIZE));
         m_help.setFont(m_FontText.get());
         m_help.place(m_HudWidth, m_HudHeight);
     }
@@ -114,18 +117,39 @@ void Caelora::configureDrawingState() {
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    // The smoothing point shader shades a round point inside a larger square.
-    glPointSize(m_skyLayers.smoothInShaders() ? SMOOTH_POINT_SPAN : DEFAULT_POINT_SIZE);
-    // A core context rejects point smoothing, a forward-compatible one also wide lines:
-    // ask for them only where they are valid, so that no GL error is left pending.
+    applySkyScale();
+    // A core context rejects point smoothing: ask for it only where it is valid, so that no GL
+    // error is left pending.
     GLint profile = 0;
-    GLint flags = 0;
     glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-    glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
-    if((flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) == 0) glLineWidth(DEFAULT_LINE_WIDTH);
     if((profile & GL_CONTEXT_CORE_PROFILE_BIT) == 0) glEnable(GL_POINT_SMOOTH);
     glEnable(GL_LINE_SMOOTH);
     glFrontFace(GL_CCW);
+}
+
+void Caelora::applySkyScale() {
+    // The sky's lines and points grow with the head-up display, so that a tall window shows the
+    // same sky, within the sizes the driver draws (a driver may offer no wide lines at all).
+    const GLfloat scale = m_layout.scale();
+    GLfloat points[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_POINT_SIZE_RANGE, points);
+    // The smoothing point shader shades a round point inside a larger square.
+    const GLfloat point = (m_skyLayers.smoothInShaders() ? SMOOTH_POINT_SPAN : DEFAULT_POINT_SIZE) * scale;
+    m_skyPointSize = std::max(points[0], std::min(points[1], point));
+    glPointSize(m_skyPointSize);
+    // A forward-compatible context rejects wide lines: ask for them only where they are valid.
+    GLint flags = 0;
+    glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+    m_skyLineWidth = 1.0f;
+    if((flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) == 0) {
+        // The lines are smoothed where the driver can: the narrower of the two ranges holds.
+        GLfloat aliased[2] = {1.0f, 1.0f}, smooth[2] = {1.0f, 1.0f};
+        glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, aliased);
+        glGetFloatv(GL_SMOOTH_LINE_WIDTH_RANGE, smooth);
+        const GLfloat widest = std::max(1.0f, std::min(aliased[1], smooth[1]));
+        m_skyLineWidth = std::max(1.0f, std::min(widest, DEFAULT_LINE_WIDTH * scale));
+        glLineWidth(m_skyLineWidth);
+    }
 }
 
 void Caelora::openFont(MemoryFont& font, GLuint pointSize, const char* failure, const char* logSource) {
@@ -153,32 +177,21 @@ void Caelora::resize(int width, int height) {
     }
 
     TransformGlobals::setClientScreenDimensions(height, width);
-    m_HudScale = hudScale(width, height, displayScale());
-    m_HudWidth = static_cast<GLfloat>(width) / m_HudScale;
-    m_HudHeight = static_cast<GLfloat>(height) / m_HudScale;
-    m_YStartPosTop = m_HudHeight - HUD_MARGIN;
-    m_XStartPosRight = m_HudWidth - HUD_MARGIN;
+    m_layout = HudLayout(width, height, m_displayScaleOverride > 0.0f ? m_displayScaleOverride : displayScale());
+    m_HudScale = m_layout.scale();
+    m_HudWidth = m_layout.width();
+    m_HudHeight = m_layout.height();
     m_marker.setMoveDue(true);
-    // The lines' column: from the logo's right (and a margin) to the right margin.
-    m_userLines.place(m_XStartPosRight, m_YStartPosTop,
-                      m_XStartPosRight - static_cast<GLfloat>(LOGO_WIDTH) - 2.0f * HUD_MARGIN, m_HudScale);
+    m_userLines.place(m_layout);
 
     glViewport(0, 0, width, height);
     configTransformMatrices();
     m_help.place(m_HudWidth, m_HudHeight);
-    // A resize after the start: the head-up parts move to the new edges; everything else stays.
-    if(m_userLines.built()) {
-        make_logo();
-        m_userLines.build();
-    }
-}
-
-GLfloat Caelora::hudScale(int width, int height, GLfloat displayScale) {
-    GLfloat scale = std::max(1.0f, static_cast<GLfloat>(height) / HUD_REFERENCE_HEIGHT) * std::max(1.0f, displayScale);
-    // Too narrow for the head-up parts at that scale: as large as they fit, down to half.
-    const GLfloat fitting = static_cast<GLfloat>(width) / HUD_MIN_WIDTH;
-    if(scale > fitting) scale = std::max(0.5f, fitting);
-    return scale;
+    // A resize after the start: the head-up parts move to the new edges (the lines rendered again
+    // at a new scale); everything else stays.
+    placeLogo();
+    if(m_userLines.built()) m_userLines.build();
+    applySkyScale();
 }
 
 void Caelora::configTransformMatrices() {
@@ -325,10 +338,15 @@ void Caelora::make_logo() {
     }
     const RenderTask::texture_buffer_group texture =
         hudTexture(pixels, bytes, static_cast<GLsizei>(LOGO_WIDTH), static_cast<GLsizei>(LOGO_HEIGHT), GL_BGRA);
-    m_logo = std::make_unique<TexturedHUDParallelogram>(
-        glm::vec2(HUD_MARGIN, m_YStartPosTop - static_cast<GLfloat>(LOGO_HEIGHT)),
-        glm::vec2(static_cast<GLfloat>(LOGO_WIDTH), 0.0f), glm::vec2(0.0f, static_cast<GLfloat>(LOGO_HEIGHT)), texture,
-        m_sceneCamera.orthographicMatrix());
+    m_logo = std::make_unique<TexturedHUDParallelogram>(glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f),
+                                                        texture, m_sceneCamera.orthographicMatrix());
+    placeLogo();
+}
+
+void Caelora::placeLogo() {
+    if(!m_logo) return;
+    const HudLayout::Box box = m_layout.logo();
+    m_logo->reshape(glm::vec2(box.x, box.y), glm::vec2(box.width, 0.0f), glm::vec2(0.0f, box.height));
 }
 
 void Caelora::updateSearchPosition(double rightAscension, double declination) {

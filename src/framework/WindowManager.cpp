@@ -80,6 +80,12 @@ std::atomic<bool> g_updateEventPending(false);
 // The window and X events looked at before the first frame; a window just shown has a few.
 const int QUEUED_VISIBILITY_EVENTS = 64;
 
+// The quit requests a flush keeps; more than a few are one all the same.
+const int KEPT_QUIT_REQUESTS = 4;
+
+// m_LastFrameTicks before the first frame: the frame rate's limit counts from no frame then.
+const Uint64 NO_FRAME_YET = ~static_cast<Uint64>(0);
+
 // SDL refuses a window wider or higher than this.
 const int LARGEST_WINDOW_SIDE = 16384;
 
@@ -469,7 +475,7 @@ void WindowManager::eventLoop() {
     // scene is built, unless what is queued already says the window is covered.
     // Read by the benchmark alone (tools/bench/redraw.sh), to measure what drawing every frame costs.
     m_DrawEveryFrame = SDL_getenv("ORV_BENCH_DRAW_EVERY_FRAME") != nullptr;
-    m_LastFrameTicks = 0;
+    m_LastFrameTicks = NO_FRAME_YET;
     // The watch first: its end-signal handlers replace SDL's, which would turn a SIGTERM that
     // comes right after the first frame into a quit request.
     m_Session = std::make_unique<SessionWatch>(m_Window);
@@ -517,6 +523,7 @@ void WindowManager::takeQueuedVisibility() {
 
 void WindowManager::startTimers() {
     g_updateEventPending = false;
+    if(!m_BOINCUpdateTimer) return;
     SDL_AddTimer(boincUpdateDelay(wallClockSeconds()), &WindowManager::timerCallbackBOINCUpdateEvent, nullptr);
 }
 
@@ -530,9 +537,12 @@ int WindowManager::frameWait() const {
         if(std::isinf(next)) return WAIT_FOR_EVENT;
         due = next - now;
     }
-    // The frame rate is the upper limit: never sooner than one interval after the last frame.
-    const double sinceFrame = static_cast<double>(SDL_GetTicks64() - m_LastFrameTicks) / MILLISECONDS_PER_SECOND;
-    due = std::max(due, m_RenderEventInterval / MILLISECONDS_PER_SECOND - sinceFrame);
+    // The frame rate is the upper limit: never sooner than one interval after the last frame (the
+    // first one has none before it).
+    if(m_LastFrameTicks != NO_FRAME_YET) {
+        const double sinceFrame = static_cast<double>(SDL_GetTicks64() - m_LastFrameTicks) / MILLISECONDS_PER_SECOND;
+        due = std::max(due, m_RenderEventInterval / MILLISECONDS_PER_SECOND - sinceFrame);
+    }
     return due <= 0.0 ? 0 : static_cast<int>(std::ceil(due * MILLISECONDS_PER_SECOND));
 }
 
@@ -715,13 +725,22 @@ void WindowManager::toggleFullscreen() {
 
 void WindowManager::setScreensaverMode(bool on) { m_ScreensaverMode = on; }
 
+void WindowManager::setBOINCUpdateTimer(bool on) { m_BOINCUpdateTimer = on; }
+
 void WindowManager::flushEvents() {
     SDL_PumpEvents();
     SDL_Event event;
-    // What they say about the window's visibility is kept.
+    SDL_Event kept[KEPT_QUIT_REQUESTS];
+    int keptCount = 0;
+    // What they say about the window's visibility is kept, and so is a request to end (the window
+    // closed, an end signal's wake-up): the loop must still see it.
     while(SDL_PollEvent(&event) == EVENT_PENDING) {
         if(m_Visibility) m_Visibility->update(event);
+        const bool quit =
+            event.type == SDL_QUIT || (event.type == SDL_USEREVENT && event.user.code == SessionWatch::END_SIGNAL_CODE);
+        if(quit && keptCount < KEPT_QUIT_REQUESTS) kept[keptCount++] = event;
     }
+    for(int i = 0; i < keptCount; ++i) SDL_PushEvent(&kept[i]);
     g_updateEventPending = false;
 }
 

@@ -110,8 +110,12 @@ public:
     // In screensaver mode any key press, button press, mouse motion or wheel motion ends the loop,
     // and on Windows the window minimised or hidden (BOINC's screensaver's end).
     void setScreensaverMode(bool on);
-    // Discards every event queued so far.
+    // Discards every event queued so far but the requests to end (SDL_QUIT, an end signal's).
     void flushEvents();
+    // Off: no timer brings the once-a-second BOINC update, which then comes only from events
+    // that whoever drives the loop pushes (a test that counts the engine's calls: the timer is
+    // aligned to the clock's seconds, so where in a second it ran would change the count).
+    void setBOINCUpdateTimer(bool on);
     void swap() const;
 
 private:
@@ -195,6 +199,7 @@ private:
     // SDL's ticks at the last frame; and every frame drawn, for the benchmark.
     Uint64 m_LastFrameTicks = 0;
     bool m_DrawEveryFrame = false;
+    bool m_BOINCUpdateTimer = true;
     // The screensaver ended us: the process ends right after the end line.
     bool m_LeaveAtOnce = false;
 };

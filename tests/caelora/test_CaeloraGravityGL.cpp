@@ -287,6 +287,7 @@ TEST_P(CaeloraGravityFontFailureTest, ALogoFontThatCannotBeOpenedIsFatal) {
             const std::vector<unsigned char>& bytes = *m_font->data();
             m_scene->headerFont().open(bytes.data(), bytes.size(), 13);
             m_scene->textFont().open(bytes.data(), bytes.size(), 11);
+            m_scene->linesFont().open(bytes.data(), bytes.size(), static_cast<int>(Caelora::USER_LINES_POINT_SIZE));
             if(GetParam().logo1Open) m_scene->logoFont(1).open(bytes.data(), bytes.size(), 24);
             std::freopen("/dev/null", "w", stdout);
             m_scene->initialize(1024, 768, &broken);

@@ -7,6 +7,7 @@
 #include "ErrorHandler.h"
 #include "PrivateDisplay.h"
 #include "PrivateDisplayEnvironment.h"
+#include "SessionWatch.h"
 #include "TestSupport.h"
 #include "WindowManager.h"
 
@@ -470,6 +471,9 @@ TEST(BoincUpdateDelay, LandsJustAfterTheNextWholeSecond) {
 
 TEST_F(WindowManagerTest, RenderAndUpdateEventsAreToldApartByTheirCode) {
     open();
+    // The one update is the one pushed here: the timer's, aligned to the clock's seconds, would
+    // add a second one whenever the loop crossed a whole second.
+    m_window->setBOINCUpdateTimer(false);
     m_engine.quitAfterRenders = 2;
     const double before = dtime();
     pushUser(WindowManager::RenderEvent);
@@ -794,15 +798,21 @@ TEST_F(WindowManagerTest, ResizeHandsTheSceneTheWindowsActualSize) {
     EXPECT_EQ(m_window->windowHeight(), 480);
 }
 
-TEST_F(WindowManagerTest, FlushEventsEmptiesTheQueue) {
+// Input and the timers' events go; a request to end stays (a window closed, an end signal's
+// wake-up), for the loop to see.
+TEST_F(WindowManagerTest, FlushEventsEmptiesTheQueueButTheRequestsToEnd) {
     open();
     pushUser(WindowManager::RenderEvent);
     pushKey(SDL_KEYDOWN, SDLK_a);
+    RecordingEngine::pushQuit();
+    pushUser(static_cast<Uint32>(SessionWatch::END_SIGNAL_CODE));
     pushWheel(1);
     m_window->flushEvents();
-    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 0);
-    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN), 0);
-    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEWHEEL, SDL_MOUSEWHEEL), 0);
+    SDL_Event kept[4];
+    ASSERT_EQ(SDL_PeepEvents(kept, 4, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 2);
+    EXPECT_EQ(kept[0].type, static_cast<Uint32>(SDL_QUIT));
+    EXPECT_EQ(kept[1].type, static_cast<Uint32>(SDL_USEREVENT));
+    EXPECT_EQ(kept[1].user.code, SessionWatch::END_SIGNAL_CODE);
 }
 
 TEST_F(WindowManagerTest, RegisteringReplacesTheObserver) {
