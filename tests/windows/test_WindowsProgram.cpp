@@ -353,7 +353,14 @@ struct InitDataCase {
 
 class BadInitData : public WindowsProgramTest, public ::testing::WithParamInterface<InitDataCase> {};
 
-TEST_P(BadInitData, GivesBoincsLineAndKeepsRunning) {
+// Good init data past the size limit (the client's file is a few KB): refused by its size.
+const char* initDataOfTwoMegabytes() {
+    static const std::string text = "<app_init_data>\n<user_name>Good Name</user_name>\n<filler>" +
+                                    std::string(2u << 20, 'x') + "</filler>\n</app_init_data>\n";
+    return text.c_str();
+}
+
+TEST_P(BadInitData, GivesItsLineAndKeepsRunning) {
     const InitDataCase& c = GetParam();
     writeFile(m_slot.file("status.txt"), kGoodStatus);
     // The segment under slot 0 (the simulator writes no init data), the init data made here.
@@ -390,7 +397,10 @@ INSTANTIATE_TEST_SUITE_P(
                       InitDataCase{"NotXml", "user=Good Name\x01\x02 credit=12\n",
                                    "Can't parse init data file - running in standalone mode"},
                       InitDataCase{"Truncated", "<app_init_data>\n<user_name>Good Na",
-                                   "Can't parse init data file - running in standalone mode"}),
+                                   "Can't parse init data file - running in standalone mode"},
+                      InitDataCase{"LargerThanOneMegabyte", initDataOfTwoMegabytes(),
+                                   "can't read the init data file 'init_data.xml' : larger than 1048576 bytes; the "
+                                   "last good values stay"}),
     [](const ::testing::TestParamInfo<InitDataCase>& info) { return std::string(info.param.name); });
 
 // As a screensaver the program goes full screen and ends at the first key.
