@@ -35,6 +35,13 @@ const HelpOverlay::Control HelpOverlay::CONTROLS[] = {
     {"left-button drag", "turns the view (across the window: half a turn)", NO_COMMAND, {NO_KEY, NO_KEY}},
     {"wheel", "zooms, a tenth of the distance per notch", NO_COMMAND, {NO_KEY, NO_KEY}},
     {"right-button drag", "zooms at once", NO_COMMAND, {NO_KEY, NO_KEY}},
+    {"Home, 0", "back to the start view (turn and zoom) at once", RESET_VIEW, {Engine::KeyHome, Engine::Key0}},
+    {"Left arrow", "turns the view as a drag to the left does, 5 degrees", TURN_LEFT, {Engine::KeyLeft, NO_KEY}},
+    {"Right arrow", "turns the view as a drag to the right does, 5 degrees", TURN_RIGHT, {Engine::KeyRight, NO_KEY}},
+    {"Up arrow", "tilts the view as a drag upwards does, 5 degrees", TILT_UP, {Engine::KeyUp, NO_KEY}},
+    {"Down arrow", "tilts the view as a drag downwards does, 5 degrees", TILT_DOWN, {Engine::KeyDown, NO_KEY}},
+    {"Page Up, +", "zooms in as a wheel notch does", ZOOM_IN, {Engine::KeyPageUp, Engine::KeyPlus}},
+    {"Page Down, -", "zooms out as a wheel notch does", ZOOM_OUT, {Engine::KeyPageDown, Engine::KeyMinus}},
 };
 const std::size_t HelpOverlay::CONTROL_COUNT = sizeof(CONTROLS) / sizeof(CONTROLS[0]);
 

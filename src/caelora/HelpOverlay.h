@@ -21,7 +21,8 @@ class HelpOverlay {
 public:
     // What a control does in the scene's key handling; an input the scene does not handle itself
     // (Escape ends the program in the window's loop, the mouse reaches the camera) has none.
-    enum Command { NO_COMMAND, TOGGLE_HELP };
+    // The view's commands are ViewCamera's steps (a drag's way for the turns, closer for ZOOM_IN).
+    enum Command { NO_COMMAND, TOGGLE_HELP, RESET_VIEW, TURN_LEFT, TURN_RIGHT, TILT_UP, TILT_DOWN, ZOOM_IN, ZOOM_OUT };
     // An input that is not a layer's key: its name, what it does (the help's and the README's
     // words), the command it is, and the keys that mean it (none where the scene does not handle it).
     struct Control {

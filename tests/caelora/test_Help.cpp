@@ -162,8 +162,19 @@ TEST_F(Help, EachControlKeyDoesItsRowsCommandAndNoLayerKeyIsAControlKey) {
             EXPECT_EQ(Caelora::layerOf(key), nullptr) << "the key of a layer too";
             EXPECT_EQ(HelpOverlay::commandOf(key), control.command);
             const bool before = m_scene->help().shown();
+            // Off the start, so that a reset has something to do.
+            ViewCamera& view = m_scene->sceneCamera().viewCamera();
+            view.drag(50, 20, W);
+            const float azimuth = view.targetAzimuth(), elevation = view.targetElevation(),
+                        distance = view.targetDistance();
             m_scene->keyboardPressEvent(key);
             EXPECT_EQ(m_scene->help().shown() != before, control.command == HelpOverlay::TOGGLE_HELP);
+            const bool viewMoved = view.targetAzimuth() != azimuth || view.targetElevation() != elevation ||
+                                   view.targetDistance() != distance;
+            const bool viewKey =
+                control.command != HelpOverlay::NO_COMMAND && control.command != HelpOverlay::TOGGLE_HELP;
+            EXPECT_EQ(viewMoved, viewKey) << "only the view's keys move it";
+            view.reset();
             EXPECT_EQ(m_scene->features(), static_cast<int>(Caelora::ROLL_STOP)) << "no layer switched";
             if(m_scene->help().shown() != before) m_scene->keyboardPressEvent(key);
         }
@@ -193,13 +204,13 @@ TEST(HelpControls, AKeyMeansTheCommandOfItsOwnRowOnly) {
 }
 
 // The help's canvas holds its rows: the padding, a spacing per row, the room under the last; a
-// row more makes it a spacing taller (the layout of the current tables is 360 pixels high).
+// row more makes it a spacing taller (the layout of the current tables is 465 pixels high).
 TEST(HelpControls, TheHelpsHeightFollowsItsRows) {
     const std::size_t rows = 2 + Caelora::layerTable().size() + HelpOverlay::CONTROL_COUNT;
     EXPECT_EQ(HelpOverlay::height(),
               static_cast<int>(HelpOverlay::PADDING + HelpOverlay::ROW_SPACING * rows + HelpOverlay::BOTTOM_ROOM));
-    EXPECT_EQ(rows, 21u);
-    EXPECT_EQ(HelpOverlay::height(), 360);
+    EXPECT_EQ(rows, 28u);
+    EXPECT_EQ(HelpOverlay::height(), 465);
 }
 
 // The README's table of the mouse and the other keys is the help's table of controls.
