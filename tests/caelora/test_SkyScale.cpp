@@ -82,10 +82,12 @@ TEST_F(SkyScale, AConstellationLinesWidthAndAStarsAreaGrowWithTheWindowsHeight) 
         EXPECT_FLOAT_EQ(largePoint, std::min(points[1], static_cast<GLfloat>(smallPoint * factor)));
         const double grown = c.feature == Caelora::STARS ? largePoint / smallPoint : largeWidth / smallWidth;
         // The line's width (the star's diameter) measured: what the ink grew beyond the picture.
-        const double measured = std::pow(large / small / std::pow(factor, c.kept), c.feature == Caelora::STARS ? 0.5 : 1.0);
-        std::printf("[ figures  ] %s: ink %.0f at 768 px high, %.0f at 2160; widths asked %.2f and %.2f px (points "
-                    "%.2f and %.2f), grown %.2f times as measured, %.2f as asked\n",
-                    c.what, small, large, smallWidth, largeWidth, smallPoint, largePoint, measured, grown);
+        const double measured =
+            std::pow(large / small / std::pow(factor, c.kept), c.feature == Caelora::STARS ? 0.5 : 1.0);
+        std::printf(
+            "[ figures  ] %s: ink %.0f at 768 px high, %.0f at 2160; widths asked %.2f and %.2f px (points "
+            "%.2f and %.2f), grown %.2f times as measured, %.2f as asked\n",
+            c.what, small, large, smallWidth, largeWidth, smallPoint, largePoint, measured, grown);
         EXPECT_GT(small, 100.0);
         EXPECT_NEAR(measured, grown, 0.2 * grown);
         // Not the size the lines and points kept before, in a window 2.8 times as tall.
