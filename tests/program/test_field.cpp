@@ -400,7 +400,8 @@ TEST(Slot, TwentyMegabyteInitDataLeavesEscapeResponsive) {
     writeFile(slot.file("init_data.xml"), text);
     RunningProgram program(slot.path());
     ASSERT_TRUE(program.waitForFrames(1, 120.0)) << program.err();
-    // The file is rewritten all the time, so every update has to parse it again.
+    // The file is rewritten all the time, so every update looks at it again (and refuses it by its
+    // size, which is past the init data's limit).
     std::atomic<bool> stop(false);
     std::thread writer([&] {
         while(!stop) {

@@ -94,7 +94,8 @@ XVFB_PID=$!
 wait_for '[ -s "$WORK/display" ]' 20 || { echo "redraw: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$WORK/display")"
 export LIBGL_ALWAYS_SOFTWARE=1
-CENTRE="1024 600"
+# The program centres its window on the screen: the pointer rests there for keys and drags.
+CENTRE="$((${SCREEN%x*} / 2)) $((${SCREEN#*x} / 2))"
 
 # start_run NAME WIDTH HEIGHT: the program (fresh simulator slot) or the peer, with the swap
 # clock preloaded; waits for its first frame. Sets RUN_PID, SWAPS.
@@ -266,13 +267,16 @@ for SIZE in $SIZES; do
   [ "$PEER" = 1 ] && echo "$SIZE glplanet: $P ms per frame at $(pick "$SIZE" glplanet running 6) frames/s, load $(pick "$SIZE" glplanet running 8)"
   for RUN in $MEASURED; do
     D_CPU=$(pick "$SIZE" "$RUN" defaults 4)
+    ALWAYS_RATIO=""
+    [ -z "$THREADS" ] && ALWAYS_RATIO="; $RUN/always $(ratio "$D_CPU" "$A_CPU")"
     echo "$SIZE $RUN defaults (at rest): $D_CPU cores at $(pick "$SIZE" "$RUN" defaults 6) frames/s," \
-      "$(pick "$SIZE" "$RUN" defaults 9) wake-ups/s, load $(pick "$SIZE" "$RUN" defaults 8);" \
-      "$RUN/always $(ratio "$D_CPU" "$A_CPU")"
+      "$(pick "$SIZE" "$RUN" defaults 9) wake-ups/s, load $(pick "$SIZE" "$RUN" defaults 8)$ALWAYS_RATIO"
     for STATE in roll drag; do
       F=$(pick "$SIZE" "$RUN" $STATE 5)
+      PEER_RATIO=""
+      [ "$PEER" = 1 ] && PEER_RATIO="; $RUN/glplanet per frame $(ratio "$F" "$P")"
       echo "$SIZE $RUN $STATE: $F ms per frame, $(pick "$SIZE" "$RUN" $STATE 4) cores at $(pick "$SIZE" "$RUN" $STATE 6) frames/s," \
-        "load $(pick "$SIZE" "$RUN" $STATE 8); $RUN/glplanet per frame $(ratio "$F" "$P")"
+        "load $(pick "$SIZE" "$RUN" $STATE 8)$PEER_RATIO"
     done
     KEYS=$(awk -v s="$SIZE" -v r="$RUN" '$1 == s && $2 == r && $3 == "key" { print $4 }' "$RESULTS")
     echo "$SIZE $RUN key press to frame: median $(echo "$KEYS" | median) ms, largest $(echo "$KEYS" | sort -g | tail -n 1) ms" \
