@@ -107,7 +107,8 @@ void expectBaselines(const SearchPanel::Layout& layout) {
 TEST_F(CaeloraGravityGLTest, LayoutFollowsTheWidthAndKeepsTheLinePositions) {
     initialize(1024, 768, m_font.get());
     EXPECT_EQ(SearchPanel::LINE_SPACING, 15.0f);
-    EXPECT_EQ(m_scene->panelColumn(), 899.0f);
+    // The column stands 160 units left of the right edge (room for the longest right ascension).
+    EXPECT_EQ(m_scene->panelColumn(), 864.0f);
     EXPECT_EQ(m_scene->clockColumn(), 926.0f);
     expectBaselines(m_scene->panel().layout());
     // The base scene's own right anchor is a different field and stays its own.
@@ -116,14 +117,14 @@ TEST_F(CaeloraGravityGLTest, LayoutFollowsTheWidthAndKeepsTheLinePositions) {
     testing::internal::CaptureStdout();
     m_scene->resize(800, 600);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(m_scene->panelColumn(), 675.0f);
+    EXPECT_EQ(m_scene->panelColumn(), 640.0f);
     EXPECT_EQ(m_scene->clockColumn(), 702.0f);
     EXPECT_EQ(m_scene->baseXStartPosRight(), 790.0f);
     expectBaselines(m_scene->panel().layout());
 
     // A window resize re-initialises without a font: the same values for the new width.
     initialize(640, 480, nullptr);
-    EXPECT_EQ(m_scene->panelColumn(), 515.0f);
+    EXPECT_EQ(m_scene->panelColumn(), 480.0f);
     EXPECT_EQ(m_scene->clockColumn(), 542.0f);
     expectBaselines(m_scene->panel().layout());
     glViewport(0, 0, orvtest::GLContext::width(), orvtest::GLContext::height());
