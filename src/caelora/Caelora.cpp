@@ -163,7 +163,7 @@ void Caelora::scaleHudTexts() {
             // Then the base fonts, magnified.
             m_FontTextScaled.close();
             m_FontHeaderScaled.close();
-            record("resize", "could not open the fonts at the head-up scale", ErrorHandler::WARN);
+            SceneLog::record("resize", "could not open the fonts at the head-up scale", ErrorHandler::WARN);
         }
     }
     rescalePanels(m_FontTextScaled ? scale : 1.0f);
