@@ -7,6 +7,7 @@
 #include "RendererKind.h"
 #include "Resource.h"
 #include "ResourceFactory.h"
+#include "SceneLog.h"
 #include "TexturedHUDParallelogram.h"
 #include "TransformGlobals.h"
 #include "VertexBuffer.h"
@@ -36,27 +37,9 @@ namespace {
 const GLuint LOGO_WIDTH = 178;
 const GLuint LOGO_HEIGHT = 115;
 const GLuint LOGO_BYTES_PER_PIXEL = 4;
-// The search marker's colour while the status is current, and while it is stale.
-const glm::vec3 MARKER_COLOR(0.0f, 1.0f, 1.0f);
-const glm::vec3 MARKER_STALE_COLOR(0.0f, 0.35f, 0.4f);
 // The display's scale where the window's pixels do not carry it already: on Windows, whose
 // DPI-aware windows get physical pixels, the DPI of the window's monitor over 96; 1 elsewhere.
 GLfloat displayScale() { return WindowDPI::scale(); }
-
-// One line of this scene's log: "Caelora::<operation>() : <text>".
-void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
-    ErrorHandler::record("Caelora::" + operation + "() : " + text, type);
-}
-
-// Image bytes for the GL, read in the store itself (never copied, valid for the whole run), and
-// their number; a missing resource ends the process (the store always holds the scene's images).
-const unsigned char* storeResource(const std::string& identifier, std::size_t& size, const char* operation) {
-    const unsigned char* data = nullptr;
-    if(!ResourceFactory::storeBytes(identifier, data, size)) {
-        record(operation, "resource " + identifier + " not found!", ErrorHandler::FATAL);
-    }
-    return data;
-}
 
 } // namespace
 
@@ -88,7 +71,8 @@ void Caelora::initialize(int width, int height, const Resource* font) {
                  "Caelora");
         m_userLines.setFont(m_FontLines.get(), static_cast<int>(USER_LINES_POINT_SIZE));
         m_help.setFont(m_FontText.get());
-        m_help.place(m_HudWidth, m_HudHeight);
+        m_help.place(m_layout);
+        scaleHudTexts();
     }
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, PIXEL_UNPACK_BOUNDARY);
@@ -160,6 +144,37 @@ void Caelora::openFont(MemoryFont& font, GLuint pointSize, const char* failure, 
     }
 }
 
+void Caelora::scaleHudTexts() {
+    if(m_FontResource == nullptr || !m_FontText || !m_FontHeader) return;
+    const GLfloat widest = std::max(1.0f, m_help.width());
+    const GLfloat scale = std::min(m_layout.scale(), HUD_TEXT_MAX_TEXELS / widest);
+    if(scale == m_HudTextScale) return;
+    m_HudTextScale = scale;
+    m_FontTextScaled.close();
+    m_FontHeaderScaled.close();
+    if(scale != 1.0f) {
+        // The base sizes at a resolution of the scale (the library's own is 72 per inch): the
+        // exact size, where whole points would be up to half a point off.
+        const std::vector<unsigned char>* bytes = m_FontResource->data();
+        const unsigned dpi = static_cast<unsigned>(std::max(1L, std::lround(72.0f * scale)));
+        if(!m_FontTextScaled.open(bytes->data(), bytes->size(), static_cast<int>(TTF_FONT_LOAD_TEXT_POINT_SIZE), dpi) ||
+           !m_FontHeaderScaled.open(bytes->data(), bytes->size(), static_cast<int>(TTF_FONT_LOAD_HEADER_POINT_SIZE),
+                                    dpi)) {
+            // Then the base fonts, magnified.
+            m_FontTextScaled.close();
+            m_FontHeaderScaled.close();
+            SceneLog::record("resize", "could not open the fonts at the head-up scale", ErrorHandler::WARN);
+        }
+    }
+    rescalePanels(m_FontTextScaled ? scale : 1.0f);
+}
+
+void Caelora::rescalePanels(GLfloat scale) {
+    m_help.setScale(scale);
+    m_help.setFont(hudTextFont());
+    m_help.place(m_layout);
+}
+
 void Caelora::resize(int width, int height) {
     m_CurrentWidth = width;
     m_CurrentHeight = height;
@@ -168,12 +183,12 @@ void Caelora::resize(int width, int height) {
         m_sceneCamera.setAspect(static_cast<float>(width) / static_cast<float>(height));
         std::ostringstream message;
         message << "m_aspect = " << width << "/" << height << " = " << m_sceneCamera.aspect();
-        record("resize", message.str(), ErrorHandler::INFORM);
+        SceneLog::record("resize", message.str(), ErrorHandler::INFORM);
     } else {
         std::ostringstream message;
         message << "screen height = " << height << " and width = " << width;
-        record("resize", message.str(), ErrorHandler::WARN);
-        record("resize", "invalid screen dimensions!", ErrorHandler::FATAL);
+        SceneLog::record("resize", message.str(), ErrorHandler::WARN);
+        SceneLog::record("resize", "invalid screen dimensions!", ErrorHandler::FATAL);
     }
 
     TransformGlobals::setClientScreenDimensions(height, width);
@@ -186,7 +201,8 @@ void Caelora::resize(int width, int height) {
 
     glViewport(0, 0, width, height);
     configTransformMatrices();
-    m_help.place(m_HudWidth, m_HudHeight);
+    m_help.place(m_layout);
+    scaleHudTexts();
     // A resize after the start: the head-up parts move to the new edges (the lines rendered again
     // at a new scale); everything else stays.
     placeLogo();
@@ -339,10 +355,10 @@ void Caelora::make_logo() {
 
     // The pixels in the store itself: no copy, valid for every rebuild of the quad.
     size_t size = 0;
-    const unsigned char* pixels = storeResource("Logo_ORV", size, "make_logo");
+    const unsigned char* pixels = SceneLog::storeBytes("Logo_ORV", size, "make_logo");
     const GLuint bytes = LOGO_WIDTH * LOGO_HEIGHT * LOGO_BYTES_PER_PIXEL;
     if(size != bytes) {
-        record("make_logo", "logo resource has the wrong size!", ErrorHandler::FATAL);
+        SceneLog::record("make_logo", "logo resource has the wrong size!", ErrorHandler::FATAL);
     }
     const RenderTask::texture_buffer_group texture =
         hudTexture(pixels, bytes, static_cast<GLsizei>(LOGO_WIDTH), static_cast<GLsizei>(LOGO_HEIGHT), GL_BGRA);
