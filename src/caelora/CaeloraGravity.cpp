@@ -111,3 +111,16 @@ void CaeloraGravity::refreshBOINCInformation() {
     }
     updatePanelTexts();
 }
+
+std::size_t CaeloraGravity::hudRectangles(SkyNames::Rectangle* out, std::size_t room) const {
+    std::size_t count = Caelora::hudRectangles(out, room);
+    if(isFeature(SEARCHINFO) && count < room) {
+        out[count++] = SkyNames::Rectangle(m_HudWidth - static_cast<GLfloat>(PANEL_WIDTH), 0.0f,
+                                           static_cast<GLfloat>(PANEL_WIDTH), static_cast<GLfloat>(PANEL_HEIGHT));
+    }
+    if(isFeature(LOGO) && m_logo && count < room) {
+        out[count++] =
+            SkyNames::Rectangle(LOGO_OCL_POSITION_X, LOGO_OCL_POSITION_Y, LOGO_OCL_QUAD_WIDTH, LOGO_OCL_QUAD_HEIGHT);
+    }
+    return count;
+}

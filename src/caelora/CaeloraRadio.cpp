@@ -217,3 +217,18 @@ void CaeloraRadio::refreshBOINCInformation() {
     if(m_PowerSpectrumChanged && isFeature(SEARCHINFO)) requestFrame();
     updatePanelTexts();
 }
+
+std::size_t CaeloraRadio::hudRectangles(SkyNames::Rectangle* out, std::size_t room) const {
+    std::size_t count = Caelora::hudRectangles(out, room);
+    if(!isFeature(SEARCHINFO)) return count;
+    if(count < room) {
+        out[count++] = SkyNames::Rectangle(m_HudWidth - static_cast<GLfloat>(PANEL_WIDTH), 0.0f,
+                                           static_cast<GLfloat>(PANEL_WIDTH), static_cast<GLfloat>(PANEL_HEIGHT));
+    }
+    if(m_PowerSpectrumPanel && count < room) {
+        const glm::vec2 corner = m_PowerSpectrumPanel->position();
+        out[count++] = SkyNames::Rectangle(corner.x, corner.y, m_PowerSpectrumPanel->widthOffset().x,
+                                           m_PowerSpectrumPanel->heightOffset().y);
+    }
+    return count;
+}

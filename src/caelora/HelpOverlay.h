@@ -37,7 +37,8 @@ public:
     static constexpr double HINT_SECONDS = 10.0;
     // The help's canvas, and its rows' spacing, in pixels.
     static constexpr int WIDTH = 680;
-    static constexpr int HEIGHT = 360;
+    // As tall as the title, a free row and every row of the two tables need.
+    static constexpr int HEIGHT = 420;
     static constexpr GLfloat ROW_SPACING = 15.0f;
     // Where a row's action starts, right of its input, and the room around the rows.
     static constexpr GLfloat ACTION_COLUMN = 120.0f;
