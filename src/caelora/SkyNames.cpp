@@ -64,6 +64,17 @@ GLuint kindCount(SkyNames::Kind kind) {
     }
 }
 
+// How much a point of the sphere is seen, its name's alpha: from outside the sphere the side that
+// faces the camera, fading towards the limb; from inside (zoomed in past the sphere) every point
+// is seen once, from within, and those in front of the camera are named in full.
+GLfloat visibility(const glm::mat4& eyeFromSky, const glm::vec3& centre, const glm::vec3& point) {
+    const glm::vec3 eye(eyeFromSky * glm::vec4(point, 1.0f));
+    if(centre.x * centre.x + centre.y * centre.y + centre.z * centre.z <
+       SkySphere::SPHERE_RADIUS * SkySphere::SPHERE_RADIUS)
+        return 1.0f;
+    return SkyLabelAtlas::limbAlpha(eye, centre);
+}
+
 bool overlap(const SkyNames::Rectangle& a, const SkyNames::Rectangle& b) {
     return a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w;
 }
@@ -235,8 +246,7 @@ void SkyNames::findNear(const SceneCamera& camera, glm::vec2 hudSize, int featur
             const GLfloat distance = std::sqrt(d.x * d.x + d.y * d.y);
             if(!(distance <= POINTER_RADIUS)) continue;
             // The far side's objects show through the sphere: they are not what the pointer is on.
-            if(!(SkyLabelAtlas::limbAlpha(glm::vec3(eyeFromSky * glm::vec4(objects[row], 1.0f)), centre) > 0.0f))
-                continue;
+            if(!(visibility(eyeFromSky, centre, objects[row]) > 0.0f)) continue;
             // Kept nearest first; a fixed array, no allocation.
             std::size_t at = m_nearCount;
             while(at > 0 && m_near[at - 1].distance > distance) --at;
@@ -275,7 +285,7 @@ void SkyNames::draw(const SceneCamera& camera, glm::vec2 hudSize, int features) 
     const glm::vec3 centre(eyeFromSky[3]);
     // The near side only, faded towards the limb; a point behind the eye has no place.
     auto anchorOf = [&](const glm::vec3& point, glm::vec2& anchor, GLfloat& alpha) {
-        alpha = SkyLabelAtlas::limbAlpha(glm::vec3(eyeFromSky * glm::vec4(point, 1.0f)), centre);
+        alpha = visibility(eyeFromSky, centre, point);
         return alpha > 0.0f && SkyLabelAtlas::project(sky, point, hudSize, anchor);
     };
     glm::vec2 anchor;
