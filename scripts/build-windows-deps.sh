@@ -138,13 +138,17 @@ cmake_build() {  # source-dir name [cmake options...]
 }
 
 # zlib: Debian's source has no Windows makefile; the library is its top-level C files.
+zlib_archive() {  # source-dir
+  local file
+  for file in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees \
+              trees uncompr zutil; do
+    "$HOST-gcc-posix" -O2 -c "$1/$file.c" -o "$WORK/zlib/$file.o" || return 1
+  done
+  "$HOST-ar" rcs "$1/libz.a" "$WORK"/zlib/*.o
+}
 src=$(fetch zlib)
 mkdir -p "$PREFIX/include" "$PREFIX/lib" "$WORK/zlib"
-for file in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees \
-            trees uncompr zutil; do
-  "$HOST-gcc-posix" -O2 -c "$src/$file.c" -o "$WORK/zlib/$file.o"
-done
-"$HOST-ar" rcs "$src/libz.a" "$WORK"/zlib/*.o
+orv_step "build-windows-deps: zlib: build" "$LOGS/zlib.log" zlib_archive "$src"
 cp "$src/zlib.h" "$src/zconf.h" "$PREFIX/include/"
 cp "$src/libz.a" "$PREFIX/lib/"
 
@@ -160,10 +164,13 @@ cmake_build "$src" sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_D
 
 # HarfBuzz: its one amalgamated source file on the FreeType above, Windows' own threads, no
 # exceptions or RTTI (as SDL2_ttf's bundled build makes it).
+# It is the longest step of all (minutes on a loaded machine), with warnings of its own: logged.
 src=$(fetch harfbuzz)
-"$HOST-g++-posix" -O2 -DNDEBUG -DHAVE_FREETYPE=1 -fno-rtti -fno-exceptions -fno-threadsafe-statics \
+orv_step "build-windows-deps: harfbuzz: build" "$LOGS/harfbuzz.log" \
+  "$HOST-g++-posix" -O2 -DNDEBUG -DHAVE_FREETYPE=1 -fno-rtti -fno-exceptions -fno-threadsafe-statics \
   -I"$PREFIX/include/freetype2" -c "$src/src/harfbuzz.cc" -o "$WORK/harfbuzz.o"
-"$HOST-ar" rcs "$PREFIX/lib/libharfbuzz.a" "$WORK/harfbuzz.o"
+orv_step "build-windows-deps: harfbuzz: archive" "$LOGS/harfbuzz.log" \
+  "$HOST-ar" rcs "$PREFIX/lib/libharfbuzz.a" "$WORK/harfbuzz.o"
 mkdir -p "$PREFIX/include/harfbuzz" "$PREFIX/lib/cmake/harfbuzz"
 cp "$src"/src/hb.h "$src"/src/hb-*.h "$PREFIX/include/harfbuzz/"
 # SDL2_ttf's package configuration asks for HarfBuzz's: the archive, FreeType after it.
@@ -187,8 +194,9 @@ cmake_build "$src" sdl2_ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON -DSDL2T
 
 # GLEW: the one generated source file, compiled as a static archive.
 src=$(fetch glew)
-"$HOST-gcc-posix" -O2 -DGLEW_STATIC -DGLEW_NO_GLU -I"$src/include" -c "$src/src/glew.c" -o "$WORK/glew.o"
-"$HOST-ar" rcs "$PREFIX/lib/libglew32.a" "$WORK/glew.o"
+orv_step "build-windows-deps: glew: build" "$LOGS/glew.log" \
+  "$HOST-gcc-posix" -O2 -DGLEW_STATIC -DGLEW_NO_GLU -I"$src/include" -c "$src/src/glew.c" -o "$WORK/glew.o"
+orv_step "build-windows-deps: glew: archive" "$LOGS/glew.log" "$HOST-ar" rcs "$PREFIX/lib/libglew32.a" "$WORK/glew.o"
 mkdir -p "$PREFIX/include/GL"
 cp "$src"/include/GL/*.h "$PREFIX/include/GL/"
 

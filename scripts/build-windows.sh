@@ -12,7 +12,8 @@ deps=$(bash scripts/build-windows-deps.sh | tail -1)
 
 # The resource generator runs here, so it is built for this machine (it alone: no tests).
 cmake -S . -B build-windows/host -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF >/dev/null
-cmake --build build-windows/host --parallel "$JOBS" --target orv_resource_generator >/dev/null
+orv_step "build-windows: building the resource generator for this machine" "$PWD/build-windows/host.log" \
+  cmake --build build-windows/host --parallel "$JOBS" --target orv_resource_generator
 
 cmake -S . -B build-windows/program -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/x86_64-w64-mingw32.cmake" \
   -DCMAKE_PREFIX_PATH="$deps" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF \

@@ -23,7 +23,9 @@ esac
 bash scripts/bootstrap.sh
 BUILD_DIR=$(realpath -m "${BUILD_DIR:-build-release}")
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF -DORV_SEARCH="$SEARCH" >/dev/null
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target orvanta_graphics orv_simulator
+source "$ROOT/scripts/lib.sh"
+orv_step "demo: building the program and the simulator" "$BUILD_DIR/demo-build.log" \
+  cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target orvanta_graphics orv_simulator
 PROGRAM="$BUILD_DIR/src/orvanta_graphics"
 SIMULATOR="$BUILD_DIR/tools/simulator/orv_simulator"
 
@@ -31,7 +33,6 @@ SLOT="$BUILD_DIR/slot"
 rm -rf "$SLOT"
 mkdir -p "$SLOT"
 
-source "$ROOT/scripts/lib.sh"
 trap cleanup EXIT
 
 # A sample volunteer whose credit grows a little at every update, and a search that sweeps the

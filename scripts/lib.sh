@@ -40,11 +40,12 @@ wait_for() {
 }
 
 # Starts a virtual X server of our own on the first free display number (no TCP), writing the
-# number into the file $1; sets XVFB_PID and exports DISPLAY. Returns 1 when it does not come up
+# number into the file $1, with a screen of $2 (WIDTHxHEIGHT, 1280x1024 by default); sets
+# XVFB_PID and exports DISPLAY. Returns 1 when it does not come up
 # within 20 seconds.
 start_xvfb() {
-  local display_file=$1
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$display_file" >/dev/null 2>&1 &
+  local display_file=$1 screen=${2:-1280x1024}
+  Xvfb -displayfd 9 -screen 0 "${screen}x24" -nolisten tcp -noreset 9>"$display_file" >/dev/null 2>&1 &
   XVFB_PID=$!
   wait_for '[ -s "$display_file" ]' 20 || return 1
   DISPLAY=":$(head -n 1 "$display_file")"
@@ -168,4 +169,93 @@ orv_fetch_source() {
   (cd "$dir" && orv_step "fetching the source package $wanted" "$log" "$@" source -q --only-source "$wanted") ||
     return 1
   orv_source_dir "$dir" "${wanted%%=*}"
+}
+
+# ---- stages of a suite -------------------------------------------------------------------------
+# scripts/test.sh runs its stages through orv_stage (or records one as skipped) and ends with
+# orv_stage_summary: every stage with its result and time, and the first failure named last, so
+# that a failed run does not end with a later stage's passes.
+ORV_STAGE_NAMES=()
+ORV_STAGE_RESULTS=()
+ORV_STAGE_SECONDS=()
+ORV_STAGE_NOTES=()
+ORV_STAGES_STARTED=$(date +%s)
+
+# orv_stage_record NAME RESULT SECONDS NOTE : adds a line to the summary.
+orv_stage_record() {
+  ORV_STAGE_NAMES+=("$1")
+  ORV_STAGE_RESULTS+=("$2")
+  ORV_STAGE_SECONDS+=("$3")
+  ORV_STAGE_NOTES+=("$4")
+}
+
+# orv_stage NAME COMMAND [ARG...] : runs COMMAND as the stage NAME, its output on screen between a
+# line that announces it and one with its result and time, and records it for the summary.
+# Returns COMMAND's exit code.
+orv_stage() {
+  local name=$1 started status=0 seconds
+  shift
+  echo "==== $name: $*" >&2
+  started=$(date +%s)
+  "$@" || status=$?
+  seconds=$(($(date +%s) - started))
+  if [ "$status" -eq 0 ]; then
+    orv_stage_record "$name" passed "$seconds" ""
+    echo "==== $name: passed in $seconds s" >&2
+  else
+    orv_stage_record "$name" FAILED "$seconds" "exit code $status"
+    echo "==== $name: FAILED after $seconds s (exit code $status)" >&2
+  fi
+  return "$status"
+}
+
+# orv_stage_skip NAME REASON : records the stage NAME as skipped, and why.
+orv_stage_skip() {
+  echo "==== $1: skipped ($2)" >&2
+  orv_stage_record "$1" skipped "" "$2"
+}
+
+# orv_stage_note NAME TEXT : adds TEXT to the note of the stage NAME (the failed tests, say).
+orv_stage_note() {
+  local i
+  for i in "${!ORV_STAGE_NAMES[@]}"; do
+    if [ "${ORV_STAGE_NAMES[$i]}" = "$1" ]; then
+      ORV_STAGE_NOTES[i]="${ORV_STAGE_NOTES[$i]:+${ORV_STAGE_NOTES[$i]}; }$2"
+    fi
+  done
+}
+
+# orv_stage_result NAME : prints the recorded result of the stage NAME (passed, FAILED, skipped).
+orv_stage_result() {
+  local i
+  for i in "${!ORV_STAGE_NAMES[@]}"; do
+    [ "${ORV_STAGE_NAMES[$i]}" = "$1" ] && echo "${ORV_STAGE_RESULTS[$i]}"
+  done
+  return 0
+}
+
+# orv_stage_summary : prints every recorded stage (result, time, note) on standard output, then
+# the first failed stage in the last line; returns 1 when a stage failed, 0 otherwise.
+orv_stage_summary() {
+  local i first="" failed=0 passed=0 skipped=0 time
+  echo
+  echo "==== summary ($(($(date +%s) - ORV_STAGES_STARTED)) s in all)"
+  for i in "${!ORV_STAGE_NAMES[@]}"; do
+    time=${ORV_STAGE_SECONDS[$i]:+${ORV_STAGE_SECONDS[$i]} s}
+    printf '%-12s %-8s %7s%s\n' "${ORV_STAGE_NAMES[$i]}" "${ORV_STAGE_RESULTS[$i]}" "$time" \
+      "${ORV_STAGE_NOTES[$i]:+  ${ORV_STAGE_NOTES[$i]}}"
+    case ${ORV_STAGE_RESULTS[$i]} in
+      FAILED)
+        failed=$((failed + 1))
+        [ -n "$first" ] || first="${ORV_STAGE_NAMES[$i]} (${ORV_STAGE_NOTES[$i]})"
+        ;;
+      passed) passed=$((passed + 1)) ;;
+      *) skipped=$((skipped + 1)) ;;
+    esac
+  done
+  if [ "$failed" -gt 0 ]; then
+    echo "FAILED: $failed of ${#ORV_STAGE_NAMES[@]} stages failed; the first: $first"
+    return 1
+  fi
+  echo "PASSED: $passed passed, $skipped skipped"
 }

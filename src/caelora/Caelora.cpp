@@ -10,6 +10,7 @@
 #include "TexturedHUDParallelogram.h"
 #include "TransformGlobals.h"
 #include "VertexBuffer.h"
+#include "WindowDPI.h"
 #include "gamma_list.h"
 #include "pulsar_list.h"
 #include "snr_list.h"
@@ -31,27 +32,16 @@
 
 namespace {
 
+// The logo image's size in texels.
 const GLuint LOGO_WIDTH = 178;
 const GLuint LOGO_HEIGHT = 115;
 const GLuint LOGO_BYTES_PER_PIXEL = 4;
 // The search marker's colour while the status is current, and while it is stale.
 const glm::vec3 MARKER_COLOR(0.0f, 1.0f, 1.0f);
 const glm::vec3 MARKER_STALE_COLOR(0.0f, 0.35f, 0.4f);
-// `text` cut to `width` pixels of `font`, as the user lines are.
-std::string fittedLine(const std::string& text, GLfloat width, TTF_Font* font) {
-    const std::string fitted = HUDText::fit(text, static_cast<int>(std::max(0.0f, width)), font);
-    return fitted.empty() ? text : fitted;
-}
-
 // The display's scale where the window's pixels do not carry it already: on Windows, whose
-// DPI-aware windows get physical pixels, the display's DPI over 96; 1 elsewhere.
-GLfloat displayScale() {
-#ifdef _WIN32
-    float dpi = 0.0f;
-    if(SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) == 0 && dpi > 96.0f) return dpi / 96.0f;
-#endif
-    return 1.0f;
-}
+// DPI-aware windows get physical pixels, the DPI of the window's monitor over 96; 1 elsewhere.
+GLfloat displayScale() { return WindowDPI::scale(); }
 
 // One line of this scene's log: "Caelora::<operation>() : <text>".
 void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
@@ -94,7 +84,9 @@ void Caelora::initialize(int width, int height, const Resource* font) {
                  "Could not construct header font face from in memory resource!", "Caelora");
         openFont(m_FontText, TTF_FONT_LOAD_TEXT_POINT_SIZE,
                  "Could not construct text font face from in memory resource!", "Caelora");
-        m_userLines.setFont(m_FontText.get(), static_cast<int>(TTF_FONT_LOAD_TEXT_POINT_SIZE));
+        openFont(m_FontLines, USER_LINES_POINT_SIZE, "Could not construct text font face from in memory resource!",
+                 "Caelora");
+        m_userLines.setFont(m_FontLines.get(), static_cast<int>(USER_LINES_POINT_SIZE));
         m_help.setFont(m_FontText.get());
         m_help.place(m_HudWidth, m_HudHeight);
         const std::vector<unsigned char>* bytes = m_FontResource->data();
@@ -127,18 +119,39 @@ void Caelora::configureDrawingState() {
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    // The smoothing point shader shades a round point inside a larger square.
-    glPointSize(m_skyLayers.smoothInShaders() ? SMOOTH_POINT_SPAN : DEFAULT_POINT_SIZE);
-    // A core context rejects point smoothing, a forward-compatible one also wide lines:
-    // ask for them only where they are valid, so that no GL error is left pending.
+    applySkyScale();
+    // A core context rejects point smoothing: ask for it only where it is valid, so that no GL
+    // error is left pending.
     GLint profile = 0;
-    GLint flags = 0;
     glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-    glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
-    if((flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) == 0) glLineWidth(DEFAULT_LINE_WIDTH);
     if((profile & GL_CONTEXT_CORE_PROFILE_BIT) == 0) glEnable(GL_POINT_SMOOTH);
     glEnable(GL_LINE_SMOOTH);
     glFrontFace(GL_CCW);
+}
+
+void Caelora::applySkyScale() {
+    // The sky's lines and points grow with the head-up display, so that a tall window shows the
+    // same sky, within the sizes the driver draws (a driver may offer no wide lines at all).
+    const GLfloat scale = m_layout.scale();
+    GLfloat points[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_POINT_SIZE_RANGE, points);
+    // The smoothing point shader shades a round point inside a larger square.
+    const GLfloat point = (m_skyLayers.smoothInShaders() ? SMOOTH_POINT_SPAN : DEFAULT_POINT_SIZE) * scale;
+    m_skyPointSize = std::max(points[0], std::min(points[1], point));
+    glPointSize(m_skyPointSize);
+    // A forward-compatible context rejects wide lines: ask for them only where they are valid.
+    GLint flags = 0;
+    glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+    m_skyLineWidth = 1.0f;
+    if((flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) == 0) {
+        // The lines are smoothed where the driver can: the narrower of the two ranges holds.
+        GLfloat aliased[2] = {1.0f, 1.0f}, smooth[2] = {1.0f, 1.0f};
+        glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, aliased);
+        glGetFloatv(GL_SMOOTH_LINE_WIDTH_RANGE, smooth);
+        const GLfloat widest = std::max(1.0f, std::min(aliased[1], smooth[1]));
+        m_skyLineWidth = std::max(1.0f, std::min(widest, DEFAULT_LINE_WIDTH * scale));
+        glLineWidth(m_skyLineWidth);
+    }
 }
 
 void Caelora::openFont(MemoryFont& font, GLuint pointSize, const char* failure, const char* logSource) {
@@ -166,15 +179,12 @@ void Caelora::resize(int width, int height) {
     }
 
     TransformGlobals::setClientScreenDimensions(height, width);
-    m_HudScale = hudScale(width, height, displayScale());
-    m_HudWidth = static_cast<GLfloat>(width) / m_HudScale;
-    m_HudHeight = static_cast<GLfloat>(height) / m_HudScale;
-    m_YStartPosTop = m_HudHeight - HUD_MARGIN;
-    m_XStartPosRight = m_HudWidth - HUD_MARGIN;
+    m_layout = HudLayout(width, height, m_displayScaleOverride > 0.0f ? m_displayScaleOverride : displayScale());
+    m_HudScale = m_layout.scale();
+    m_HudWidth = m_layout.width();
+    m_HudHeight = m_layout.height();
     m_marker.setMoveDue(true);
-    // The lines' column: from the logo's right (and a margin) to the right margin.
-    m_userLines.place(m_XStartPosRight, m_YStartPosTop,
-                      m_XStartPosRight - static_cast<GLfloat>(LOGO_WIDTH) - 2.0f * HUD_MARGIN, m_HudScale);
+    m_userLines.place(m_layout);
 
     glViewport(0, 0, width, height);
     configTransformMatrices();
@@ -184,19 +194,11 @@ void Caelora::resize(int width, int height) {
         const std::vector<unsigned char>* bytes = m_FontResource->data();
         m_names.build(bytes->data(), bytes->size(), m_HudScale);
     }
-    // A resize after the start: the head-up parts move to the new edges; everything else stays.
-    if(m_userLines.built()) {
-        make_logo();
-        m_userLines.build();
-    }
-}
-
-GLfloat Caelora::hudScale(int width, int height, GLfloat displayScale) {
-    GLfloat scale = std::max(1.0f, static_cast<GLfloat>(height) / HUD_REFERENCE_HEIGHT) * std::max(1.0f, displayScale);
-    // Too narrow for the head-up parts at that scale: as large as they fit, down to half.
-    const GLfloat fitting = static_cast<GLfloat>(width) / HUD_MIN_WIDTH;
-    if(scale > fitting) scale = std::max(0.5f, fitting);
-    return scale;
+    // A resize after the start: the head-up parts move to the new edges (the lines rendered again
+    // at a new scale); everything else stays.
+    placeLogo();
+    if(m_userLines.built()) m_userLines.build();
+    applySkyScale();
 }
 
 void Caelora::configTransformMatrices() {
@@ -253,9 +255,10 @@ void Caelora::rotateSphere(int relativeRotation, int relativeElevation) {
 void Caelora::zoomSphere(int relativeZoom) { m_sceneCamera.viewCamera().dragZoom(relativeZoom); }
 
 void Caelora::keyboardPressEvent(KeyBoardKey keyPressed) {
-    if(HelpOverlay::isHelpKey(keyPressed)) {
-        m_help.toggle();
-        return;
+    // The controls' commands first (HelpOverlay::CONTROLS), then the layer table's switches.
+    switch(HelpOverlay::commandOf(keyPressed)) {
+    case HelpOverlay::TOGGLE_HELP: m_help.toggle(); return;
+    case HelpOverlay::NO_COMMAND: break;
     }
     const SkyLayer* layer = layerOf(keyPressed);
     if(layer == nullptr) return;
@@ -328,34 +331,6 @@ double Caelora::nextChangeTime(double now) const {
     return std::min(hint, m_earth.drawnAt() + earthTurnVisibleSeconds());
 }
 
-void Caelora::drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat column, const GLfloat* baselines,
-                              std::size_t count, std::size_t stateLine) {
-    // Placing costs nothing when nothing moved; the panel uploads only what changed.
-    const GLfloat width = m_HudWidth;
-    panel.place(width - static_cast<GLfloat>(panelWidth), 0.0f);
-    const bool current = m_status.state() == STATUS_CURRENT;
-    for(std::size_t line = 0; line < count; ++line) {
-        panel.placeLine(line, column, baselines[line]);
-        panel.showLine(line, current);
-    }
-    const GLfloat stateWidth = static_cast<GLfloat>(panel.width(stateLine));
-    panel.placeLine(stateLine, std::min(column, width - HUD_MARGIN - stateWidth), baselines[0]);
-    panel.showLine(stateLine, !current);
-    panel.draw();
-}
-
-std::string Caelora::fitToRightMargin(const std::string& text, GLfloat column) const {
-    return fittedLine(text, m_HudWidth - HUD_MARGIN - column, m_FontText.get());
-}
-
-void Caelora::setSearchPanelLines(HUDTextPanel& panel, const std::string* const* texts, std::size_t count,
-                                  std::size_t stateLine, GLfloat column) {
-    for(std::size_t line = 0; line < count; ++line) {
-        panel.setLine(line, fitToRightMargin(*texts[line], column), m_FontText.get());
-    }
-    panel.setLine(stateLine, m_status.line(), m_FontText.get());
-}
-
 void Caelora::requestFrameOnPanelChange(const HUDTextPanel& panel) {
     // Hidden, the panel shows nothing of it; shown again (a key), it is drawn as it is then.
     if(panel.changed() && isFeature(SEARCHINFO)) requestFrame();
@@ -396,15 +371,19 @@ void Caelora::make_logo() {
     }
     const RenderTask::texture_buffer_group texture =
         hudTexture(pixels, bytes, static_cast<GLsizei>(LOGO_WIDTH), static_cast<GLsizei>(LOGO_HEIGHT), GL_BGRA);
-    m_logo = std::make_unique<TexturedHUDParallelogram>(
-        glm::vec2(HUD_MARGIN, m_YStartPosTop - static_cast<GLfloat>(LOGO_HEIGHT)),
-        glm::vec2(static_cast<GLfloat>(LOGO_WIDTH), 0.0f), glm::vec2(0.0f, static_cast<GLfloat>(LOGO_HEIGHT)), texture,
-        m_sceneCamera.orthographicMatrix());
+    m_logo = std::make_unique<TexturedHUDParallelogram>(glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f),
+                                                        texture, m_sceneCamera.orthographicMatrix());
+    placeLogo();
 }
 
-void Caelora::updateSearchPosition(double rightAscension, double declination, std::string& rightAscensionLine,
-                                   std::string& declinationLine) {
-    if(!m_status.updatePosition(rightAscension, declination, rightAscensionLine, declinationLine)) return;
+void Caelora::placeLogo() {
+    if(!m_logo) return;
+    const HudLayout::Box box = m_layout.logo();
+    m_logo->reshape(glm::vec2(box.x, box.y), glm::vec2(box.width, 0.0f), glm::vec2(0.0f, box.height));
+}
+
+void Caelora::updateSearchPosition(double rightAscension, double declination) {
+    if(!m_status.updatePosition(rightAscension, declination)) return;
     m_marker.setMoveDue(true);
     requestFrame();
 }
@@ -412,10 +391,4 @@ void Caelora::updateSearchPosition(double rightAscension, double declination, st
 RenderTask::texture_buffer_group Caelora::hudTexture(const GLvoid* pixels, GLuint bytes, GLsizei width, GLsizei height,
                                                      GLenum format) {
     return {pixels, bytes, width, height, format, GL_UNSIGNED_BYTE, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, false};
-}
-
-std::string Caelora::percentLine(const std::string& label, double fraction) {
-    std::ostringstream line;
-    line << std::fixed << std::setprecision(2) << std::setfill('0') << std::right << label << 100.0 * fraction << " %";
-    return line.str();
 }

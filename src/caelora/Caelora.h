@@ -8,6 +8,7 @@
 #include "EarthGlobe.h"
 #include "HUDText.h"
 #include "HelpOverlay.h"
+#include "HudLayout.h"
 #include "MemoryFont.h"
 #include "RenderTask.h"
 #include "SceneCamera.h"
@@ -105,6 +106,9 @@ public:
     static constexpr GLfloat FARTHEST_VIEWPOINT = SceneCamera::FARTHEST_VIEWPOINT;
     static constexpr GLuint TTF_FONT_LOAD_HEADER_POINT_SIZE = 13;
     static constexpr GLuint TTF_FONT_LOAD_TEXT_POINT_SIZE = 11;
+    // The volunteer's lines' font: the text font UserLines::SCALE times as large.
+    static constexpr GLuint USER_LINES_POINT_SIZE =
+        static_cast<GLuint>(TTF_FONT_LOAD_TEXT_POINT_SIZE * UserLines::SCALE + 0.5f);
     static constexpr GLuint GLOBE_LATITUDE_LAYERS = EarthGlobe::GLOBE_LATITUDE_LAYERS;
     static constexpr GLuint GLOBE_LONGITUDE_SLICES = EarthGlobe::GLOBE_LONGITUDE_SLICES;
     static constexpr GLuint OBSERVATORY_COUNT = EarthGlobe::OBSERVATORY_COUNT;
@@ -115,17 +119,13 @@ public:
     static constexpr GLfloat SEARCH_MARKER_SIZE = SearchMarker::SEARCH_MARKER_SIZE;
     static constexpr GLuint SEARCH_MARKER_RING_SEGMENTS = SearchMarker::SEARCH_MARKER_RING_SEGMENTS;
     static constexpr double STATUS_STALE_SECONDS = SearchStatus::STATUS_STALE_SECONDS;
-    // Distance of the head-up elements from the window's edges, in head-up units (pixels at the
-    // reference height).
-    static constexpr GLfloat HUD_MARGIN = 10.0f;
-    // The head-up display is laid out for this window height and drawn bigger in a taller one; it
-    // needs at least this width (its logos and columns side by side).
-    static constexpr GLfloat HUD_REFERENCE_HEIGHT = 768.0f;
-    static constexpr GLfloat HUD_MIN_WIDTH = 640.0f;
-    // The head-up display's scale in a window of that size on a display of `displayScale` (its
-    // DPI over 96): the window's height over the reference height, never below 1 unless the
-    // head-up parts would not fit the window's width, times the display's scale.
-    static GLfloat hudScale(int width, int height, GLfloat displayScale);
+    // The head-up layout's constants and scale (HudLayout's), under the names the scene's readers know.
+    static constexpr GLfloat HUD_MARGIN = HudLayout::MARGIN;
+    static constexpr GLfloat HUD_REFERENCE_HEIGHT = HudLayout::REFERENCE_HEIGHT;
+    static constexpr GLfloat HUD_MIN_WIDTH = HudLayout::MIN_WIDTH;
+    static GLfloat hudScale(int width, int height, GLfloat displayScale) {
+        return HudLayout::scaleFor(width, height, displayScale);
+    }
     static constexpr const char* SHADER_PASS_COLOR3 = SkyLayers::SHADER_PASS_COLOR3;
     static constexpr const char* SHADER_POINT = SkyLayers::SHADER_POINT;
 
@@ -163,6 +163,10 @@ public:
     // Back faces of the closed meshes (the Earth) are culled, which changes no pixel; off only
     // to compare frames with and without.
     void setFaceCulling(bool on);
+    // The sky's line width and point size in pixels, set at every resize: the defaults times the
+    // head-up scale, within the driver's ranges (the lines 1 pixel wide where it has no wide lines).
+    GLfloat skyLineWidth() const { return m_skyLineWidth; }
+    GLfloat skyPointSize() const { return m_skyPointSize; }
 
     void setFeature(Features feature, bool enable);
     bool isFeature(Features feature) const;
@@ -184,12 +188,20 @@ public:
     void setFeatures(int flags) { featureFlags = flags; }
     // The project's logo at the upper left; null before the scene is initialised.
     const TexturedHUDParallelogram* logo() const { return m_logo.get(); }
+    // Where every head-up element stands, made at every resize.
+    const HudLayout& layout() const { return m_layout; }
+    // The display's scale the layout is made for in place of the system's (tests, measurements);
+    // 0 goes back to the system's. Takes effect at the next resize.
+    void setDisplayScale(GLfloat scale) { m_displayScaleOverride = scale; }
     // The right end of the head-up columns and the top of the user lines, in head-up units.
-    GLfloat hudRight() const { return m_XStartPosRight; }
-    GLfloat hudTop() const { return m_YStartPosTop; }
-    // The fonts: the text font (the panels, the help, the user lines), the header font (the
+    GLfloat hudRight() const { return m_layout.right(); }
+    GLfloat hudTop() const { return m_layout.top(); }
+    GLfloat hudWidth() const { return m_layout.width(); }
+    // The fonts: the text font (the panels, the help), the header font (the
     // clock) and the gravity scene's logo fonts; closed before the scene is initialised.
     MemoryFont& textFont() { return m_FontText; }
+    // The volunteer's lines' own font, at the head-up scale's resolution once they are built.
+    MemoryFont& linesFont() { return m_FontLines; }
     MemoryFont& headerFont() { return m_FontHeader; }
     MemoryFont& logoFont(int which) { return which == 1 ? m_FontLogo1 : m_FontLogo2; }
     const Resource* fontResource() const { return m_FontResource; }
@@ -209,7 +221,10 @@ protected:
     void zoomSphere(int relativeZoom);
     void configTransformMatrices();
 
+    // Builds the project's logo (once) and places it.
     void make_logo();
+    // Moves the logo to its place in the layout; no GL call.
+    void placeLogo();
 
     // Shared by the search scenes, once per update: takes note of the status text just read
     // (`decoded`: it matched the format; `plausible`: the decoder's values are finite and in
@@ -218,32 +233,15 @@ protected:
     bool noteStatus(const char* logSource, bool decoded, bool plausible);
     // Seconds on a monotonic clock; the tests' scenes set it by hand.
     virtual double statusClock() const;
-    // Draws a search panel of `panelWidth` at the lower right: its `count` number lines at
-    // `column` on `baselines` while the status is current, else its line `stateLine` on the
-    // first baseline, ending at the margin where it is wider than the column.
-    void drawSearchPanel(HUDTextPanel& panel, int panelWidth, GLfloat column, const GLfloat* baselines,
-                         std::size_t count, std::size_t stateLine);
-    // `text` cut with an ellipsis to what fits from `column` to the right margin in the text font.
-    std::string fitToRightMargin(const std::string& text, GLfloat column) const;
-    // Renders the panel's `count` number lines (each fitted from `column` to the margin) and its
-    // line `stateLine` from the status's state line, in the text font; no GL call.
-    void setSearchPanelLines(HUDTextPanel& panel, const std::string* const* texts, std::size_t count,
-                             std::size_t stateLine, GLfloat column);
     // Asks for a frame when the panel's lines changed and it is shown.
     void requestFrameOnPanelChange(const HUDTextPanel& panel);
-    static constexpr auto inRange = &SearchStatus::inRange;
-    static constexpr auto searchValuesPlausible = &SearchStatus::searchValuesPlausible;
 
-    // Shared by the search scenes: takes a new sky position (degrees) into the scene and
-    // rebuilds the position lines ("Ascension: ... deg") only for a value that changed; the
-    // marker moves at the next frame.
-    void updateSearchPosition(double rightAscension, double declination, std::string& rightAscensionLine,
-                              std::string& declinationLine);
+    // Shared by the search scenes: takes a new sky position (degrees) into the status; the marker
+    // moves at the next frame where it changed.
+    void updateSearchPosition(double rightAscension, double declination);
     // A head-up image's texture: bytes per texel, edge-clamped, no mipmaps.
     static RenderTask::texture_buffer_group hudTexture(const GLvoid* pixels, GLuint bytes, GLsizei width,
                                                        GLsizei height, GLenum format);
-    // `label` followed by the fraction as a percentage with two decimals and " %".
-    static std::string percentLine(const std::string& label, double fraction);
 
 public:
     // `label` followed by the CPU time as hours:minutes:seconds, each at least two digits.
@@ -278,7 +276,8 @@ protected:
     MemoryFont m_FontLogo2;
     MemoryFont m_FontHeader;
     MemoryFont m_FontText;
-    // The volunteer's lines, in m_FontText with the fallback fonts.
+    MemoryFont m_FontLines;
+    // The volunteer's lines, in m_FontLines with the fallback fonts.
     UserLines m_userLines{m_sceneCamera.orthographicMatrix()};
     // The keys and the mouse, shown and hidden by F1 (or ?); the search scenes draw it last.
     HelpOverlay m_help{m_sceneCamera.orthographicMatrix()};
@@ -286,11 +285,14 @@ protected:
     int m_CurrentHeight = 0;
     // The head-up display's coordinates: the window's pixels over its scale (the window's size at
     // the reference height); the orthographic matrix maps them onto the whole window.
+    HudLayout m_layout;
+    GLfloat m_displayScaleOverride = 0.0f;
+    GLfloat m_skyLineWidth = DEFAULT_LINE_WIDTH;
+    GLfloat m_skyPointSize = DEFAULT_POINT_SIZE;
+    // The layout's scale and size, kept for the search scenes' code that reads them.
     GLfloat m_HudScale = 1.0f;
     GLfloat m_HudWidth = 0;
     GLfloat m_HudHeight = 0;
-    GLfloat m_XStartPosRight = 0;
-    GLfloat m_YStartPosTop = 0;
     // Checks and fits the head-up texts; remembers which implausible values it has reported.
     HUDText m_HUDText;
     SearchStatus m_status;
@@ -303,4 +305,6 @@ protected:
 private:
     // The GL state every frame draws with: depth test, blending, point and line sizes.
     void configureDrawingState();
+    // The sky's line width and point size for the layout's scale, within the driver's ranges.
+    void applySkyScale();
 };

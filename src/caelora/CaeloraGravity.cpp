@@ -9,11 +9,40 @@
 
 #include <ctime>
 #include <iostream>
+#include <iterator>
+
+namespace {
+
+using Decoder = OrvantaGravityAdapter;
+using Panel = SearchPanel;
+
+// The panel's rows, top to bottom: a label, how the value is written, the range a believable
+// value lies in, when the line is written again; and the decoder's value behind it.
+const Panel::Field<Decoder> ROWS[] = {
+    {{"Ascension: ", Panel::FIXED, 1.0, 2, " deg", -SearchStatus::SKY_ANGLE_LIMIT, SearchStatus::SKY_ANGLE_LIMIT,
+      Panel::ON_CHANGE},
+     &Decoder::wuSkyPosRightAscension},
+    {{"Declination: ", Panel::FIXED, 1.0, 2, " deg", -SearchStatus::DECLINATION_LIMIT, SearchStatus::DECLINATION_LIMIT,
+      Panel::ON_CHANGE},
+     &Decoder::wuSkyPosDeclination},
+    {{"Completed: ", Panel::FIXED, 100.0, 2, " %", 0.0, SearchStatus::FRACTION_LIMIT, Panel::EVERY_STATUS},
+     &Decoder::wuFractionDone},
+    {{"CPU Time: ", Panel::CPU_TIME, 1.0, 0, "", 0.0, SearchStatus::CPU_SECONDS_LIMIT, Panel::EVERY_STATUS},
+     &Decoder::wuCPUTime},
+};
+// The sky position's rows.
+const std::size_t ASCENSION_ROW = 0;
+const std::size_t DECLINATION_ROW = 1;
+
+} // namespace
+
+SearchPanel::Layout CaeloraGravity::panelLayout() {
+    return {std::size(ROWS), 1, SEARCH_INFO_RIGHT_COLUMN_OFFSET, PANEL_WIDTH, CLOCK_HEADROOM};
+}
 
 CaeloraGravity::CaeloraGravity()
-    : Caelora(OrvantaGravityAdapter::SharedMemoryIdentifier), m_OrvantaAdapter(&m_BoincAdapter), m_YOffsetMedium(0),
-      m_XStartPosRight(0), m_XStartPosClock(0), m_YStartPosBottom(0), m_Y1StartPosBottom(0), m_Y2StartPosBottom(0),
-      m_Y3StartPosBottom(0), m_Y4StartPosBottom(0) {}
+    : Caelora(OrvantaGravityAdapter::SharedMemoryIdentifier), m_OrvantaAdapter(&m_BoincAdapter),
+      m_panel(ROWS, std::size(ROWS), panelLayout(), m_sceneCamera.orthographicMatrix()) {}
 
 CaeloraGravity::~CaeloraGravity() = default;
 
@@ -32,19 +61,11 @@ void CaeloraGravity::initialize(int width, int height, const Resource* font) {
                  "Could not construct logo2 font face from in memory resource!", "CaeloraGravity");
     }
 
-    m_YOffsetMedium = SEARCH_INFO_LINE_SPACING;
-    m_XStartPosRight = m_HudWidth - SEARCH_INFO_RIGHT_COLUMN_OFFSET;
     m_XStartPosClock = static_cast<GLfloat>(width) - SEARCH_INFO_CLOCK_OFFSET;
-    m_YStartPosBottom = SEARCH_INFO_TOP_BASELINE;
-    m_Y1StartPosBottom = m_YStartPosBottom - m_YOffsetMedium;
-    m_Y2StartPosBottom = m_Y1StartPosBottom - m_YOffsetMedium;
-    m_Y3StartPosBottom = m_Y2StartPosBottom - m_YOffsetMedium;
-    m_Y4StartPosBottom = m_Y3StartPosBottom - m_YOffsetMedium;
 }
 
 void CaeloraGravity::resize(int width, int height) {
     Caelora::resize(width, height);
-    m_XStartPosRight = m_HudWidth - SEARCH_INFO_RIGHT_COLUMN_OFFSET;
     m_XStartPosClock = m_HudWidth - SEARCH_INFO_CLOCK_OFFSET;
 }
 
@@ -73,34 +94,25 @@ void CaeloraGravity::renderLogo() {
 }
 
 void CaeloraGravity::renderSearchInformation() {
-    m_Panel.placeLine(PANEL_CLOCK, m_XStartPosClock, m_YStartPosBottom);
-    const GLfloat baselines[] = {m_Y1StartPosBottom, m_Y2StartPosBottom, m_Y3StartPosBottom, m_Y4StartPosBottom};
-    drawSearchPanel(m_Panel, PANEL_WIDTH, m_XStartPosRight, baselines, 4, PANEL_STATE);
+    m_panel.lines().placeLine(clockLine(), m_XStartPosClock, m_panel.layout().baseline(-1));
+    m_panel.draw(m_HudWidth, m_status.state() == STATUS_CURRENT);
 }
 
 void CaeloraGravity::updatePanelTexts() {
-    const std::string* texts[] = {&m_WUSkyPosRightAscension, &m_WUSkyPosDeclination, &m_WUPercentDone, &m_WUCPUTime};
-    setSearchPanelLines(m_Panel, texts, 4, PANEL_STATE, m_XStartPosRight);
-    m_Panel.setLine(PANEL_CLOCK, m_CurrentTime, m_FontHeader.get());
-    requestFrameOnPanelChange(m_Panel);
-}
-
-bool CaeloraGravity::statusPlausible() const {
-    return searchValuesPlausible(m_OrvantaAdapter.wuSkyPosRightAscension(), m_OrvantaAdapter.wuSkyPosDeclination(),
-                                 m_OrvantaAdapter.wuFractionDone(), m_OrvantaAdapter.wuCPUTime());
+    m_panel.setLines(m_FontText.get(), m_HudWidth, m_status.line());
+    m_panel.lines().setLine(clockLine(), m_CurrentTime, m_FontHeader.get());
+    requestFrameOnPanelChange(m_panel.lines());
 }
 
 void CaeloraGravity::refreshBOINCInformation() {
     refreshLocalBOINCInformation();
     // The refresh above has read the init data and the segment: decode, do not read again.
     const bool decoded = m_OrvantaAdapter.decode();
-    if(noteStatus("CaeloraGravity", decoded, statusPlausible())) {
-        updateSearchPosition(m_OrvantaAdapter.wuSkyPosRightAscension(), m_OrvantaAdapter.wuSkyPosDeclination(),
-                             m_WUSkyPosRightAscension, m_WUSkyPosDeclination);
-        m_WUPercentDone = percentLine("Completed: ", m_OrvantaAdapter.wuFractionDone());
+    m_panel.read(ROWS, m_OrvantaAdapter);
+    if(noteStatus("CaeloraGravity", decoded, m_panel.plausible())) {
+        updateSearchPosition(m_panel.value(ASCENSION_ROW), m_panel.value(DECLINATION_ROW));
         // The earlier episodes' time comes from the init data, checked here as well.
-        const double cpuTime = m_BoincAdapter.wuCPUTimeSpent() + m_OrvantaAdapter.wuCPUTime();
-        m_WUCPUTime = m_HUDText.cpuTimeLine("CPU Time: ", cpuTime);
+        m_panel.update(m_BoincAdapter.wuCPUTimeSpent(), m_HUDText);
     }
 
     const std::time_t now = std::time(nullptr);
@@ -115,8 +127,9 @@ void CaeloraGravity::refreshBOINCInformation() {
 std::size_t CaeloraGravity::hudRectangles(SkyNames::Rectangle* out, std::size_t room) const {
     std::size_t count = Caelora::hudRectangles(out, room);
     if(isFeature(SEARCHINFO) && count < room) {
-        out[count++] = SkyNames::Rectangle(m_HudWidth - static_cast<GLfloat>(PANEL_WIDTH), 0.0f,
-                                           static_cast<GLfloat>(PANEL_WIDTH), static_cast<GLfloat>(PANEL_HEIGHT));
+        const SearchPanel::Layout& layout = m_panel.layout();
+        out[count++] = SkyNames::Rectangle(m_HudWidth - static_cast<GLfloat>(layout.width), 0.0f,
+                                           static_cast<GLfloat>(layout.width), static_cast<GLfloat>(layout.height()));
     }
     if(isFeature(LOGO) && m_logo && count < room) {
         out[count++] =

@@ -7,6 +7,7 @@
 #include "Caelora.h"
 #include "HUDTextPanel.h"
 #include "OrvantaGravityAdapter.h"
+#include "SearchPanel.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -30,10 +31,15 @@ public:
     static constexpr GLfloat LOGO_OCL_POSITION_Y = 10.0f;
     static constexpr GLfloat LOGO_OCL_QUAD_WIDTH = 220.0f;
     static constexpr GLfloat LOGO_OCL_QUAD_HEIGHT = 100.0f;
-    static constexpr GLfloat SEARCH_INFO_LINE_SPACING = 15.0f;
     static constexpr GLfloat SEARCH_INFO_RIGHT_COLUMN_OFFSET = 125.0f;
     static constexpr GLfloat SEARCH_INFO_CLOCK_OFFSET = 98.0f;
-    static constexpr GLfloat SEARCH_INFO_TOP_BASELINE = 70.0f;
+    // The panel at the lower right: the rows of its table (CaeloraGravity.cpp), the state line, and
+    // the clock one line above the rows; wide enough for the state line at the margin, as tall as
+    // the clock's top.
+    static constexpr int PANEL_WIDTH = 256;
+    static constexpr GLfloat CLOCK_HEADROOM = 26.0f;
+    // Where the panel's lines stand (what the whole-program tests look for too).
+    static SearchPanel::Layout panelLayout();
 
     // No GL call: the context need not exist yet.
     CaeloraGravity();
@@ -48,40 +54,32 @@ public:
     // Re-reads the BOINC data and the search status and rebuilds the search-information lines.
     void refreshBOINCInformation() override;
 
+    const SearchPanel& panel() const { return m_panel; }
+    SearchPanel& panel() { return m_panel; }
+    GLfloat panelColumn() const { return m_panel.column(m_HudWidth); }
+    // The clock's text, and the OpenCL logo (null before the scene is initialised).
+    const std::string& clock() const { return m_CurrentTime; }
+    const TexturedHUDParallelogram* openCLLogo() const { return m_logo.get(); }
+    // Where the clock's line starts, in head-up units.
+    GLfloat clockColumn() const { return m_XStartPosClock; }
+
 protected:
     // Builds the OpenCL logo quad, replacing the one built before.
     void renderLogo() override;
-    // Draws the panel: the clock, then the four lines or the one state line.
+    // Draws the panel: the clock, then the rows or the one state line.
     void renderSearchInformation() override;
     // The scene's head-up parts, the panel (SEARCHINFO) and the OpenCL logo (LOGO).
     std::size_t hudRectangles(SkyNames::Rectangle* out, std::size_t room) const override;
     // Renders the texts that changed into the panel's lines; no GL call.
     void updatePanelTexts();
-    // True when the decoder's values are numbers the panel can show.
-    bool statusPlausible() const;
 
     std::unique_ptr<TexturedHUDParallelogram> m_logo;
     OrvantaGravityAdapter m_OrvantaAdapter;
-    std::string m_WUSkyPosRightAscension;
-    std::string m_WUSkyPosDeclination;
-    std::string m_WUPercentDone;
-    std::string m_WUCPUTime;
     std::string m_CurrentTime;
-    GLfloat m_YOffsetMedium;
-    GLfloat m_XStartPosRight;
-    GLfloat m_XStartPosClock;
-    GLfloat m_YStartPosBottom;
-    GLfloat m_Y1StartPosBottom;
-    GLfloat m_Y2StartPosBottom;
-    GLfloat m_Y3StartPosBottom;
-    GLfloat m_Y4StartPosBottom;
-    // The panel at the lower right: Ascension, Declination, Completed, CPU Time, the state
-    // line, the clock. Wide enough for the state line at the margin, as tall as the clock's top.
-    static constexpr int PANEL_WIDTH = 256;
-    static constexpr int PANEL_HEIGHT = 96;
-    enum PanelLine { PANEL_STATE = 4, PANEL_CLOCK = 5, PANEL_LINES = 6 };
-    HUDTextPanel m_Panel{PANEL_WIDTH, PANEL_HEIGHT, PANEL_LINES, m_sceneCamera.orthographicMatrix()};
+    GLfloat m_XStartPosClock = 0;
+    SearchPanel m_panel;
 
 private:
-    // The memory streams under the logo fonts: the fonts do not close them.
+    // The clock's line: the first of the scene's own after the rows and the state line.
+    std::size_t clockLine() const { return m_panel.stateLine() + 1; }
 };

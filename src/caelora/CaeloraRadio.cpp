@@ -5,11 +5,40 @@
 #include "TexturedHUDParallelogram.h"
 
 #include <algorithm>
-
-#include <iomanip>
-#include <sstream>
+#include <iterator>
 
 namespace {
+
+using Decoder = OrvantaRadioAdapter;
+using Panel = SearchPanel;
+// A DM beyond any pulsar's, orbits beyond any template's: such a status is not believed.
+const double DISPERSION_LIMIT = 1e6;
+const double ORBIT_LIMIT = 1e9;
+const double ANGLE_LIMIT = SearchStatus::SKY_ANGLE_LIMIT;
+const double DECLINATION_LIMIT = SearchStatus::DECLINATION_LIMIT;
+
+// The panel's rows, top to bottom: a label, how the value is written, the range a believable
+// value lies in, when the line is written again; and the decoder's value behind it.
+const Panel::Field<Decoder> ROWS[] = {
+    {{"Ascension: ", Panel::FIXED, 1.0, 2, " deg", -ANGLE_LIMIT, ANGLE_LIMIT, Panel::ON_CHANGE},
+     &Decoder::wuSkyPosRightAscension},
+    {{"Declination: ", Panel::FIXED, 1.0, 2, " deg", -DECLINATION_LIMIT, DECLINATION_LIMIT, Panel::ON_CHANGE},
+     &Decoder::wuSkyPosDeclination},
+    {{"DM: ", Panel::FIXED, 1.0, 2, " pc/cm3", 0.0, DISPERSION_LIMIT, Panel::ON_CHANGE}, &Decoder::wuDispersionMeasure},
+    {{"Orb. Radius: ", Panel::FIXED, 1.0, 3, " ls", 0.0, ORBIT_LIMIT, Panel::EVERY_STATUS},
+     &Decoder::wuTemplateOrbitalRadius},
+    {{"Orb. Period: ", Panel::FIXED, 1.0, 0, " s", 0.0, ORBIT_LIMIT, Panel::EVERY_STATUS},
+     &Decoder::wuTemplateOrbitalPeriod},
+    {{"Orb. Phase: ", Panel::FIXED, 1.0, 2, " rad", -ORBIT_LIMIT, ORBIT_LIMIT, Panel::EVERY_STATUS},
+     &Decoder::wuTemplateOrbitalPhase},
+    {{"WU Completed: ", Panel::FIXED, 100.0, 2, " %", 0.0, SearchStatus::FRACTION_LIMIT, Panel::EVERY_STATUS},
+     &Decoder::wuFractionDone},
+    {{"WU CPU Time: ", Panel::CPU_TIME, 1.0, 0, "", 0.0, SearchStatus::CPU_SECONDS_LIMIT, Panel::EVERY_STATUS},
+     &Decoder::wuCPUTime},
+};
+// The sky position's rows.
+const std::size_t ASCENSION_ROW = 0;
+const std::size_t DECLINATION_ROW = 1;
 
 const std::size_t VERTICES_PER_RECTANGLE = 6;
 const std::size_t FLOATS_PER_VERTEX = Caelora::COORDS_PER_VERTEX_COLOR;
@@ -19,10 +48,6 @@ const GLfloat BIN_FULL_SCALE = 255.0f;
 const char* const POWER_SPECTRUM_LABEL = "Power Spectrum";
 const glm::vec3 AXES_COLOR(0.8f, 0.8f, 0.8f);
 const glm::vec3 BAR_COLOR(1.0f, 0.7f, 0.1f);
-// A DM beyond any pulsar's, orbits beyond any template's: such a status is not believed.
-const double DISPERSION_LIMIT = 1e6;
-const double ORBIT_LIMIT = 1e9;
-
 // Writes the two triangles of the rectangle from (x0, y0) to (x1, y1) in the head-up plane.
 void putRectangle(GLfloat* out, GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1, const glm::vec3& color) {
     const GLfloat corners[VERTICES_PER_RECTANGLE][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}};
@@ -35,10 +60,15 @@ void putRectangle(GLfloat* out, GLfloat x0, GLfloat y0, GLfloat x1, GLfloat y1, 
 
 } // namespace
 
+SearchPanel::Layout CaeloraRadio::panelLayout() {
+    return {std::size(ROWS), 0, PANEL_COLUMN, PANEL_WIDTH, PANEL_HEADROOM};
+}
+
 CaeloraRadio::CaeloraRadio()
     : Caelora(OrvantaRadioAdapter::SharedMemoryIdentifier), m_OrvantaAdapter(&m_BoincAdapter),
       m_PowerSpectrumVertices((AXES_RECTANGLES + OrvantaRadioAdapter::POWER_SPECTRUM_BINS) * VERTICES_PER_RECTANGLE *
-                              FLOATS_PER_VERTEX) {}
+                              FLOATS_PER_VERTEX),
+      m_panel(ROWS, std::size(ROWS), panelLayout(), m_sceneCamera.orthographicMatrix()) {}
 
 CaeloraRadio::~CaeloraRadio() = default;
 
@@ -69,7 +99,6 @@ void CaeloraRadio::resize(int width, int height) {
     Caelora::resize(width, height);
 
     // In head-up units: the chart and the column grow with the window's height.
-    m_XStartPosRight = m_HudWidth - m_XStartPosRightWidthOffset;
     m_PowerSpectrumXPos = m_HudWidth - m_PowerSpectrumOriginWidthOffset;
     m_PowerSpectrumYPos = m_HudHeight - m_PowerSpectrumOriginHeightOffset;
     m_PowerSpectrumLabelXPos = m_PowerSpectrumXPos + m_PowerSpectrumLabelXOffset;
@@ -114,16 +143,7 @@ void CaeloraRadio::renderSearchInformation() {
     m_PowerSpectrumLabel.placeLine(0, m_PowerSpectrumLabelXPos, m_PowerSpectrumLabelYPos);
     m_PowerSpectrumLabel.draw();
 
-    // Eight lines on the seven baselines and one line spacing above the first.
-    const GLfloat baselines[] = {m_YStartPosBottom + m_YOffsetMedium,
-                                 m_YStartPosBottom,
-                                 m_Y1StartPosBottom,
-                                 m_Y2StartPosBottom,
-                                 m_Y3StartPosBottom,
-                                 m_Y4StartPosBottom,
-                                 m_Y5StartPosBottom,
-                                 m_Y6StartPosBottom};
-    drawSearchPanel(m_Panel, PANEL_WIDTH, m_XStartPosRight, baselines, 8, PANEL_STATE);
+    m_panel.draw(m_HudWidth, current);
 }
 
 void CaeloraRadio::renderAdditionalObservatories() {}
@@ -159,59 +179,22 @@ void CaeloraRadio::generatePowerSpectrumBins(int originX, int originY) {
 }
 
 void CaeloraRadio::updatePanelTexts() {
-    const std::string* texts[] = {
-        &m_WUSkyPosRightAscension,  &m_WUSkyPosDeclination,    &m_WUDispersionMeasure, &m_WUTemplateOrbitalRadius,
-        &m_WUTemplateOrbitalPeriod, &m_WUTemplateOrbitalPhase, &m_WUPercentDone,       &m_WUCPUTime};
-    setSearchPanelLines(m_Panel, texts, 8, PANEL_STATE, m_XStartPosRight);
-    requestFrameOnPanelChange(m_Panel);
-}
-
-bool CaeloraRadio::statusPlausible() const {
-    return searchValuesPlausible(m_OrvantaAdapter.wuSkyPosRightAscension(), m_OrvantaAdapter.wuSkyPosDeclination(),
-                                 m_OrvantaAdapter.wuFractionDone(), m_OrvantaAdapter.wuCPUTime()) &&
-           inRange(m_OrvantaAdapter.wuDispersionMeasure(), 0.0, DISPERSION_LIMIT) &&
-           inRange(m_OrvantaAdapter.wuTemplateOrbitalRadius(), 0.0, ORBIT_LIMIT) &&
-           inRange(m_OrvantaAdapter.wuTemplateOrbitalPeriod(), 0.0, ORBIT_LIMIT) &&
-           inRange(m_OrvantaAdapter.wuTemplateOrbitalPhase(), -ORBIT_LIMIT, ORBIT_LIMIT);
+    m_panel.setLines(m_FontText.get(), m_HudWidth, m_status.line());
+    requestFrameOnPanelChange(m_panel.lines());
 }
 
 void CaeloraRadio::refreshBOINCInformation() {
     refreshLocalBOINCInformation();
     // The refresh above has read the init data and the segment: decode, do not read again.
     const bool decoded = m_OrvantaAdapter.decode();
-    if(!noteStatus("CaeloraRadio", decoded, statusPlausible())) {
+    m_panel.read(ROWS, m_OrvantaAdapter);
+    if(!noteStatus("CaeloraRadio", decoded, m_panel.plausible())) {
         updatePanelTexts();
         return;
     }
-    updateSearchPosition(m_OrvantaAdapter.wuSkyPosRightAscension(), m_OrvantaAdapter.wuSkyPosDeclination(),
-                         m_WUSkyPosRightAscension, m_WUSkyPosDeclination);
-
-    std::ostringstream buffer;
-    buffer << std::fixed << std::setprecision(2) << std::setfill('0') << std::right;
-
-    if(m_WUDispersionMeasureValue != m_OrvantaAdapter.wuDispersionMeasure()) {
-        m_WUDispersionMeasureValue = m_OrvantaAdapter.wuDispersionMeasure();
-        buffer << "DM: " << m_WUDispersionMeasureValue << " pc/cm3";
-        m_WUDispersionMeasure = buffer.str();
-        buffer.str("");
-    }
-
-    buffer << "Orb. Radius: " << std::setprecision(3) << m_OrvantaAdapter.wuTemplateOrbitalRadius() << " ls";
-    m_WUTemplateOrbitalRadius = buffer.str();
-    buffer.str("");
-
-    buffer << "Orb. Period: " << std::setprecision(0) << m_OrvantaAdapter.wuTemplateOrbitalPeriod() << " s";
-    m_WUTemplateOrbitalPeriod = buffer.str();
-    buffer.str("");
-
-    buffer << "Orb. Phase: " << std::setprecision(2) << m_OrvantaAdapter.wuTemplateOrbitalPhase() << " rad";
-    m_WUTemplateOrbitalPhase = buffer.str();
-    buffer.str("");
-
-    m_WUPercentDone = percentLine("WU Completed: ", m_OrvantaAdapter.wuFractionDone());
-
-    const double cpuTime = m_BoincAdapter.wuCPUTimeSpent() + m_OrvantaAdapter.wuCPUTime();
-    m_WUCPUTime = m_HUDText.cpuTimeLine("WU CPU Time: ", cpuTime);
+    updateSearchPosition(m_panel.value(ASCENSION_ROW), m_panel.value(DECLINATION_ROW));
+    // The earlier episodes' time comes from the init data, checked here as well.
+    m_panel.update(m_BoincAdapter.wuCPUTimeSpent(), m_HUDText);
 
     generatePowerSpectrumBins(static_cast<int>(m_PowerSpectrumXPos), static_cast<int>(m_PowerSpectrumYPos));
     if(m_PowerSpectrumChanged && isFeature(SEARCHINFO)) requestFrame();
@@ -222,8 +205,9 @@ std::size_t CaeloraRadio::hudRectangles(SkyNames::Rectangle* out, std::size_t ro
     std::size_t count = Caelora::hudRectangles(out, room);
     if(!isFeature(SEARCHINFO)) return count;
     if(count < room) {
-        out[count++] = SkyNames::Rectangle(m_HudWidth - static_cast<GLfloat>(PANEL_WIDTH), 0.0f,
-                                           static_cast<GLfloat>(PANEL_WIDTH), static_cast<GLfloat>(PANEL_HEIGHT));
+        const SearchPanel::Layout& layout = m_panel.layout();
+        out[count++] = SkyNames::Rectangle(m_HudWidth - static_cast<GLfloat>(layout.width), 0.0f,
+                                           static_cast<GLfloat>(layout.width), static_cast<GLfloat>(layout.height()));
     }
     if(m_PowerSpectrumPanel && count < room) {
         const glm::vec2 corner = m_PowerSpectrumPanel->position();

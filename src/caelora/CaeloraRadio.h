@@ -9,6 +9,7 @@
 #include "Caelora.h"
 #include "HUDTextPanel.h"
 #include "OrvantaRadioAdapter.h"
+#include "SearchPanel.h"
 
 #include <GL/glew.h>
 
@@ -33,6 +34,28 @@ public:
     // Re-reads the BOINC data and the search status and rebuilds the search-information lines.
     void refreshBOINCInformation() override;
 
+    // The lines at the lower right: the rows of the scene's table (CaeloraRadio.cpp), then the
+    // state line; wide enough for the state line at the margin, as tall as the first line's top.
+    static constexpr int PANEL_WIDTH = 256;
+    static constexpr GLfloat PANEL_HEADROOM = 13.0f;
+    // The right-hand column 160 pixels wide: room for "WU Completed: 100.00 %" and a margin.
+    static constexpr GLfloat PANEL_COLUMN = 160.0f;
+    // Where the panel's lines stand (what the whole-program tests look for too).
+    static SearchPanel::Layout panelLayout();
+    const SearchPanel& panel() const { return m_panel; }
+    SearchPanel& panel() { return m_panel; }
+    GLfloat panelColumn() const { return m_panel.column(m_HudWidth); }
+    // The chart: its origin and its label's baseline start in head-up units, the bins it shows
+    // (the decoder's, read in place; null before the first status) and the decoder itself.
+    glm::vec2 chartOrigin() const { return {m_PowerSpectrumXPos, m_PowerSpectrumYPos}; }
+    glm::vec2 chartLabel() const { return {m_PowerSpectrumLabelXPos, m_PowerSpectrumLabelYPos}; }
+    const std::vector<unsigned char>* chartBins() const { return m_PowerSpectrumFreqBins; }
+    const OrvantaRadioAdapter& decoder() const { return m_OrvantaAdapter; }
+    BOINCClientAdapter::GraphicsQualitySetting qualitySetting() const { return m_QualitySetting; }
+    // The names of drawings that nothing makes yet (0), kept as the scene's state.
+    GLuint chartLists() const { return m_PowerSpectrumCoordSystemList + m_PowerSpectrumBinList; }
+    GLuint extraObservatory() const { return m_areciboObservatory; }
+
 protected:
     void renderLogo() override;
     // Draws the lines (or the state line) and the chart; uploads a chart that changed.
@@ -47,8 +70,6 @@ protected:
     void generatePowerSpectrumBins(int originX, int originY);
     // Renders the texts that changed into the lines; no GL call.
     void updatePanelTexts();
-    // True when the decoder's values are numbers the lines can show.
-    bool statusPlausible() const;
 
     GLuint m_PowerSpectrumCoordSystemList = 0;
     GLuint m_PowerSpectrumBinList = 0;
@@ -76,29 +97,6 @@ protected:
     GLfloat m_PowerSpectrumLabelYOffset = 18.0f;
     BOINCClientAdapter::GraphicsQualitySetting m_QualitySetting = BOINCClientAdapter::LowGraphicsQualitySetting;
     OrvantaRadioAdapter m_OrvantaAdapter;
-    std::string m_WUSkyPosRightAscension;
-    std::string m_WUSkyPosDeclination;
-    std::string m_WUDispersionMeasure;
-    // No value yet: the first status counts as a change.
-    double m_WUDispersionMeasureValue = -1.0;
-    std::string m_WUTemplateOrbitalRadius;
-    std::string m_WUTemplateOrbitalPeriod;
-    std::string m_WUTemplateOrbitalPhase;
-    std::string m_WUPercentDone;
-    std::string m_WUCPUTime;
-    // The search information's line spacing, the same as the gravitational-wave scene's.
-    GLfloat m_YOffsetMedium = 15.0f;
-    GLfloat m_XStartPosRight = 0;
-    // The right-hand column 160 pixels wide: room for "WU Completed: 100.00 %" and a margin.
-    GLfloat m_XStartPosRightWidthOffset = 160.0f;
-    // Seven baselines from 100 down to 10 pixels above the bottom edge, one line spacing apart.
-    GLfloat m_YStartPosBottom = 100.0f;
-    GLfloat m_Y1StartPosBottom = m_YStartPosBottom - m_YOffsetMedium;
-    GLfloat m_Y2StartPosBottom = m_Y1StartPosBottom - m_YOffsetMedium;
-    GLfloat m_Y3StartPosBottom = m_Y2StartPosBottom - m_YOffsetMedium;
-    GLfloat m_Y4StartPosBottom = m_Y3StartPosBottom - m_YOffsetMedium;
-    GLfloat m_Y5StartPosBottom = m_Y4StartPosBottom - m_YOffsetMedium;
-    GLfloat m_Y6StartPosBottom = m_Y5StartPosBottom - m_YOffsetMedium;
     // Stays 0: the place of an extra observatory's drawing that nothing makes yet; kept, not dead code.
     GLuint m_areciboObservatory = 0;
 
@@ -107,13 +105,7 @@ protected:
     std::unique_ptr<RenderTask> m_PowerSpectrum;
     std::vector<GLfloat> m_PowerSpectrumVertices;
     bool m_PowerSpectrumChanged = false;
-    // The lines at the lower right: Ascension, Declination, DM, Orb. Radius, Orb. Period, Orb.
-    // Phase, WU Completed, WU CPU Time, then the state line; wide enough for the state line at
-    // the margin, as tall as the first line's top. The chart's label has a panel of its own.
-    static constexpr int PANEL_WIDTH = 256;
-    static constexpr int PANEL_HEIGHT = 128;
-    enum PanelLine { PANEL_STATE = 8, PANEL_LINES = 9 };
-    HUDTextPanel m_Panel{PANEL_WIDTH, PANEL_HEIGHT, PANEL_LINES, m_sceneCamera.orthographicMatrix()};
+    SearchPanel m_panel;
     // The chart's backing: a dark, slightly transparent panel under the axes, bars and label,
     // reaching CHART_PANEL_MARGIN beyond them, so that no sky line runs through the chart.
     static constexpr GLfloat CHART_PANEL_MARGIN = 8.0f;

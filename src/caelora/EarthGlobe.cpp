@@ -85,15 +85,11 @@ void EarthGlobe::globeMesh(SkyLayers::LayerMesh& mesh) {
     // The coarser levels after the full one, on the same vertices; the full one is the count.
     mesh.drawnIndices = static_cast<GLsizei>(mesh.indices.size());
     for(std::size_t level = 1; level < EARTH_LEVELS; ++level) earthLevelIndices(EARTH_LEVEL_STEPS[level], mesh.indices);
-    mesh.texture = {map,
-                    static_cast<GLuint>(mapBytes),
-                    static_cast<GLsizei>(EARTH_TEXTURE_WIDTH),
-                    static_cast<GLsizei>(EARTH_TEXTURE_HEIGHT),
-                    GL_RGB,
-                    GL_UNSIGNED_BYTE,
-                    GL_REPEAT,
-                    GL_REPEAT,
-                    true};
+    mesh.texture = {map, static_cast<GLuint>(mapBytes), static_cast<GLsizei>(EARTH_TEXTURE_WIDTH),
+                    static_cast<GLsizei>(EARTH_TEXTURE_HEIGHT), GL_RGB, GL_UNSIGNED_BYTE, GL_REPEAT,
+                    // Round the globe the map repeats; across a pole it does not: repeated, the
+                    // filter at each pole's row would blend in the other pole's.
+                    GL_CLAMP_TO_EDGE, true};
     // The GL holds its own copy of the map once uploaded, and the relief has become geometry.
     mesh.releasedAfterUpload[0] = "Earthmap";
     mesh.releasedAfterUpload[1] = "EarthmapBump";
@@ -111,17 +107,34 @@ void EarthGlobe::earthGeometry(const unsigned char* bump, std::vector<GLfloat>& 
     const GLuint ROW = GLOBE_LONGITUDE_SLICES + 1;
     const GLuint NUM_VERTICES = GLOBE_LATITUDE_LAYERS * ROW;
 
+    // A pole is one point: every vertex of its row takes the mean relief of the row of the relief
+    // map there, so that the row's vertices meet at one height.
+    GLfloat poleRelief[2] = {0.0f, 0.0f};
+    for(GLuint k = 0; k < EARTHBUMP_WIDTH; ++k) {
+        poleRelief[0] += bump[k];
+        poleRelief[1] += bump[(EARTHBUMP_HEIGHT - 1) * EARTHBUMP_WIDTH + k];
+    }
+    for(GLfloat& relief : poleRelief) relief /= static_cast<GLfloat>(EARTHBUMP_WIDTH);
+
     vertices.resize(static_cast<size_t>(NUM_VERTICES) * COORDS_PER_VERTEX_TEXTURE);
     GLfloat* out = vertices.data();
     for(GLuint i = 0; i < GLOBE_LATITUDE_LAYERS; ++i) {
+        const bool north = i == 0, south = i == GLOBE_LATITUDE_LAYERS - 1;
         for(GLuint j = 0; j < ROW; ++j) {
-            const GLfloat texture_s = static_cast<GLfloat>(j) * LONG_TEXTURE_STEP;
+            GLfloat texture_s = static_cast<GLfloat>(j) * LONG_TEXTURE_STEP;
             const GLfloat texture_t = 1.0f - static_cast<GLfloat>(i) * LAT_TEXTURE_STEP;
             // The last column reads the relief of the first one.
             const GLfloat s_wrapped = texture_s - std::floor(texture_s);
             const GLuint bump_s = static_cast<GLuint>(static_cast<GLfloat>(EARTHBUMP_WIDTH - 1) * s_wrapped);
             const GLuint bump_t = static_cast<GLuint>((1.0f - texture_t) * static_cast<GLfloat>(EARTHBUMP_HEIGHT - 1));
-            const GLfloat relief = bump[bump_t * EARTHBUMP_WIDTH + bump_s];
+            const GLfloat relief = north   ? poleRelief[0]
+                                   : south ? poleRelief[1]
+                                           : static_cast<GLfloat>(bump[bump_t * EARTHBUMP_WIDTH + bump_s]);
+            // A pole vertex serves one slice's triangle (the other one at the pole has no area):
+            // it reads the map in the middle of that slice, so that the slice's texels are not
+            // sheared to one side. The north pole's vertex j serves slice j, the south pole's j - 1.
+            if(north) texture_s += 0.5f * LONG_TEXTURE_STEP;
+            if(south) texture_s -= 0.5f * LONG_TEXTURE_STEP;
             const GLfloat radius = EARTH_RADIUS + relief / RELIEF_LEVELS * EARTH_RELIEF_HEIGHT;
             const GLuint L = (j == GLOBE_LONGITUDE_SLICES) ? 0 : j;
             const glm::vec3 position = sphVertex3D(static_cast<GLfloat>(L) * LONG_STEP + GLOBE_TEXTURE_OFFSET,

@@ -22,11 +22,12 @@ public:
     static constexpr double EARTH_TURN_DEGREES_PER_SECOND = 360.0 * 1.002738 / 86400.0;
     // The Earth's mesh levels, made once: every step-th row and column of the full grid, chosen
     // by the disc's radius on screen: a level serves discs below its largest radius, in pixels,
-    // where at most 0.35 % of the disc's pixels differ visibly from the full mesh (measured in
-    // test_EarthLevels.cpp: 0.34 % at the default zoom for step 4, 0.31 % at 115 pixels for step 2).
+    // where at most 0.5 % of the disc's pixels differ visibly from the full mesh (measured on the
+    // Earth alone in test_EarthLevels.cpp: 0.47 % at 33 pixels for step 4, 0.59 % at the default
+    // zoom's 60; 0.46 % at 138 pixels for step 2, 0.56 % at 172).
     static constexpr std::size_t EARTH_LEVELS = 3;
     static constexpr GLuint EARTH_LEVEL_STEPS[EARTH_LEVELS] = {1, 2, 4};
-    static constexpr double EARTH_LEVEL_LARGEST_DISC[EARTH_LEVELS] = {1e9, 120.0, 70.0};
+    static constexpr double EARTH_LEVEL_LARGEST_DISC[EARTH_LEVELS] = {1e9, 150.0, 45.0};
     // How far the picture may lag behind the Earth's turn, in pixels, before it is drawn again.
     static constexpr double EARTH_TURN_VISIBLE_PIXELS = 0.5;
     static constexpr GLuint GLOBE_LATITUDE_LAYERS = 145;

@@ -30,19 +30,24 @@ std::size_t rowCount() { return 2 + Caelora::layerTable().size() + HelpOverlay::
 } // namespace
 
 const HelpOverlay::Control HelpOverlay::CONTROLS[] = {
-    {"F1, ?", "shows / hides this help", {Engine::KeyF1, Engine::KeyForwardSlash}},
-    {"Escape", "ends the program", {NO_KEY, NO_KEY}},
-    {"left-button drag", "turns the view (across the window: half a turn)", {NO_KEY, NO_KEY}},
-    {"wheel", "zooms, a tenth of the distance per notch", {NO_KEY, NO_KEY}},
-    {"right-button drag", "zooms at once", {NO_KEY, NO_KEY}},
+    {"F1, ?", "shows / hides this help", TOGGLE_HELP, {Engine::KeyF1, Engine::KeyForwardSlash}},
+    {"Escape", "ends the program", NO_COMMAND, {NO_KEY, NO_KEY}},
+    {"left-button drag", "turns the view (across the window: half a turn)", NO_COMMAND, {NO_KEY, NO_KEY}},
+    {"wheel", "zooms, a tenth of the distance per notch", NO_COMMAND, {NO_KEY, NO_KEY}},
+    {"right-button drag", "zooms at once", NO_COMMAND, {NO_KEY, NO_KEY}},
 };
 const std::size_t HelpOverlay::CONTROL_COUNT = sizeof(CONTROLS) / sizeof(CONTROLS[0]);
 
-bool HelpOverlay::isHelpKey(Engine::KeyBoardKey key) {
-    for(const Control& control : CONTROLS) {
-        if(key != NO_KEY && (control.keys[0] == key || control.keys[1] == key)) return true;
+HelpOverlay::Command HelpOverlay::commandOf(Engine::KeyBoardKey key, const Control* controls, std::size_t count) {
+    if(key == NO_KEY) return NO_COMMAND;
+    for(std::size_t row = 0; row < count; ++row) {
+        if(controls[row].keys[0] == key || controls[row].keys[1] == key) return controls[row].command;
     }
-    return false;
+    return NO_COMMAND;
+}
+
+int HelpOverlay::height() {
+    return static_cast<int>(PADDING + ROW_SPACING * static_cast<GLfloat>(rowCount()) + BOTTOM_ROOM);
 }
 
 HelpOverlay::HelpOverlay(const glm::mat4* camera) : m_hint(HINT_WIDTH, HINT_HEIGHT, 1, camera), m_camera(camera) {}
@@ -52,7 +57,7 @@ HelpOverlay::~HelpOverlay() = default;
 std::size_t HelpOverlay::lineCount() const { return 1 + 2 * (rowCount() - 2); }
 
 void HelpOverlay::setFont(TTF_Font* font) {
-    if(!m_text) m_text = std::make_unique<HUDTextPanel>(WIDTH, HEIGHT, lineCount(), m_camera);
+    if(!m_text) m_text = std::make_unique<HUDTextPanel>(WIDTH, height(), lineCount(), m_camera);
     m_text->setLine(0, TITLE, font);
     std::size_t line = 1;
     for(const Caelora::SkyLayer* layer : layersByKey()) {
@@ -68,8 +73,9 @@ void HelpOverlay::setFont(TTF_Font* font) {
 
 void HelpOverlay::place(GLfloat width, GLfloat height) {
     const GLfloat left = std::floor((width - static_cast<GLfloat>(WIDTH)) / 2.0f);
-    const GLfloat bottom = std::floor((height - static_cast<GLfloat>(HEIGHT)) / 2.0f);
-    const GLfloat top = bottom + static_cast<GLfloat>(HEIGHT) - PADDING;
+    const GLfloat canvas = static_cast<GLfloat>(HelpOverlay::height());
+    const GLfloat bottom = std::floor((height - canvas) / 2.0f);
+    const GLfloat top = bottom + canvas - PADDING;
     if(m_text) {
         m_text->place(left, bottom);
         m_text->placeLine(0, left + PADDING, top - ROW_SPACING);
@@ -80,8 +86,7 @@ void HelpOverlay::place(GLfloat width, GLfloat height) {
             m_text->placeLine(line + 1, left + PADDING + ACTION_COLUMN, baseline);
         }
     }
-    const glm::vec2 corner(left, bottom), across(static_cast<GLfloat>(WIDTH), 0.0f),
-        up(0.0f, static_cast<GLfloat>(HEIGHT));
+    const glm::vec2 corner(left, bottom), across(static_cast<GLfloat>(WIDTH), 0.0f), up(0.0f, canvas);
     if(m_backing) {
         m_backing->reshape(corner, across, up);
     } else {

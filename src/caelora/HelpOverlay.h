@@ -19,30 +19,40 @@ class TexturedHUDParallelogram;
 
 class HelpOverlay {
 public:
-    // An input that is not a layer's key: its name, what it does, and the keys that mean it (none
-    // where the scene does not handle it itself).
+    // What a control does in the scene's key handling; an input the scene does not handle itself
+    // (Escape ends the program in the window's loop, the mouse reaches the camera) has none.
+    enum Command { NO_COMMAND, TOGGLE_HELP };
+    // An input that is not a layer's key: its name, what it does (the help's and the README's
+    // words), the command it is, and the keys that mean it (none where the scene does not handle it).
     struct Control {
         const char* input;
         const char* action;
+        Command command;
         AbstractGraphicsEngine::KeyBoardKey keys[2];
     };
     // The controls beside the layer table, in the order the help lists them (an array: a scene
-    // allocates nothing for it).
+    // allocates nothing for it). The key handling and the help both read it.
     static const Control CONTROLS[];
     static const std::size_t CONTROL_COUNT;
+    // The command of the row of `controls` whose keys hold `key`; NO_COMMAND for a key no row has.
+    static Command commandOf(AbstractGraphicsEngine::KeyBoardKey key, const Control* controls = CONTROLS,
+                             std::size_t count = CONTROL_COUNT);
     // True for the keys that show and hide the help.
-    static bool isHelpKey(AbstractGraphicsEngine::KeyBoardKey key);
+    static bool isHelpKey(AbstractGraphicsEngine::KeyBoardKey key) { return commandOf(key) == TOGGLE_HELP; }
     // The hint's text and how long it stays after the first frame, in seconds.
     static constexpr const char* HINT_TEXT = "F1: keys and mouse";
     static constexpr double HINT_SECONDS = 10.0;
-    // The help's canvas, and its rows' spacing, in pixels.
+    // The help's canvas width, and its rows' spacing, in pixels; its height follows from its rows.
     static constexpr int WIDTH = 680;
-    // As tall as the title, a free row and every row of the two tables need.
-    static constexpr int HEIGHT = 420;
     static constexpr GLfloat ROW_SPACING = 15.0f;
     // Where a row's action starts, right of its input, and the room around the rows.
     static constexpr GLfloat ACTION_COLUMN = 120.0f;
     static constexpr GLfloat PADDING = 12.0f;
+    // The room under the last row's baseline: its descenders and the padding.
+    static constexpr GLfloat BOTTOM_ROOM = 33.0f;
+    // The canvas's height: the padding, a row spacing for every row (the title, a free row, the
+    // layer table's rows and the controls), the room under the last.
+    static int height();
     // The hint's canvas.
     static constexpr int HINT_WIDTH = 160;
     static constexpr int HINT_HEIGHT = 20;

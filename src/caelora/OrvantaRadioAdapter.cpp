@@ -3,6 +3,7 @@
 #include "BOINCClientAdapter.h"
 #include "DecimalText.h"
 #include "ProjectSettings.h"
+#include "StatusSchema.h"
 #include "XmlErrorCapture.h"
 
 #include <libxml/parser.h>
@@ -16,26 +17,12 @@
 namespace {
 // 180 / 3.14159265, the science application's own radians-to-degrees factor.
 const double RADIANS_TO_DEGREES = 57.29577957855229;
-const std::size_t POWER_SPECTRUM_TEXT_LENGTH = 80;
+// Two hexadecimal digits per bin.
+const std::size_t POWER_SPECTRUM_TEXT_LENGTH = 2 * orvstatus::radio::POWER_SPECTRUM_BINS;
 
-// The status's fields: the numbers first, in the order of `numbers` in readDocument, then the
-// spectrum.
-enum Field {
-    SKYPOS_RAC,
-    SKYPOS_DEC,
-    DISPERSION,
-    ORB_RADIUS,
-    ORB_PERIOD,
-    ORB_PHASE,
-    FRACTION_DONE,
-    CPU_TIME,
-    POWER_SPECTRUM,
-    FIELD_COUNT
-};
-const char* const FIELD_NAMES[FIELD_COUNT] = {"skypos_rac",    "skypos_dec", "dispersion",
-                                              "orb_radius",    "orb_period", "orb_phase",
-                                              "fraction_done", "cpu_time",   "power_spectrum"};
-
+// The status's fields (StatusSchema.h): the numbers first, in the order of `numbers` in
+// readDocument, then the spectrum.
+using namespace orvstatus::radio;
 // The lines, kept word for word where they were written before.
 const char* const INVALID_SPECTRUM = "Invalid power spectrum shared memory data encountered!";
 const char* const BAD_SPECTRUM_PAIR = "Error processing power spectrum shared memory data!";
@@ -44,7 +31,7 @@ const char* const NOT_A_NUMBER = "Error converting XML reader node content!";
 int fieldOf(const xmlChar* localName) {
     if(localName == nullptr) return FIELD_COUNT;
     for(int field = 0; field < FIELD_COUNT; ++field) {
-        if(std::strcmp(reinterpret_cast<const char*>(localName), FIELD_NAMES[field]) == 0) return field;
+        if(std::strcmp(reinterpret_cast<const char*>(localName), FIELDS[field].name) == 0) return field;
     }
     return FIELD_COUNT;
 }
@@ -87,7 +74,7 @@ std::string spectrumBins(const std::string& text, unsigned char* bins) {
 }
 } // namespace
 
-const std::string OrvantaRadioAdapter::SharedMemoryIdentifier = "OrvantaRadio";
+const std::string OrvantaRadioAdapter::SharedMemoryIdentifier = SCHEMA.segment;
 
 OrvantaRadioAdapter::OrvantaRadioAdapter(BOINCClientAdapter* boincClient)
     : boincClient(boincClient), m_xmlReader(nullptr), m_WUSkyPosRightAscension(0.0), m_WUSkyPosDeclination(0.0),
@@ -145,7 +132,7 @@ std::string OrvantaRadioAdapter::readDocument(double* numbers, std::string& spec
     if(!errors.first().empty()) return "Invalid shared memory data encountered: " + errors.first();
     if(read != 0) return NOT_A_NUMBER;
     for(int field = 0; field < FIELD_COUNT; ++field) {
-        if(!seen[field]) return std::string("Incomplete shared memory data encountered: no ") + FIELD_NAMES[field];
+        if(!seen[field]) return std::string("Incomplete shared memory data encountered: no ") + FIELDS[field].name;
     }
     return std::string();
 }

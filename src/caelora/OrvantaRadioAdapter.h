@@ -6,6 +6,7 @@
 #pragma once
 
 #include "RepeatLimiter.h"
+#include "StatusSchema.h"
 
 #include <libxml/xmlreader.h>
 
@@ -17,7 +18,7 @@ class BOINCClientAdapter;
 class OrvantaRadioAdapter {
 public:
     static const std::string SharedMemoryIdentifier;
-    static constexpr std::size_t POWER_SPECTRUM_BINS = 40;
+    static constexpr std::size_t POWER_SPECTRUM_BINS = orvstatus::radio::POWER_SPECTRUM_BINS;
 
     // `boincClient` stays owned by the caller and must outlive the adapter.
     explicit OrvantaRadioAdapter(BOINCClientAdapter* boincClient);

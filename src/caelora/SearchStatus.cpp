@@ -4,7 +4,6 @@
 #include "ErrorHandler.h"
 
 #include <cmath>
-#include <iomanip>
 #include <sstream>
 #include <vector>
 
@@ -58,18 +57,9 @@ bool SearchStatus::note(const std::string& text, double now, const char* logSour
     return m_state != before;
 }
 
-bool SearchStatus::updatePosition(double rightAscension, double declination, std::string& rightAscensionLine,
-                                  std::string& declinationLine) {
-    const bool ascension = updateCoordinate(rightAscension, m_rightAscension, "Ascension: ", rightAscensionLine);
-    const bool declined = updateCoordinate(declination, m_declination, "Declination: ", declinationLine);
-    return ascension || declined;
-}
-
-bool SearchStatus::updateCoordinate(double value, double& current, const char* label, std::string& text) {
-    if(current == value) return false;
-    current = value;
-    std::ostringstream line;
-    line << std::fixed << std::setprecision(2) << label << current << " deg";
-    text = line.str();
+bool SearchStatus::updatePosition(double rightAscension, double declination) {
+    if(rightAscension == m_rightAscension && declination == m_declination) return false;
+    m_rightAscension = rightAscension;
+    m_declination = declination;
     return true;
 }

@@ -38,18 +38,13 @@ public:
     // Empty while the status is current.
     const std::string& line() const { return m_line; }
 
-    // A new sky position (degrees): each coordinate that changed is taken and its line
-    // ("Ascension: ... deg") rebuilt. True when one changed.
-    bool updatePosition(double rightAscension, double declination, std::string& rightAscensionLine,
-                        std::string& declinationLine);
+    // A new sky position (degrees); true when it changed.
+    bool updatePosition(double rightAscension, double declination);
     // Negative before the first status.
     double rightAscension() const { return m_rightAscension; }
     double declination() const { return m_declination; }
 
 private:
-    // `value` into `current` and `text` ("<label><value> deg") when it changed; true then.
-    static bool updateCoordinate(double value, double& current, const char* label, std::string& text);
-
     StatusState m_state = STATUS_WAITING;
     std::string m_line = WAITING_LINE;
     // The status text last taken as new and when, and the last one reported as implausible.

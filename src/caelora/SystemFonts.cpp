@@ -12,12 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
-    ErrorHandler::record("SystemFonts::" + operation + "() : " + text, type);
-}
-} // namespace
-
 #ifdef _WIN32
 
 namespace {
@@ -107,6 +101,10 @@ SystemFonts::~SystemFonts() { delete m_library; }
 
 namespace {
 
+void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
+    ErrorHandler::record("SystemFonts::" + operation + "() : " + text, type);
+}
+
 // The few fontconfig calls used, declared here: the library is loaded at run time.
 struct FcPattern;
 struct FcCharSet;
@@ -122,11 +120,10 @@ using FcChar32 = unsigned int;
 const int FC_RESULT_MATCH = 0;
 const int FC_MATCH_PATTERN = 0;
 
-} // namespace
-
-struct SystemFonts::Library {
+// The library's calls, bound once for the process; the library stays loaded to its end (its
+// own caches live in it).
+struct Calls {
     void* handle = nullptr;
-    FcConfig* config = nullptr;
     FcConfig* (*initLoadConfigAndFonts)() = nullptr;
     void (*configDestroy)(FcConfig*) = nullptr;
     FcPattern* (*patternCreate)() = nullptr;
@@ -145,11 +142,6 @@ struct SystemFonts::Library {
     int (*patternGetInteger)(const FcPattern*, const char*, int, int*) = nullptr;
     int (*patternGetCharSet)(const FcPattern*, const char*, int, FcCharSet**) = nullptr;
 
-    ~Library() {
-        if(config != nullptr) configDestroy(config);
-        if(handle != nullptr) dlclose(handle);
-    }
-
     template <typename F> bool bind(F& function, const char* name) {
         function = reinterpret_cast<F>(dlsym(handle, name));
         return function != nullptr;
@@ -158,38 +150,51 @@ struct SystemFonts::Library {
     bool load() {
         handle = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
         if(handle == nullptr) return false;
-        const bool bound =
-            bind(initLoadConfigAndFonts, "FcInitLoadConfigAndFonts") && bind(configDestroy, "FcConfigDestroy") &&
-            bind(patternCreate, "FcPatternCreate") && bind(patternDestroy, "FcPatternDestroy") &&
-            bind(charSetCreate, "FcCharSetCreate") && bind(charSetDestroy, "FcCharSetDestroy") &&
-            bind(charSetAddChar, "FcCharSetAddChar") && bind(charSetHasChar, "FcCharSetHasChar") &&
-            bind(patternAddCharSet, "FcPatternAddCharSet") && bind(patternAddString, "FcPatternAddString") &&
-            bind(configSubstitute, "FcConfigSubstitute") && bind(defaultSubstitute, "FcDefaultSubstitute") &&
-            bind(fontSort, "FcFontSort") && bind(fontSetDestroy, "FcFontSetDestroy") &&
-            bind(patternGetString, "FcPatternGetString") && bind(patternGetInteger, "FcPatternGetInteger") &&
-            bind(patternGetCharSet, "FcPatternGetCharSet");
-        // A configuration of its own: the desktop's files, read once.
-        if(bound) config = initLoadConfigAndFonts();
-        return config != nullptr;
+        return bind(initLoadConfigAndFonts, "FcInitLoadConfigAndFonts") && bind(configDestroy, "FcConfigDestroy") &&
+               bind(patternCreate, "FcPatternCreate") && bind(patternDestroy, "FcPatternDestroy") &&
+               bind(charSetCreate, "FcCharSetCreate") && bind(charSetDestroy, "FcCharSetDestroy") &&
+               bind(charSetAddChar, "FcCharSetAddChar") && bind(charSetHasChar, "FcCharSetHasChar") &&
+               bind(patternAddCharSet, "FcPatternAddCharSet") && bind(patternAddString, "FcPatternAddString") &&
+               bind(configSubstitute, "FcConfigSubstitute") && bind(defaultSubstitute, "FcDefaultSubstitute") &&
+               bind(fontSort, "FcFontSort") && bind(fontSetDestroy, "FcFontSetDestroy") &&
+               bind(patternGetString, "FcPatternGetString") && bind(patternGetInteger, "FcPatternGetInteger") &&
+               bind(patternGetCharSet, "FcPatternGetCharSet");
     }
+
+    static const Calls* get() {
+        static Calls calls;
+        static const bool loaded = calls.load();
+        return loaded ? &calls : nullptr;
+    }
+};
+
+} // namespace
+
+struct SystemFonts::Library {
+    const Calls& fc;
+    // A configuration of this object's own: the desktop's files, read once.
+    FcConfig* config;
+    ~Library() { fc.configDestroy(config); }
 };
 
 bool SystemFonts::available() {
     if(!m_tried) {
         m_tried = true;
-        m_library = new Library;
-        if(!m_library->load()) {
+        const Calls* calls = Calls::get();
+        FcConfig* config = calls != nullptr ? calls->initLoadConfigAndFonts() : nullptr;
+        if(config != nullptr) {
+            m_library = new Library{*calls, config};
+        } else {
             record("available", "no fontconfig (libfontconfig.so.1) to ask: the bundled fonts alone are used",
                    ErrorHandler::INFORM);
-            delete m_library;
-            m_library = nullptr;
         }
     }
     return m_library != nullptr;
 }
 
 bool SystemFonts::lookUp(char32_t c, Face& face) {
-    Library& fc = *m_library;
+    const Calls& fc = m_library->fc;
+    FcConfig* config = m_library->config;
     FcPattern* pattern = fc.patternCreate();
     FcCharSet* wanted = fc.charSetCreate();
     if(pattern == nullptr || wanted == nullptr) {
@@ -203,10 +208,10 @@ bool SystemFonts::lookUp(char32_t c, Face& face) {
     fc.charSetAddChar(wanted, static_cast<FcChar32>(c));
     fc.patternAddCharSet(pattern, "charset", wanted);
     fc.patternAddString(pattern, "family", reinterpret_cast<const FcChar8*>(emoji ? "emoji" : "sans-serif"));
-    fc.configSubstitute(fc.config, pattern, FC_MATCH_PATTERN);
+    fc.configSubstitute(config, pattern, FC_MATCH_PATTERN);
     fc.defaultSubstitute(pattern);
     int result = FC_RESULT_MATCH;
-    FcFontSet* fonts = fc.fontSort(fc.config, pattern, 0, nullptr, &result);
+    FcFontSet* fonts = fc.fontSort(config, pattern, 0, nullptr, &result);
     bool found = false;
     for(int i = 0; fonts != nullptr && i < fonts->nfont && !found; ++i) {
         FcCharSet* has = nullptr;

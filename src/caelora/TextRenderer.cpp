@@ -187,9 +187,10 @@ void TextRenderer::close() {
     m_triedFaces.clear();
 }
 
-void TextRenderer::setSize(int pointSize) {
+void TextRenderer::setSize(int pointSize, unsigned dpi) {
     m_pointSize = pointSize;
-    for(TTF_Font* font : m_fonts) TTF_SetFontSize(font, pointSize);
+    m_dpi = dpi;
+    for(TTF_Font* font : m_fonts) TTF_SetFontSizeDPI(font, pointSize, dpi, dpi);
 }
 
 std::size_t TextRenderer::systemFontFor(char32_t c) {
@@ -197,7 +198,8 @@ std::size_t TextRenderer::systemFontFor(char32_t c) {
     // A face already tried lacks `c` (its fonts were asked first) or would not open.
     if(c < 0x80 || !m_system.find(c, face) || !m_triedFaces.insert(face).second) return 0;
     if(m_systemFonts.size() >= SYSTEM_FONT_LIMIT) return 0;
-    std::unique_ptr<TTF_Font, FontCloser> font(TTF_OpenFontIndex(face.path.c_str(), m_pointSize, face.index));
+    std::unique_ptr<TTF_Font, FontCloser> font(
+        TTF_OpenFontIndexDPI(face.path.c_str(), m_pointSize, face.index, m_dpi, m_dpi));
     char character[16];
     std::snprintf(character, sizeof character, "U+%04X", static_cast<unsigned>(c));
     if(!font || !TTF_GlyphIsProvided32(font.get(), c)) {

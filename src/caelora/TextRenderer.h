@@ -76,8 +76,9 @@ public:
     void open(TTF_Font* mainFont, int pointSize);
     // Closes the fallback fonts and the system's; safe twice.
     void close();
-    // Sets every font, the main one too, to `pointSize`.
-    void setSize(int pointSize);
+    // Sets every font, the main one too, to `pointSize` at `dpi` dots per inch (0: the library's
+    // own, 72); the system's fonts opened later open at that size too.
+    void setSize(int pointSize, unsigned dpi = 0);
 
     // `text` (UTF-8) in `color` as a new ARGB8888 surface for the caller to free, one line high
     // in the main font's measure; nullptr for an empty text or one no font can render.
@@ -128,4 +129,5 @@ private:
     std::set<SystemFonts::Face> m_triedFaces;
     SystemFonts m_system;
     int m_pointSize = 0;
+    unsigned m_dpi = 0;
 };

@@ -33,11 +33,8 @@ void UserLines::setFont(TTF_Font* font, int pointSize) {
     if(font != nullptr && m_renderer.mainFont() != font) m_renderer.open(font, pointSize);
 }
 
-void UserLines::place(GLfloat right, GLfloat top, GLfloat column, GLfloat hudScale) {
-    m_right = right;
-    m_top = top;
-    m_column = column;
-    m_hudScale = hudScale;
+void UserLines::place(const HudLayout& layout) {
+    m_layout = layout;
     arrange();
 }
 
@@ -60,19 +57,22 @@ void UserLines::draw() {
     }
 }
 
+void UserLines::scaleFonts() {
+    const unsigned dpi = static_cast<unsigned>(std::max(1L, std::lround(BASE_DPI * m_layout.scale())));
+    if(m_font == nullptr || dpi == m_dpi) return;
+    m_renderer.setSize(m_pointSize, dpi);
+    m_dpi = dpi;
+}
+
 void UserLines::render(std::size_t line) {
     ++m_builds;
     const SDL_Color white = {255, 255, 255, 255};
-    // Rendered at the head-up scale's size, so that a tall window gets sharp texts, and drawn at
-    // the base size in head-up units; the fonts go back to the base size at once. Names are
-    // UTF-8 in BOINC's data, in any script.
-    const int base = m_pointSize;
-    const int size = std::max(base, static_cast<int>(std::lround(static_cast<GLfloat>(base) * m_hudScale)));
-    if(m_font && size != base) m_renderer.setSize(size);
-    const std::string shown = fittedLine(
-        m_texts[line], m_column * static_cast<GLfloat>(size) / (SCALE * static_cast<GLfloat>(base)), m_renderer);
+    // Rendered at the size the line is shown at, so that a texel meets a pixel; names are UTF-8 in
+    // BOINC's data, in any script.
+    scaleFonts();
+    const std::string shown =
+        fittedLine(m_texts[line], static_cast<GLfloat>(m_layout.pixels(m_layout.userLinesColumn())), m_renderer);
     SDL_Surface* surface = m_font ? m_renderer.render(shown, white) : nullptr;
-    if(m_font && size != base) m_renderer.setSize(base);
     if(surface == nullptr) {
         // The lines log under the scene's name, as they did inside it.
         ErrorHandler::record(std::string("Caelora::make_user() : can't make SDL_Surface for ") + LINE_NAMES[line] + "!",
@@ -94,8 +94,7 @@ void UserLines::render(std::size_t line) {
     SDL_UnlockSurface(surface);
     SDL_FreeSurface(surface);
 
-    m_sizes[line] = glm::vec2(static_cast<GLfloat>(w), static_cast<GLfloat>(h)) *
-                    (static_cast<GLfloat>(base) / static_cast<GLfloat>(size));
+    m_sizes[line] = glm::ivec2(w, h);
     const RenderTask::texture_buffer_group texture = {pixels.data(),
                                                       static_cast<GLuint>(pixels.size()),
                                                       w,
@@ -115,14 +114,17 @@ void UserLines::render(std::size_t line) {
 }
 
 void UserLines::arrange() {
-    // Right-aligned; consecutive lines overlap by a tenth of their height.
-    GLfloat drop = 0;
+    // Right-aligned, on whole window pixels; consecutive lines overlap by a tenth of their height.
+    const GLfloat scale = m_layout.scale();
+    const int right = m_layout.pixels(m_layout.right());
+    int top = m_layout.pixels(m_layout.top());
     for(std::size_t line = 0; line < LINE_COUNT; ++line) {
-        const glm::vec2 size = SCALE * m_sizes[line];
+        const glm::ivec2 size = m_sizes[line];
         if(m_quads[line]) {
-            m_quads[line]->reshape(glm::vec2(m_right - size.x, m_top - drop), glm::vec2(size.x, 0.0f),
-                                   glm::vec2(0.0f, -size.y));
+            m_quads[line]->reshape(glm::vec2(static_cast<GLfloat>(right - size.x), static_cast<GLfloat>(top)) / scale,
+                                   glm::vec2(static_cast<GLfloat>(size.x) / scale, 0.0f),
+                                   glm::vec2(0.0f, -static_cast<GLfloat>(size.y) / scale));
         }
-        drop += LINE_DROP * m_sizes[line].y;
+        top -= static_cast<int>(std::lround(LINE_DROP * static_cast<GLfloat>(size.y)));
     }
 }

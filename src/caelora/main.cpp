@@ -9,6 +9,7 @@
 #include "ResourceFactory.h"
 #include "Revision.h"
 #include "SessionWatch.h"
+#include "StandardDescriptors.h"
 #include "WindowManager.h"
 #include "X11ErrorHandler.h"
 
@@ -136,11 +137,13 @@ void run(Mode mode, WindowManager& window, AbstractGraphicsEngine* graphics, con
     graphics->initialize(window.windowWidth(), window.windowHeight(), fontResource);
     graphics->refreshBOINCInformation();
 
+    SessionWatch::leaveIfEnded();
+
     window.setScreensaverMode(mode == Mode::Screensaver);
     graphics->setHelpHint(mode != Mode::Screensaver);
     if(mode == Mode::Demo || mode == Mode::Screensaver) {
         ErrorHandler::record("Caelora::main() : Fullscreen & demo mode ...", ErrorHandler::INFORM);
-        // Input queued before the switch must not end a screensaver.
+        // Input queued before the switch must not end a screensaver (a quit request stays).
         window.flushEvents();
         window.toggleFullscreen();
     }
@@ -152,15 +155,20 @@ void run(Mode mode, WindowManager& window, AbstractGraphicsEngine* graphics, con
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Done already as the program was loaded (this links it in): before any file is opened.
+    StandardDescriptors::openClosedOnNullDevice();
+    // Before SDL starts, which would otherwise take them.
+    SessionWatch::takeEndSignals();
     const Mode mode = parseCommandLine(argc, argv);
     if(mode == Mode::Version) reportVersion();
 
     // A screensaver's stand-in has nobody to read a message box.
     if(mode != Mode::Screensaver) ErrorHandler::setFatalNotifier(DesktopPresence::showFatalMessage);
-    DesktopPresence::registerWindowClass();
     startLibraries();
     // From the start: a launcher that ends during the start-up must be told from a late end.
     SessionWatch::watchLauncher();
+    // An end that came during the start ends it between its long steps, until the loop looks.
+    SessionWatch::leaveIfEnded();
 
     // The search this build serves (ORV_SEARCH in the build settings).
     const GraphicsEngineFactory::Applications scienceApplication =
@@ -178,6 +186,7 @@ int main(int argc, char* argv[]) {
         graphics.reset();
         ErrorHandler::record("Caelora::main() : Window manager could not be initialized!", ErrorHandler::FATAL);
     }
+    SessionWatch::leaveIfEnded();
 
     ResourceFactory factory;
     std::unique_ptr<const Resource> fontResource = loadFont(factory, graphics);

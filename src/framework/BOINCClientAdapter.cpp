@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <utility>
 
@@ -132,8 +133,8 @@ BOINCClientAdapter::BOINCClientAdapter(std::string sharedMemoryIdentifier)
     : m_Initialized(false), m_SharedMemoryAreaIdentifier(std::move(sharedMemoryIdentifier)),
       m_SharedMemoryAreaAvailable(false), m_GraphicsFrameRate(20), m_GraphicsQualitySetting(LowGraphicsQualitySetting),
       m_GraphicsWindowWidth(1024), m_GraphicsWindowHeight(768), m_xmlIFace(std::make_unique<Libxml2Adapter>()),
-      m_SharedMemoryAreaSize(0), m_InitDataParsed(false), m_SegmentDescriptor(-1), m_SlotSeen(false),
-      m_SlotEmptySince(0.0), m_SlotEmpty(false) {}
+      m_SharedMemoryAreaSize(0), m_InitDataParsed(false), m_InitDataDigest(0), m_InitDataDigestValid(false),
+      m_SegmentDescriptor(-1), m_SlotSeen(false), m_SlotEmptySince(0.0), m_SlotEmpty(false) {}
 
 BOINCClientAdapter::~BOINCClientAdapter() {
 #ifndef _WIN32
@@ -188,6 +189,11 @@ void BOINCClientAdapter::readUserInfo() {
     m_InitDataParsed = true;
     std::string contents;
     if(!readInitDataFile(contents)) return;
+    // Read again after refusals: their count is written, and the next refusal is said anew.
+    for(const std::string& line : m_InitDataComplaints.settle()) ErrorHandler::record(line, ErrorHandler::WARN);
+    // The bytes last parsed (a file only touched, or written again the same): nothing new.
+    const std::size_t digest = std::hash<std::string>()(contents);
+    if(m_InitDataDigestValid && digest == m_InitDataDigest) return;
     if(nestedDeeperThan(contents, INIT_DATA_DEPTH_LIMIT)) {
         ErrorHandler::record("BOINCClientAdapter::readUserInfo() : the init data file '" + std::string(INIT_DATA_FILE) +
                                  "' is nested deeper than " + std::to_string(INIT_DATA_DEPTH_LIMIT) +
@@ -195,7 +201,16 @@ void BOINCClientAdapter::readUserInfo() {
                              ErrorHandler::WARN);
         return;
     }
-    parseInitData(contents);
+    if(parseInitData(contents)) {
+        m_InitDataDigest = digest;
+        m_InitDataDigestValid = true;
+    }
+}
+
+void BOINCClientAdapter::reportInitDataProblem(const std::string& problem) {
+    const std::string line = "BOINCClientAdapter::readUserInfo() : can't read the init data file '" +
+                             std::string(INIT_DATA_FILE) + "' : " + problem + "; the last good values stay";
+    for(const std::string& text : m_InitDataComplaints.pass(line)) ErrorHandler::record(text, ErrorHandler::WARN);
 }
 
 #ifdef _WIN32
@@ -204,6 +219,12 @@ bool BOINCClientAdapter::readInitDataFile(std::string& contents) {
     if(in == nullptr) {
         // The library says that it runs in standalone mode; the last good values stay.
         boinc_parse_init_data_file();
+        return false;
+    }
+    struct _stat64 status;
+    if(::_fstat64(_fileno(in), &status) == 0 && static_cast<std::uintmax_t>(status.st_size) > INIT_DATA_READ_LIMIT) {
+        std::fclose(in);
+        reportInitDataProblem("larger than " + std::to_string(INIT_DATA_READ_LIMIT) + " bytes");
         return false;
     }
     char block[4096];
@@ -215,14 +236,15 @@ bool BOINCClientAdapter::readInitDataFile(std::string& contents) {
     return true;
 }
 
-void BOINCClientAdapter::parseInitData(const std::string&) {
+bool BOINCClientAdapter::parseInitData(const std::string&) {
     // The Windows module reads the file itself, as BOINC's library does.
-    if(boinc_parse_init_data_file() != 0) return;
+    if(boinc_parse_init_data_file() != 0) return false;
     APP_INIT_DATA parsed;
     boinc_get_init_data(parsed);
     std::free(m_UserData.project_preferences);
     m_UserData.project_preferences = nullptr;
     m_UserData = parsed;
+    return true;
 }
 #else
 bool BOINCClientAdapter::readInitDataFile(std::string& contents) {
@@ -245,13 +267,11 @@ bool BOINCClientAdapter::readInitDataFile(std::string& contents) {
     if(problem.empty() && !readWholeFile(descriptor, INIT_DATA_READ_LIMIT, contents)) problem = std::strerror(errno);
     if(descriptor >= 0) ::close(descriptor);
     if(problem.empty()) return true;
-    ErrorHandler::record("BOINCClientAdapter::readUserInfo() : can't read the init data file '" +
-                             std::string(INIT_DATA_FILE) + "' : " + problem + "; the last good values stay",
-                         ErrorHandler::WARN);
+    reportInitDataProblem(problem);
     return false;
 }
 
-void BOINCClientAdapter::parseInitData(const std::string& contents) {
+bool BOINCClientAdapter::parseInitData(const std::string& contents) {
     // The parser reads the bytes already checked, never the file again (which could have been
     // replaced by then).
     APP_INIT_DATA parsed;
@@ -262,13 +282,14 @@ void BOINCClientAdapter::parseInitData(const std::string& contents) {
         char prefix[256];
         std::fprintf(stderr, "%s Can't parse init data file - running in standalone mode\n",
                      boinc_msg_prefix(prefix, sizeof prefix));
-        return;
+        return false;
     }
     // The library's assignment duplicates the preferences text over the one held without freeing
     // it (its destructor frees it with free()): release it first, or every change leaks the text.
     std::free(m_UserData.project_preferences);
     m_UserData.project_preferences = nullptr;
     m_UserData = parsed;
+    return true;
 }
 #endif
 
@@ -445,18 +466,20 @@ std::string BOINCClientAdapter::projectInformation() const {
 
 bool BOINCClientAdapter::takeFrameRate(const std::string& value) {
     // Read as a decimal number, the rest ignored as a stream would: "2e9" is a rate of 2e9 that
-    // is capped, not a rate of 2. Zero and less mean no preference, as before.
+    // is capped, not a rate of 2. Zero and less mean no preference, as before. A number beyond an
+    // int does not parse, as for the other numeric attributes.
     const std::size_t length = DecimalText::prefixLength(value.c_str());
     if(length == 0) return false;
-    const double rate = std::strtod(value.substr(0, length).c_str(), nullptr);
-    if(!std::isfinite(rate) || rate > FRAME_RATE_LIMIT) {
+    const double rate = std::trunc(std::strtod(value.substr(0, length).c_str(), nullptr));
+    if(!std::isfinite(rate) || rate > static_cast<double>(INT_MAX) || rate < static_cast<double>(INT_MIN)) return false;
+    if(rate > FRAME_RATE_LIMIT) {
         m_FrameRateWarning = "BOINCClientAdapter::graphicsFrameRate() : preferred frame rate " + value.substr(0, 40) +
                              " is more than " + std::to_string(FRAME_RATE_LIMIT) + ", using " +
                              std::to_string(FRAME_RATE_LIMIT);
         m_GraphicsFrameRate = FRAME_RATE_LIMIT;
         return true;
     }
-    m_GraphicsFrameRate = rate < static_cast<double>(INT_MIN) ? INT_MIN : static_cast<int>(rate);
+    m_GraphicsFrameRate = static_cast<int>(rate);
     return true;
 }
 

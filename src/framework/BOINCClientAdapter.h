@@ -3,6 +3,8 @@
 // the graphics settings in the project preferences.
 #pragma once
 
+#include "RepeatLimiter.h"
+
 #include <app_ipc.h>
 
 #include <cstddef>
@@ -62,8 +64,9 @@ public:
     // BOINC's parser recurses into every nested element it skips: a deeper init data file than
     // the client ever writes (a few levels) is refused before it is parsed.
     static const std::size_t INIT_DATA_DEPTH_LIMIT = 64;
-    // An init data file is a few kilobytes; a larger one than this is not read at all.
-    static const std::size_t INIT_DATA_READ_LIMIT = 16 * 1024 * 1024;
+    // An init data file is a few kilobytes; a larger one than this is not read at all (its size
+    // is looked at first), and is refused with a line that a repeat limiter counts.
+    static const std::size_t INIT_DATA_READ_LIMIT = 1024 * 1024;
     // More frames a second than this cost the science application its processor for nothing.
     static const int FRAME_RATE_LIMIT = 60;
 
@@ -79,8 +82,10 @@ private:
     // The init data file's bytes, read without blocking from a regular file only; false (and
     // the reason said) otherwise.
     bool readInitDataFile(std::string& contents);
-    // BOINC's parser over `contents`; the values are taken only from a file it accepted.
-    void parseInitData(const std::string& contents);
+    // BOINC's parser over `contents`; the values are taken only from a file it accepted (true).
+    bool parseInitData(const std::string& contents);
+    // Writes `problem` with the init data file's name through the repeat limiter.
+    void reportInitDataProblem(const std::string& problem);
     // Reads the preferred frame rate from the preferences' text; false when it is no number.
     bool takeFrameRate(const std::string& value);
     void readSharedMemoryArea();
@@ -120,6 +125,12 @@ private:
     // parsed again, so a large or broken one costs one parse and one message, not one a second.
     std::string m_InitDataStamp;
     bool m_InitDataParsed;
+    // The bytes last parsed (a digest): a file touched or rewritten with the same bytes is read
+    // but not parsed again.
+    std::size_t m_InitDataDigest;
+    bool m_InitDataDigestValid;
+    // The init data file's refusals, which come back at every touch of the file.
+    RepeatLimiter m_InitDataComplaints;
     // The open segment file, its identity, and the problem last reported.
     int m_SegmentDescriptor;
     std::string m_SegmentIdentity;

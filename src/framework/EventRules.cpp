@@ -1,7 +1,8 @@
 #include "EventRules.h"
 
-EventRules::EventRules(Uint32 renderCode, Uint32 updateCode, Uint32 windowID)
-    : m_RenderCode(renderCode), m_UpdateCode(updateCode), m_WindowID(windowID) {}
+EventRules::EventRules(Uint32 renderCode, Uint32 updateCode, Uint32 windowID, bool minimisingEndsScreensaver)
+    : m_RenderCode(renderCode), m_UpdateCode(updateCode), m_WindowID(windowID),
+      m_MinimisingEndsScreensaver(minimisingEndsScreensaver) {}
 
 EventRules::Kind EventRules::kind(const SDL_Event& event, bool screensaverMode) const {
     if(event.type == SDL_USEREVENT) {
@@ -12,6 +13,11 @@ EventRules::Kind EventRules::kind(const SDL_Event& event, bool screensaverMode) 
     }
     // Before any input rule: see the header.
     if(screensaverMode && isUserInput(event)) return SCREENSAVER_INPUT;
+    if(screensaverMode && m_MinimisingEndsScreensaver && event.type == SDL_WINDOWEVENT &&
+       event.window.windowID == m_WindowID &&
+       (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_HIDDEN)) {
+        return SCREENSAVER_CLOSED;
+    }
     switch(event.type) {
     case SDL_MOUSEMOTION: return MOUSE_MOTION;
     case SDL_MOUSEWHEEL: return MOUSE_WHEEL;

@@ -1,8 +1,9 @@
 // Which of the event loop's handlers an event goes to. The rules are tried in one fixed order,
 // and that order is the loop's behaviour: the two timer events first; then, in screensaver mode,
 // any user input, which ends the program before the engine could take it as a key or a drag
-// (so that Escape or a letter key ends a screensaver instead of switching a layer); then the
-// input and window events the engine or the window handle. Needs no window and no SDL set-up.
+// (so that Escape or a letter key ends a screensaver instead of switching a layer), and, where a
+// screensaver ends its graphics so, our window minimised or hidden; then the input and window
+// events the engine or the window handle. Needs no window and no SDL set-up.
 #pragma once
 
 #include <SDL.h>
@@ -10,10 +11,11 @@
 class EventRules {
 public:
     enum Kind {
-        RENDER,            // the render timer's event
-        BOINC_UPDATE,      // the BOINC update timer's event
-        SCREENSAVER_INPUT, // user input in screensaver mode: ends the program
-        MOUSE_MOTION,      // a drag when a button is held
+        RENDER,             // the render timer's event
+        BOINC_UPDATE,       // the BOINC update timer's event
+        SCREENSAVER_INPUT,  // user input in screensaver mode: ends the program
+        SCREENSAVER_CLOSED, // our window minimised or hidden in screensaver mode: ends the program
+        MOUSE_MOTION,       // a drag when a button is held
         MOUSE_WHEEL,
         WINDOW_RESIZED, // our window's new size
         QUIT_REQUEST,   // the window closed or Escape pressed
@@ -23,8 +25,18 @@ public:
         IGNORED         // everything else, other windows' events among them
     };
 
+    // Whether a screensaver ends its graphics by minimising their window: BOINC's Windows
+    // screensaver does (CloseWindow, then TerminateProcess a second later). On X11 a window is
+    // unmapped for a moment whenever a screensaver embeds it, so there it ends nothing.
+#ifdef _WIN32
+    static constexpr bool MINIMISING_ENDS_SCREENSAVER = true;
+#else
+    static constexpr bool MINIMISING_ENDS_SCREENSAVER = false;
+#endif
+
     // The user event codes of the two timers and the id of the loop's window.
-    EventRules(Uint32 renderCode, Uint32 updateCode, Uint32 windowID);
+    EventRules(Uint32 renderCode, Uint32 updateCode, Uint32 windowID,
+               bool minimisingEndsScreensaver = MINIMISING_ENDS_SCREENSAVER);
 
     Kind kind(const SDL_Event& event, bool screensaverMode) const;
 
@@ -42,4 +54,5 @@ private:
     Uint32 m_RenderCode;
     Uint32 m_UpdateCode;
     Uint32 m_WindowID;
+    bool m_MinimisingEndsScreensaver;
 };

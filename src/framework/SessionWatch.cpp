@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #endif
 
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -37,7 +39,14 @@ namespace {
 struct ParentProcess {
     HANDLE process = nullptr;  // open while the parent is watched
     bool endedAtStart = false; // it was gone before the program could take hold of it
+    bool screensaver = false;  // a screensaver's executable (*.scr, boincscr.exe)
 };
+
+// Windows runs a screensaver from its .scr file; BOINC's own graphics program is boincscr.exe.
+bool screensaverExecutable(const TCHAR* name) {
+    const int length = lstrlen(name);
+    return lstrcmpi(name, TEXT("boincscr.exe")) == 0 || (length > 4 && lstrcmpi(name + length - 4, TEXT(".scr")) == 0);
+}
 
 ULONGLONG creationTime(HANDLE process) {
     FILETIME created, exited, kernel, user;
@@ -56,6 +65,12 @@ ParentProcess findParent() {
     for(BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
         if(entry.th32ProcessID == self) {
             parentId = entry.th32ParentProcessID;
+            break;
+        }
+    }
+    for(BOOL more = parentId != 0 && Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if(entry.th32ProcessID == parentId) {
+            parent.screensaver = screensaverExecutable(entry.szExeFile);
             break;
         }
     }
@@ -90,6 +105,30 @@ const ParentProcess g_parentAtStart = findParent();
 const pid_t g_parentAtStart = ::getppid();
 #endif
 
+// BOINC's screensaver for X11 (Debian's boinc-screensaver) starts the graphics program itself
+// and embeds its window once it is mapped; the user may end it before then.
+const char* const SCREENSAVER_NAME = "boincscr";
+
+// What shows that the program was started by a screensaver, for the INFO line; nullptr when
+// nothing does. Read at the start, while the parent is most likely still there to be asked.
+const char* screensaverMark() {
+    // xscreensaver hands the window to draw in to the programs it runs (and they to theirs).
+    const char* window = std::getenv("XSCREENSAVER_WINDOW");
+    if(window != nullptr && *window != '\0') return "XSCREENSAVER_WINDOW is set";
+#ifdef _WIN32
+    if(g_parentAtStart.screensaver) return "its parent is a screensaver's executable";
+#else
+    if(g_parentAtStart > 1) {
+        std::ifstream comm("/proc/" + std::to_string(g_parentAtStart) + "/comm");
+        std::string name;
+        if(std::getline(comm, name) && name == SCREENSAVER_NAME) return "its parent is boincscr";
+    }
+#endif
+    return nullptr;
+}
+
+const char* const g_screensaverMark = screensaverMark();
+
 // The program's start, as near as a static object comes to it.
 const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
 
@@ -109,6 +148,8 @@ bool parentEnded() {
 #endif
 }
 
+const char* const SCREENSAVER_ENDED = "normal exit: the screensaver that started the program has ended";
+
 // Set by the launcher watch when the parent ended within the grace time.
 std::atomic<bool> g_launcherEndedEarly(false);
 
@@ -116,6 +157,8 @@ std::atomic<bool> g_launcherEndedEarly(false);
 // late one however long the start-up takes before the event loop can look. A timer rather than a
 // thread of our own: SDL_Quit joins it, so nothing outlives the program's end.
 Uint32 watchLauncherGrace(Uint32 interval, void*) {
+    // A screensaver's end always counts.
+    if(g_screensaverMark != nullptr) return 0;
     if(parentEnded()) {
         g_launcherEndedEarly = true;
         return 0;
@@ -145,11 +188,32 @@ extern "C" void onEndSignal(int signalNumber) {
 #endif
 }
 
+#ifndef _WIN32
+// `number` to onEndSignal, unless it was ignored when the program started and `keepIgnored`.
+void takeSignal(int number, bool keepIgnored) {
+    struct sigaction current;
+    if(keepIgnored && ::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    // A signal during the start must not fail the call it interrupts (a read, a connect).
+    action.sa_flags = SA_RESTART;
+    ::sigaction(number, &action, nullptr);
+}
+#endif
+
 // The loop sees the flag at its next event: the one the waker pushes at once.
 void installEndSignals() {
+#ifdef _WIN32
     std::signal(SIGTERM, onEndSignal);
-#ifdef SIGHUP
-    std::signal(SIGHUP, onEndSignal);
+    std::signal(SIGINT, onEndSignal);
+#else
+    makeEndSignalSemaphore();
+    takeSignal(SIGTERM, false);
+    // nohup's ignored SIGHUP, and a shell's for the SIGINT of a background job.
+    takeSignal(SIGHUP, true);
+    takeSignal(SIGINT, true);
 #endif
 }
 
@@ -186,7 +250,7 @@ SessionWatch::SessionWatch(SDL_Window* window)
     makeEndSignalSemaphore();
     if(g_endSignalPostable) m_Waker = std::thread(&SessionWatch::wakeOnEndSignals, this);
 #endif
-    installEndSignals();
+    takeEndSignals();
     // The raw X events tell when our window is destroyed, which SDL does not report.
     if(m_XWindow != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
@@ -221,15 +285,36 @@ void SessionWatch::wakeOnEndSignals() {
 #endif
 }
 
-const char* SessionWatch::endReason(const SDL_Event& event) {
+const char* SessionWatch::endSignalReason() {
     switch(g_endSignal) {
-    case 0: break;
     case SIGTERM: return "normal exit on SIGTERM (asked to end)";
 #ifdef SIGHUP
     case SIGHUP: return "normal exit on SIGHUP (the terminal or session has ended)";
 #endif
-    default: break;
+    case SIGINT: return "normal exit on SIGINT (interrupted)";
+    default: return nullptr;
     }
+}
+
+void SessionWatch::takeEndSignals() {
+    static bool taken = false;
+    if(taken) return;
+    taken = true;
+    // Read by SDL_Init; SDL would otherwise take SIGTERM and SIGINT itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    installEndSignals();
+}
+
+void SessionWatch::leaveIfEnded() {
+    const char* reason = endSignalReason();
+    if(reason == nullptr && g_screensaverMark != nullptr && parentEnded()) reason = SCREENSAVER_ENDED;
+    if(reason == nullptr) return;
+    ErrorHandler::record(std::string("SessionWatch::leaveIfEnded() : ") + reason, ErrorHandler::INFORM);
+    std::exit(0);
+}
+
+const char* SessionWatch::endReason(const SDL_Event& event) {
+    if(const char* reason = endSignalReason()) return reason;
     if(m_Embedding.update(event)) {
         m_WindowDestroyed = true;
         return "normal exit: the window it was embedded in has been destroyed (the program that embedded it has "
@@ -259,6 +344,12 @@ void SessionWatch::leaveWithoutCleanup() {
 }
 
 void SessionWatch::watchLauncher() {
+    if(g_screensaverMark != nullptr) {
+        ErrorHandler::record(std::string("SessionWatch::watchLauncher() : started by a screensaver (") +
+                                 g_screensaverMark + "): the program ends when it ends",
+                             ErrorHandler::INFORM);
+        return;
+    }
     const Uint32 pollMilliseconds = 50;
     if(watchLauncherGrace(pollMilliseconds, nullptr) != 0) SDL_AddTimer(pollMilliseconds, watchLauncherGrace, nullptr);
 }
@@ -266,6 +357,7 @@ void SessionWatch::watchLauncher() {
 const char* SessionWatch::periodicEndReason() {
     m_Embedding.check();
     if(m_ParentIgnored || !parentEnded()) return nullptr;
+    if(g_screensaverMark != nullptr) return SCREENSAVER_ENDED;
     if(!g_launcherEndedEarly && secondsSinceStart() >= LAUNCHER_GRACE_SECONDS) {
         return "normal exit: the process that started the program has ended";
     }

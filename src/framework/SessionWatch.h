@@ -1,5 +1,5 @@
-// What ends the program although nobody pressed a key: the end signals (SIGTERM, SIGHUP), the
-// process that started it ending (a screensaver, a terminal, the BOINC client), the window it
+// What ends the program although nobody pressed a key: the end signals (SIGTERM, SIGHUP, SIGINT),
+// the process that started it ending (a screensaver, a terminal, the BOINC client), the window it
 // was embedded in being destroyed (with ours inside it), and the X connection breaking.
 #pragma once
 
@@ -17,7 +17,19 @@ public:
     static constexpr double LAUNCHER_GRACE_SECONDS = 5.0;
 
     // Called at start, once SDL's timer subsystem runs: watches the parent for the grace time.
+    // A parent that is a screensaver (BOINC's boincscr, or one that handed us XSCREENSAVER_WINDOW)
+    // gets none: its end ends the program whenever it comes (said in one INFO line here).
     static void watchLauncher();
+
+    // Takes the end signals from here on, before SDL starts, and tells SDL to leave them alone
+    // (SDL would turn them into quit requests, which a flush of the queue may drop): a signal at
+    // any moment of the start ends the program. One ignored when the program started (SIGHUP
+    // under nohup, SIGINT for a background job) stays ignored. Once only; the watch calls it too.
+    static void takeEndSignals();
+    // For the start-up, between its long steps, before the loop is there to look: ends the
+    // program at once (its line, exit code 0) when an end signal has come or the screensaver that
+    // started it has ended.
+    static void leaveIfEnded();
 
     // Takes note of the parent process and installs the signal handlers and, on X11, the
     // handler that ends the program at once when the display connection breaks.
@@ -29,6 +41,8 @@ public:
     // The log text of a reason to end now, seen in `event` or since the last call; nullptr while
     // all is well. Cheap enough for every event.
     const char* endReason(const SDL_Event& event);
+    // The log text of the end signal received so far; nullptr for none.
+    static const char* endSignalReason();
     // The same for what is polled (the parent process); for a slow timer, which also has the
     // embedded window follow its parent. A launcher that ended within the grace time is reported
     // once (INFO) and no longer watched.

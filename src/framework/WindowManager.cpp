@@ -6,10 +6,13 @@
 #include "BOINCClientAdapter.h"
 #include "DesktopPresence.h"
 #include "ErrorHandler.h"
+#include "GLDriverProbe.h"
+#include "RasterizerThreads.h"
 #include "RendererKind.h"
 #include "ScreenArea.h"
 #include "SessionWatch.h"
 #include "WindowCascade.h"
+#include "WindowDPI.h"
 #include "WindowVisibility.h"
 #include "X11ErrorHandler.h"
 
@@ -77,6 +80,12 @@ std::atomic<bool> g_updateEventPending(false);
 // The window and X events looked at before the first frame; a window just shown has a few.
 const int QUEUED_VISIBILITY_EVENTS = 64;
 
+// The quit requests a flush keeps; more than a few are one all the same.
+const int KEPT_QUIT_REQUESTS = 4;
+
+// m_LastFrameTicks before the first frame: the frame rate's limit counts from no frame then.
+const Uint64 NO_FRAME_YET = ~static_cast<Uint64>(0);
+
 // SDL refuses a window wider or higher than this.
 const int LARGEST_WINDOW_SIDE = 16384;
 
@@ -129,6 +138,13 @@ void record(const std::string& operation, const std::string& text, ErrorHandler:
     ErrorHandler::record("WindowManager::" + operation + "() : " + text, type);
 }
 
+void recordNoMultisampling(const std::string& renderer) {
+    record("initialize",
+           "software renderer " + renderer +
+               " : no multisampling, which would cost most of each frame (the scene smooths its own edges)",
+           ErrorHandler::INFORM);
+}
+
 // Gives the window a decoded icon and frees it; a failed decoding (`icon` null) is logged.
 void applyIcon(SDL_Window* window, SDL_Surface* icon) {
     if(icon == nullptr) {
@@ -150,7 +166,7 @@ WindowManager::WindowManager(BOINCClientAdapter& boinc)
       m_CurrentScreenMode(WINDOWED), m_Engine(nullptr), m_Rules(0, 0, 0) {}
 
 WindowManager::~WindowManager() {
-    if(m_Window != nullptr) SDL_DestroyWindow(m_Window);
+    DesktopPresence::destroyWindow(m_Window);
     if(m_Context != nullptr) SDL_GL_DeleteContext(m_Context);
 }
 
@@ -179,6 +195,7 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     registerEvents();
     if(!readDesktopMode()) return false;
     applyPreferences(width, height, frameRate);
+    chooseFromTheDriver();
     createWindowAndContext();
     // SDL keeps the desktop from blanking while a window is open; a volunteer who leaves the
     // graphics window open expects the screen to blank and lock as usual.
@@ -188,9 +205,11 @@ bool WindowManager::initialize(int width, int height, int frameRate) {
     initializeGLEW();
     checkContextAttributes();
     if(m_Multisampling && RendererKind::currentIsSoftware()) reopenWithoutMultisampling();
+    DesktopPresence::answerForegroundRequests(m_Window);
     // Shown only now, its visibility watched and its place chosen: a window covered before the
     // event loop starts is known to be covered from its first frame on.
     m_Visibility = std::make_unique<WindowVisibility>(m_Window);
+    WindowDPI::follow(m_Window);
     ScreenArea::centre(m_Window);
     WindowCascade::place(m_Window);
     SDL_ShowWindow(m_Window);
@@ -251,20 +270,30 @@ void WindowManager::applyPreferences(int width, int height, int frameRate) {
     m_CurrentHeight = m_WindowedHeight;
 }
 
+void WindowManager::chooseFromTheDriver() {
+    RasterizerThreads::choose();
+    const std::string renderer = GLDriverProbe::renderer();
+    RasterizerThreads::settle(renderer);
+    // Not known: multisampling asked for, and the window's own context tells (see initialize).
+    m_Multisampling = renderer.empty() || !RendererKind::isSoftware(renderer);
+    if(!m_Multisampling) recordNoMultisampling(renderer);
+}
+
 void WindowManager::createWindowAndContext() {
-    m_Multisampling = true;
     if(tryWindowAndContext()) return;
-    record("initialize",
-           std::string("no window and context with multisampling (") + SDL_GetError() +
-               "), trying again without multisampling",
-           ErrorHandler::WARN);
-    m_Multisampling = false;
-    if(tryWindowAndContext()) return;
+    if(m_Multisampling) {
+        record("initialize",
+               std::string("no window and context with multisampling (") + SDL_GetError() +
+                   "), trying again without multisampling",
+               ErrorHandler::WARN);
+        m_Multisampling = false;
+        if(tryWindowAndContext()) return;
+    }
     if(m_Window == nullptr) {
         record("initialise", std::string("Couldn't obtain window !!\n") + SDL_GetError() + "\n", ErrorHandler::FATAL);
     }
     const std::string reason = SDL_GetError();
-    SDL_DestroyWindow(m_Window);
+    DesktopPresence::destroyWindow(m_Window);
     m_Window = nullptr;
     record("initialise",
            "Couldn't obtain context !! OpenGL " + std::to_string(OGL_MAJOR_VERSION) + "." +
@@ -274,24 +303,25 @@ void WindowManager::createWindowAndContext() {
 }
 
 void WindowManager::reopenWithoutMultisampling() {
-    record("initialize",
-           "software renderer " + ErrorHandler::convertGLstring(glGetString(GL_RENDERER)) +
-               " : no multisampling, which would cost most of each frame (the scene smooths its own edges)",
-           ErrorHandler::INFORM);
+    recordNoMultisampling(ErrorHandler::convertGLstring(glGetString(GL_RENDERER)));
     SDL_GL_MakeCurrent(m_Window, nullptr);
     SDL_GL_DeleteContext(m_Context);
     m_Context = nullptr;
     m_Multisampling = false;
     // Should the driver refuse that after all, the multisampled window again.
-    if(!tryWindowAndContext()) createWindowAndContext();
+    if(!tryWindowAndContext()) {
+        m_Multisampling = true;
+        createWindowAndContext();
+    }
     checkContextAttributes();
 }
 
 bool WindowManager::tryWindowAndContext() {
-    if(m_Window != nullptr) SDL_DestroyWindow(m_Window);
+    DesktopPresence::destroyWindow(m_Window);
+    m_Window = nullptr;
     setContextAttributes();
-    m_Window = SDL_CreateWindow(m_WindowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_WindowedWidth,
-                                m_WindowedHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    m_Window = DesktopPresence::createWindow(m_WindowTitle, m_WindowedWidth, m_WindowedHeight,
+                                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if(m_Window == nullptr) return false;
     X11ErrorHandler::install(m_Window);
     m_WindowID = SDL_GetWindowID(m_Window);
@@ -445,7 +475,7 @@ void WindowManager::eventLoop() {
     // scene is built, unless what is queued already says the window is covered.
     // Read by the benchmark alone (tools/bench/redraw.sh), to measure what drawing every frame costs.
     m_DrawEveryFrame = SDL_getenv("ORV_BENCH_DRAW_EVERY_FRAME") != nullptr;
-    m_LastFrameTicks = 0;
+    m_LastFrameTicks = NO_FRAME_YET;
     // The watch first: its end-signal handlers replace SDL's, which would turn a SIGTERM that
     // comes right after the first frame into a quit request.
     m_Session = std::make_unique<SessionWatch>(m_Window);
@@ -473,6 +503,10 @@ void WindowManager::eventLoop() {
     // The one way out of the loop.
     record("eventLoop", reason, ErrorHandler::INFORM);
     if(m_Session->windowDestroyed()) SessionWatch::leaveWithoutCleanup();
+    if(m_LeaveAtOnce) {
+        DesktopPresence::restoreCursor();
+        SessionWatch::leaveWithoutCleanup();
+    }
     m_Session->stopWaking();
     closeDown();
     m_Session.reset();
@@ -489,6 +523,7 @@ void WindowManager::takeQueuedVisibility() {
 
 void WindowManager::startTimers() {
     g_updateEventPending = false;
+    if(!m_BOINCUpdateTimer) return;
     SDL_AddTimer(boincUpdateDelay(wallClockSeconds()), &WindowManager::timerCallbackBOINCUpdateEvent, nullptr);
 }
 
@@ -502,9 +537,12 @@ int WindowManager::frameWait() const {
         if(std::isinf(next)) return WAIT_FOR_EVENT;
         due = next - now;
     }
-    // The frame rate is the upper limit: never sooner than one interval after the last frame.
-    const double sinceFrame = static_cast<double>(SDL_GetTicks64() - m_LastFrameTicks) / MILLISECONDS_PER_SECOND;
-    due = std::max(due, m_RenderEventInterval / MILLISECONDS_PER_SECOND - sinceFrame);
+    // The frame rate is the upper limit: never sooner than one interval after the last frame (the
+    // first one has none before it).
+    if(m_LastFrameTicks != NO_FRAME_YET) {
+        const double sinceFrame = static_cast<double>(SDL_GetTicks64() - m_LastFrameTicks) / MILLISECONDS_PER_SECOND;
+        due = std::max(due, m_RenderEventInterval / MILLISECONDS_PER_SECOND - sinceFrame);
+    }
     return due <= 0.0 ? 0 : static_cast<int>(std::ceil(due * MILLISECONDS_PER_SECOND));
 }
 
@@ -524,6 +562,7 @@ WindowManager::LoopStep WindowManager::dispatch(const SDL_Event& event) {
     case EventRules::RENDER: return onRender(event);
     case EventRules::BOINC_UPDATE: return onBOINCUpdate(event);
     case EventRules::SCREENSAVER_INPUT: return onScreensaverInput(event);
+    case EventRules::SCREENSAVER_CLOSED: return onScreensaverClosed(event);
     case EventRules::MOUSE_MOTION: return onMouseMotion(event);
     case EventRules::MOUSE_WHEEL: return onMouseWheel(event);
     case EventRules::WINDOW_RESIZED: return onWindowResized(event);
@@ -581,6 +620,15 @@ WindowManager::LoopStep WindowManager::onBOINCUpdate(const SDL_Event&) {
 
 WindowManager::LoopStep WindowManager::onScreensaverInput(const SDL_Event&) {
     return LoopStep::quit("Exiting on account of user input");
+}
+
+// BOINC's Windows screensaver closes its graphics with CloseWindow (a minimise) and kills the
+// process a second later: ending at once keeps the end and its line ours. Without taking the
+// window and SDL down, which the system does at the process's end: that alone may take longer
+// than the second (a window unmapped under X waits for the window manager, up to 2 s in Wine).
+WindowManager::LoopStep WindowManager::onScreensaverClosed(const SDL_Event&) {
+    m_LeaveAtOnce = true;
+    return LoopStep::quit("normal exit: the window has been minimised or hidden (the screensaver has ended)");
 }
 
 // A drag with the left button held (the right one as well or not), or the right one alone: the
@@ -641,7 +689,7 @@ void WindowManager::closeDown() {
         SDL_GL_DeleteContext(m_Context);
         m_Context = nullptr;
     }
-    SDL_DestroyWindow(m_Window);
+    DesktopPresence::destroyWindow(m_Window);
     m_Window = nullptr;
     SDL_SetEventFilter(nullptr, nullptr);
     SDL_Quit();
@@ -677,13 +725,22 @@ void WindowManager::toggleFullscreen() {
 
 void WindowManager::setScreensaverMode(bool on) { m_ScreensaverMode = on; }
 
+void WindowManager::setBOINCUpdateTimer(bool on) { m_BOINCUpdateTimer = on; }
+
 void WindowManager::flushEvents() {
     SDL_PumpEvents();
     SDL_Event event;
-    // What they say about the window's visibility is kept.
+    SDL_Event kept[KEPT_QUIT_REQUESTS];
+    int keptCount = 0;
+    // What they say about the window's visibility is kept, and so is a request to end (the window
+    // closed, an end signal's wake-up): the loop must still see it.
     while(SDL_PollEvent(&event) == EVENT_PENDING) {
         if(m_Visibility) m_Visibility->update(event);
+        const bool quit =
+            event.type == SDL_QUIT || (event.type == SDL_USEREVENT && event.user.code == SessionWatch::END_SIGNAL_CODE);
+        if(quit && keptCount < KEPT_QUIT_REQUESTS) kept[keptCount++] = event;
     }
+    for(int i = 0; i < keptCount; ++i) SDL_PushEvent(&kept[i]);
     g_updateEventPending = false;
 }
 

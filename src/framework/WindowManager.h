@@ -107,10 +107,15 @@ public:
     static const Uint32 UPDATE_AFTER_SECOND = 5;
 
     void toggleFullscreen();
-    // In screensaver mode any key press, button press, mouse motion or wheel motion ends the loop.
+    // In screensaver mode any key press, button press, mouse motion or wheel motion ends the loop,
+    // and on Windows the window minimised or hidden (BOINC's screensaver's end).
     void setScreensaverMode(bool on);
-    // Discards every event queued so far.
+    // Discards every event queued so far but the requests to end (SDL_QUIT, an end signal's).
     void flushEvents();
+    // Off: no timer brings the once-a-second BOINC update, which then comes only from events
+    // that whoever drives the loop pushes (a test that counts the engine's calls: the timer is
+    // aligned to the clock's seconds, so where in a second it ran would change the count).
+    void setBOINCUpdateTimer(bool on);
     void swap() const;
 
 private:
@@ -118,8 +123,12 @@ private:
     bool readDesktopMode();
     // BOINC's preferences (where given) or the arguments: the window's size and frame rate.
     void applyPreferences(int width, int height, int frameRate);
-    // As asked, then without multisampling (one WARN line); a FATAL line says what is required
-    // and what the driver offers when neither gives a context. The window is left hidden.
+    // Asks the GL driver, before any window of the program's exists, what it is: multisampling
+    // where it is no software renderer (where it cannot tell, asked for, and the window's context
+    // tells), and llvmpipe's threads (RasterizerThreads).
+    void chooseFromTheDriver();
+    // With multisampling as chosen, then without (one WARN line); a FATAL line says what is
+    // required and what the driver offers when neither gives a context. The window is left hidden.
     void createWindowAndContext();
     // A hidden window and its context with the attributes of this attempt; false when either fails
     // (SDL's error says why; a window that was made stays in m_Window).
@@ -127,7 +136,8 @@ private:
     // GL_VERSION and GL_RENDERER of a context of any kind, or why there is none; no context is
     // current afterwards.
     static std::string offeredContext();
-    // A software renderer's window and context made again without multisampling.
+    // A software renderer's window and context made again without multisampling, where the
+    // driver could not be asked before (chooseFromTheDriver).
     void reopenWithoutMultisampling();
     bool initializeGLEW();
     void setContextAttributes() const;
@@ -150,6 +160,7 @@ private:
     LoopStep onRender(const SDL_Event& event);
     LoopStep onBOINCUpdate(const SDL_Event& event);
     LoopStep onScreensaverInput(const SDL_Event& event);
+    LoopStep onScreensaverClosed(const SDL_Event& event);
     LoopStep onMouseMotion(const SDL_Event& event);
     LoopStep onMouseWheel(const SDL_Event& event);
     LoopStep onWindowResized(const SDL_Event& event);
@@ -188,4 +199,7 @@ private:
     // SDL's ticks at the last frame; and every frame drawn, for the benchmark.
     Uint64 m_LastFrameTicks = 0;
     bool m_DrawEveryFrame = false;
+    bool m_BOINCUpdateTimer = true;
+    // The screensaver ended us: the process ends right after the end line.
+    bool m_LeaveAtOnce = false;
 };

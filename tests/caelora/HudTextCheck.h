@@ -91,4 +91,52 @@ template <typename Match> Box inkBox(int x0, int y0, int x1, int y1, Match match
 
 inline bool isLitPixel(const RGBA& p) { return std::max(p.r, std::max(p.g, p.b)) > 40; }
 
+// The mean width of the glyphs' edges in an image of grey values (0 to 255, `width` x `height`,
+// rows in any order): along every row and column, each monotonic rise or fall between two
+// neighbouring extremes at least half the range apart, measured between the crossings of 10 % and
+// 90 % of its own height (linear between pixels). A step from black to white in one pixel
+// measures 0.8, a texture magnified twice about 2. Sets `edges` to how many were measured.
+inline double meanEdgeWidth(const std::vector<int>& grey, int width, int height, int& edges) {
+    double sum = 0.0;
+    edges = 0;
+    auto scan = [&](auto at, int length) {
+        // Where the monotonic stretch from `from` first reaches `level`, between pixels.
+        auto crossing = [&](int from, int to, double level, bool up) {
+            for(int k = from + 1; k <= to; ++k) {
+                if(up ? at(k) >= level : at(k) <= level)
+                    return (k - 1) + (level - at(k - 1)) / static_cast<double>(at(k) - at(k - 1));
+            }
+            return static_cast<double>(to);
+        };
+        int i = 0;
+        while(i + 1 < length) {
+            if(at(i + 1) == at(i)) {
+                ++i;
+                continue;
+            }
+            const bool up = at(i + 1) > at(i);
+            int j = i + 1;
+            while(j + 1 < length && (up ? at(j + 1) >= at(j) : at(j + 1) <= at(j))) ++j;
+            const int amplitude = up ? at(j) - at(i) : at(i) - at(j);
+            if(amplitude >= 128) {
+                const double sign = up ? 1.0 : -1.0;
+                sum += crossing(i, j, at(i) + sign * 0.9 * amplitude, up) -
+                       crossing(i, j, at(i) + sign * 0.1 * amplitude, up);
+                ++edges;
+            }
+            i = j;
+        }
+    };
+    for(int y = 0; y < height; ++y) scan([&](int x) { return grey[static_cast<size_t>(y) * width + x]; }, width);
+    for(int x = 0; x < width; ++x) scan([&](int y) { return grey[static_cast<size_t>(y) * width + x]; }, height);
+    return edges > 0 ? sum / edges : 0.0;
+}
+
+// The red channel (white text over black) of the frame's pixels in that box, for meanEdgeWidth.
+inline std::vector<int> frameGrey(int x, int y, int width, int height) {
+    std::vector<int> grey;
+    for(const RGBA& p : readPixels(x, y, width, height)) grey.push_back(p.r);
+    return grey;
+}
+
 } // namespace orvtest

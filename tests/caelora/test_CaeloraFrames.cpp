@@ -2,11 +2,13 @@
 // where the camera projects its catalogue objects, in its own colour.
 #include "CaeloraTestScene.h"
 #include "ErrorHandler.h"
+#include "TexturedHUDParallelogram.h"
 #include "gamma_list.h"
 #include "pulsar_list.h"
 #include "snr_list.h"
 #include "starlist.h"
 
+#include <algorithm>
 #include <functional>
 
 using orvtest::anyPixelNear;
@@ -333,13 +335,21 @@ TEST_F(CaeloraFrames, AResizeKeepsTheLayersTheZoomTheTurnAndTheRoll) {
 
     // From the pixels: the switched-off stars stay off at their projections in the new size.
     const int w = 800, h = 600;
+    // The user lines' box (at scale 1, head-up units are pixels): their sharp text is white too.
+    double linesLeft = w, linesBottom = h;
+    for(std::size_t line = 0; line < UserLines::LINE_COUNT; ++line) {
+        const TexturedHUDParallelogram* quad = m_scene.userLines().quad(line);
+        ASSERT_NE(quad, nullptr);
+        linesLeft = std::min(linesLeft, static_cast<double>(quad->position().x));
+        linesBottom = std::min(linesBottom, static_cast<double>(quad->position().y + quad->heightOffset().y));
+    }
     int checked = 0, lit = 0;
     for(GLuint i = 0; i < Nstars; i += 7) {
         const WindowPoint p =
             project(m_scene.sceneCamera().sky(), SkySphere::sphVertex3D(star_info[i][0], star_info[i][1], 5.0f), w, h);
-        if(!p.inside) continue;
+        if(!p.inside || (p.x >= linesLeft - 2.0 && p.y >= linesBottom - 2.0)) continue;
         ++checked;
-        // A star's own full white (the head-up texts' grey edges are not stars).
+        // A star's own full white.
         if(anyPixelNear(p, 0, [](const RGBA& q) { return near(q.r, 255) && near(q.g, 255) && near(q.b, 255); })) ++lit;
     }
     EXPECT_GT(checked, 20);

@@ -25,16 +25,6 @@ namespace {
 
 class GravityProbe : public CaeloraGravity {
 public:
-    using CaeloraGravity::m_logo;
-    using CaeloraGravity::m_XStartPosClock;
-    using CaeloraGravity::m_XStartPosRight;
-    using CaeloraGravity::m_Y1StartPosBottom;
-    using CaeloraGravity::m_Y2StartPosBottom;
-    using CaeloraGravity::m_Y3StartPosBottom;
-    using CaeloraGravity::m_Y4StartPosBottom;
-    using CaeloraGravity::m_YOffsetMedium;
-    using CaeloraGravity::m_YStartPosBottom;
-
     GLfloat baseXStartPosRight() const { return hudRight(); }
     // The frame without the OpenCL logo.
     void renderBase(double timeOfDay) { Caelora::render(timeOfDay); }
@@ -107,11 +97,12 @@ protected:
 
 TEST_F(CaeloraGravityGLTest, LayoutFollowsTheWidthAndKeepsTheLinePositions) {
     initialize(1024, 768, m_font.get());
-    EXPECT_EQ(m_scene->m_YOffsetMedium, 15.0f);
-    EXPECT_EQ(m_scene->m_XStartPosRight, 899.0f);
-    EXPECT_EQ(m_scene->m_XStartPosClock, 926.0f);
-    const GLfloat lines[] = {m_scene->m_YStartPosBottom, m_scene->m_Y1StartPosBottom, m_scene->m_Y2StartPosBottom,
-                             m_scene->m_Y3StartPosBottom, m_scene->m_Y4StartPosBottom};
+    EXPECT_EQ(SearchPanel::LINE_SPACING, 15.0f);
+    EXPECT_EQ(m_scene->panelColumn(), 899.0f);
+    EXPECT_EQ(m_scene->clockColumn(), 926.0f);
+    const GLfloat lines[] = {m_scene->panel().layout().baseline(-1), m_scene->panel().layout().baseline(0),
+                             m_scene->panel().layout().baseline(1), m_scene->panel().layout().baseline(2),
+                             m_scene->panel().layout().baseline(3)};
     const GLfloat expected[] = {70, 55, 40, 25, 10};
     for(int i = 0; i < 5; ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i;
     // The base scene's own right anchor is a different field and stays its own.
@@ -120,27 +111,27 @@ TEST_F(CaeloraGravityGLTest, LayoutFollowsTheWidthAndKeepsTheLinePositions) {
     testing::internal::CaptureStdout();
     m_scene->resize(800, 600);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(m_scene->m_XStartPosRight, 675.0f);
-    EXPECT_EQ(m_scene->m_XStartPosClock, 702.0f);
+    EXPECT_EQ(m_scene->panelColumn(), 675.0f);
+    EXPECT_EQ(m_scene->clockColumn(), 702.0f);
     EXPECT_EQ(m_scene->baseXStartPosRight(), 790.0f);
-    EXPECT_EQ(m_scene->m_YStartPosBottom, 70.0f);
-    EXPECT_EQ(m_scene->m_Y4StartPosBottom, 10.0f);
+    EXPECT_EQ(m_scene->panel().layout().baseline(-1), 70.0f);
+    EXPECT_EQ(m_scene->panel().layout().baseline(3), 10.0f);
 
     // A window resize re-initialises without a font: the same values for the new width.
     initialize(640, 480, nullptr);
-    EXPECT_EQ(m_scene->m_XStartPosRight, 515.0f);
-    EXPECT_EQ(m_scene->m_XStartPosClock, 542.0f);
-    EXPECT_EQ(m_scene->m_Y1StartPosBottom, 55.0f);
+    EXPECT_EQ(m_scene->panelColumn(), 515.0f);
+    EXPECT_EQ(m_scene->clockColumn(), 542.0f);
+    EXPECT_EQ(m_scene->panel().layout().baseline(0), 55.0f);
     glViewport(0, 0, orvtest::GLContext::width(), orvtest::GLContext::height());
 }
 
 TEST_F(CaeloraGravityGLTest, LogoQuadSitsAtTheLowerLeftWhateverTheWindowSize) {
     for(const auto& size : {std::make_pair(1024, 768), std::make_pair(800, 600), std::make_pair(1600, 1200)}) {
         initialize(size.first, size.second, m_font.get());
-        ASSERT_NE(m_scene->m_logo, nullptr);
-        EXPECT_EQ(m_scene->m_logo->position(), glm::vec2(10, 10));
-        EXPECT_EQ(m_scene->m_logo->widthOffset(), glm::vec2(220, 0));
-        EXPECT_EQ(m_scene->m_logo->heightOffset(), glm::vec2(0, 100));
+        ASSERT_NE(m_scene->openCLLogo(), nullptr);
+        EXPECT_EQ(m_scene->openCLLogo()->position(), glm::vec2(10, 10));
+        EXPECT_EQ(m_scene->openCLLogo()->widthOffset(), glm::vec2(220, 0));
+        EXPECT_EQ(m_scene->openCLLogo()->heightOffset(), glm::vec2(0, 100));
     }
     glViewport(0, 0, orvtest::GLContext::width(), orvtest::GLContext::height());
 }
@@ -186,7 +177,7 @@ TEST_F(CaeloraGravityGLTest, AWindowResizeReplacesTheLogoQuadAndReleasesTheOldOn
     EXPECT_TRUE(texturesOfSize(330, 150).empty());
     m_scene->render(TIME_OF_DAY);
     EXPECT_EQ(texturesOfSize(330, 150).size(), 1u);
-    EXPECT_EQ(m_scene->m_logo->position(), glm::vec2(10, 10));
+    EXPECT_EQ(m_scene->openCLLogo()->position(), glm::vec2(10, 10));
     glViewport(0, 0, orvtest::GLContext::width(), orvtest::GLContext::height());
 }
 
@@ -292,6 +283,7 @@ TEST_P(CaeloraGravityFontFailureTest, ALogoFontThatCannotBeOpenedIsFatal) {
             const std::vector<unsigned char>& bytes = *m_font->data();
             m_scene->headerFont().open(bytes.data(), bytes.size(), 13);
             m_scene->textFont().open(bytes.data(), bytes.size(), 11);
+            m_scene->linesFont().open(bytes.data(), bytes.size(), static_cast<int>(Caelora::USER_LINES_POINT_SIZE));
             if(GetParam().logo1Open) m_scene->logoFont(1).open(bytes.data(), bytes.size(), 24);
             std::freopen("/dev/null", "w", stdout);
             m_scene->initialize(1024, 768, &broken);

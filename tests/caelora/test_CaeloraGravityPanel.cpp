@@ -4,6 +4,7 @@
 #include "BoincSlot.h"
 #include "CaeloraGravity.h"
 #include "CaeloraTestScene.h"
+#include "GravityStatus.h"
 #include "HudTextCheck.h"
 #include "PrivateDisplay.h"
 #include "Resource.h"
@@ -19,7 +20,6 @@
 #include <ctime>
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,31 +32,14 @@ const double T = 946728000.0;
 
 class PanelProbe : public CaeloraGravity {
 public:
-    using CaeloraGravity::m_CurrentTime;
-    using CaeloraGravity::m_WUCPUTime;
-    using CaeloraGravity::m_WUPercentDone;
-    using CaeloraGravity::m_WUSkyPosDeclination;
-    using CaeloraGravity::m_WUSkyPosRightAscension;
-    using CaeloraGravity::m_XStartPosClock;
-    using CaeloraGravity::m_XStartPosRight;
-    using CaeloraGravity::m_Y1StartPosBottom;
-    using CaeloraGravity::m_Y2StartPosBottom;
-    using CaeloraGravity::m_Y3StartPosBottom;
-    using CaeloraGravity::m_Y4StartPosBottom;
-    using CaeloraGravity::m_YStartPosBottom;
-
     // The status clock, turned by the tests.
     double statusClock() const override { return now; }
     double now = 1000.0;
 };
 
+// The status as the science application writes it.
 std::string status(double rac, double dec, double fraction, double cpu) {
-    std::ostringstream text;
-    text.precision(17);
-    text << "<graphics_info>\n  <skypos_rac>" << rac << "</skypos_rac>\n  <skypos_dec>" << dec
-         << "</skypos_dec>\n  <fraction_done>" << fraction << "</fraction_done>\n  <cpu_time>" << cpu
-         << "</cpu_time>\n</graphics_info>\n";
-    return text.str();
+    return orvstatus::gravityStatus(rac, dec, fraction, cpu);
 }
 
 bool isCyan(const RGBA& p) { return p.r < 60 && p.g > 200 && p.b > 200; }
@@ -157,24 +140,25 @@ TEST_F(GravityPanel, LinesAndClockSitAtTheirPlacesInWhiteAtBothWindowSizes) {
 
         const std::string lines[] = {"Ascension: 57.30 deg", "Declination: -28.65 deg", "Completed: 12.35 %",
                                      "CPU Time: 00:12:05"};
-        const GLfloat baselines[] = {m_scene->m_Y1StartPosBottom, m_scene->m_Y2StartPosBottom,
-                                     m_scene->m_Y3StartPosBottom, m_scene->m_Y4StartPosBottom};
+        const GLfloat baselines[] = {m_scene->panel().layout().baseline(0), m_scene->panel().layout().baseline(1),
+                                     m_scene->panel().layout().baseline(2), m_scene->panel().layout().baseline(3)};
         for(int line = 0; line < 4; ++line)
-            expectLine(m_scene->textFont().get(), lines[line], m_scene->m_XStartPosRight, baselines[line]);
-        ASSERT_EQ(m_scene->m_CurrentTime.size(), 8u);
-        expectLine(m_scene->headerFont().get(), m_scene->m_CurrentTime, m_scene->m_XStartPosClock,
-                   m_scene->m_YStartPosBottom);
+            expectLine(m_scene->textFont().get(), lines[line], m_scene->panelColumn(), baselines[line]);
+        ASSERT_EQ(m_scene->clock().size(), 8u);
+        expectLine(m_scene->headerFont().get(), m_scene->clock(), m_scene->clockColumn(),
+                   m_scene->panel().layout().baseline(-1));
 
         // Everything lit in the lower half lies in the panel's block: right of its column, below
         // its clock's top, inside the window, clear of the logo (x < 230, y < 110) and of the
         // user lines above.
         const Box all = orvtest::inkBox(0, 0, m_width, m_height / 2, orvtest::isLitPixel);
-        EXPECT_GE(all.x0, static_cast<int>(m_scene->m_XStartPosRight) - 1);
+        EXPECT_GE(all.x0, static_cast<int>(m_scene->panelColumn()) - 1);
         EXPECT_GT(all.x0, 230);
         EXPECT_LE(all.x1, m_width - 2);
         EXPECT_GE(all.y0, 1);
-        EXPECT_LE(all.y1,
-                  orvtest::textTop(m_scene->headerFont().get(), static_cast<int>(m_scene->m_YStartPosBottom)) + 1);
+        EXPECT_LE(all.y1, orvtest::textTop(m_scene->headerFont().get(),
+                                           static_cast<int>(m_scene->panel().layout().baseline(-1))) +
+                              1);
         ASSERT_NE(m_scene->userLines().quad(UserLines::RAC), nullptr);
         const GLfloat lowestUserLine = m_scene->userLines().quad(UserLines::RAC)->position().y +
                                        m_scene->userLines().quad(UserLines::RAC)->heightOffset().y;
@@ -187,17 +171,17 @@ TEST_F(GravityPanel, TheClockFollowsTheSecondsWithoutRebuildingItsTexture) {
     update(status(1, -0.5, 0.5, 10));
     m_scene->setFeatures(Caelora::SEARCHINFO | Caelora::ROLL_STOP);
     frame();
-    const std::string first = m_scene->m_CurrentTime;
+    const std::string first = m_scene->clock();
     const std::string logBefore = orvtest::readFile(m_slot.file("orvss_stderr.txt"));
 
     // The next second comes; the next update shows it.
     const std::time_t start = std::time(nullptr);
     ASSERT_TRUE(orvtest::waitUntil([&] { return std::time(nullptr) != start; }, 5.0));
     refresh();
-    ASSERT_NE(m_scene->m_CurrentTime, first);
+    ASSERT_NE(m_scene->clock(), first);
     frame();
-    expectLine(m_scene->headerFont().get(), m_scene->m_CurrentTime, m_scene->m_XStartPosClock,
-               m_scene->m_YStartPosBottom);
+    expectLine(m_scene->headerFont().get(), m_scene->clock(), m_scene->clockColumn(),
+               m_scene->panel().layout().baseline(-1));
     // Uploaded into the texture it had: no render task was built for it.
     EXPECT_EQ(orvtest::readFile(m_slot.file("orvss_stderr.txt")), logBefore);
 }
@@ -216,7 +200,9 @@ TEST_F(GravityPanel, KeysIAndLAndMHideAndShowTheirElementsAndNothingElse) {
     };
     const Element elements[] = {
         {AbstractGraphicsEngine::KeyI, "panel",
-         [](int x, int y, const PanelProbe& s) { return x >= s.m_XStartPosRight - 1 && y < s.m_YStartPosBottom + 20; }},
+         [](int x, int y, const PanelProbe& s) {
+             return x >= s.panelColumn() - 1 && y < s.panel().layout().baseline(-1) + 20;
+         }},
         {AbstractGraphicsEngine::KeyL, "logos",
          [](int x, int y, const PanelProbe& s) {
              (void)s;
@@ -299,8 +285,8 @@ TEST_F(GravityPanel, TheMarkerSitsOnTheSkyPositionAndMovesWithTheStatus) {
 TEST_F(GravityPanel, WaitingAndStaleStatesReplaceTheNumbersAndGoWhenAStatusComes) {
     initialize();
     m_scene->setFeatures(Caelora::SEARCHINFO | Caelora::MARKER | Caelora::ROLL_STOP);
-    const GLfloat x = m_scene->m_XStartPosRight;
-    const GLfloat y = m_scene->m_Y1StartPosBottom;
+    const GLfloat x = m_scene->panelColumn();
+    const GLfloat y = m_scene->panel().layout().baseline(0);
     // The state line ends at the margin when it is wider than the column.
     auto stateLeft = [&](const std::string& line) {
         int w = 0, h = 0;
@@ -313,8 +299,8 @@ TEST_F(GravityPanel, WaitingAndStaleStatesReplaceTheNumbersAndGoWhenAStatusComes
         EXPECT_EQ(m_scene->status().line(), line);
         expectLine(m_scene->textFont().get(), line, stateLeft(line), y);
         // No number line below it.
-        EXPECT_TRUE(orvtest::inkBox(m_width - 250, 0, m_width, static_cast<int>(m_scene->m_Y2StartPosBottom) + 11,
-                                    orvtest::isLitPixel)
+        EXPECT_TRUE(orvtest::inkBox(m_width - 250, 0, m_width,
+                                    static_cast<int>(m_scene->panel().layout().baseline(1)) + 11, orvtest::isLitPixel)
                         .empty());
     };
 
@@ -356,7 +342,7 @@ TEST_F(GravityPanel, WaitingAndStaleStatesReplaceTheNumbersAndGoWhenAStatusComes
     EXPECT_EQ(m_scene->status().state(), Caelora::STATUS_CURRENT);
     EXPECT_EQ(m_scene->status().line(), "");
     frame();
-    expectLine(m_scene->textFont().get(), "Completed: 60.00 %", x, m_scene->m_Y3StartPosBottom);
+    expectLine(m_scene->textFont().get(), "Completed: 60.00 %", x, m_scene->panel().layout().baseline(2));
     EXPECT_TRUE(markerCentre(57.29577957855229, -28.647889789276146, dx, dy));
 }
 
@@ -372,8 +358,7 @@ TEST_F(GravityPanel, ImplausibleNumbersAreReportedOnceThenCountedAndLeaveTheLast
         status(1, -0.5, 0.5, 1e308),
         status(1e308, -0.5, 0.5, 10),
         // The decoder's own spelling of what a number cannot be.
-        "<graphics_info>\n  <skypos_rac>nan</skypos_rac>\n  <skypos_dec>-inf</skypos_dec>\n"
-        "  <fraction_done>0.5</fraction_done>\n  <cpu_time>10</cpu_time>\n</graphics_info>\n",
+        orvstatus::gravityStatusText("nan", "-inf", "0.5", "10"),
     };
     bool first = true;
     for(const std::string& text : bad) {
@@ -387,10 +372,10 @@ TEST_F(GravityPanel, ImplausibleNumbersAreReportedOnceThenCountedAndLeaveTheLast
             EXPECT_NE(err.find("implausible search status ignored"), std::string::npos) << err;
         }
         first = false;
-        EXPECT_EQ(m_scene->m_WUSkyPosRightAscension, "Ascension: 57.30 deg");
-        EXPECT_EQ(m_scene->m_WUSkyPosDeclination, "Declination: -28.65 deg");
-        EXPECT_EQ(m_scene->m_WUPercentDone, "Completed: 50.00 %");
-        EXPECT_EQ(m_scene->m_WUCPUTime, "CPU Time: 00:00:10");
+        EXPECT_EQ(m_scene->panel().text(0), "Ascension: 57.30 deg");
+        EXPECT_EQ(m_scene->panel().text(1), "Declination: -28.65 deg");
+        EXPECT_EQ(m_scene->panel().text(2), "Completed: 50.00 %");
+        EXPECT_EQ(m_scene->panel().text(3), "CPU Time: 00:00:10");
         frame();
     }
     // Rejected statuses are no news: after long enough the last good one is stale.

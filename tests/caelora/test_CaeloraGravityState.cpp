@@ -3,6 +3,8 @@
 // "OrvantaHS" segments in a scratch BOINC slot or by the simulator; and a scene never initialised.
 #include "BoincSlot.h"
 #include "CaeloraGravity.h"
+#include "GravityStatus.h"
+#include "StatusText.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +22,12 @@ namespace {
 // Opens the scene's state to the tests.
 class GravityProbe : public CaeloraGravity {
 public:
-    using CaeloraGravity::m_CurrentTime;
-    using CaeloraGravity::m_logo;
-    using CaeloraGravity::m_WUCPUTime;
-    using CaeloraGravity::m_WUPercentDone;
-    using CaeloraGravity::m_WUSkyPosDeclination;
-    using CaeloraGravity::m_WUSkyPosRightAscension;
 };
 
 // The status text as the science application writes it; numbers as given.
 std::string status(const std::string& rac, const std::string& dec, const std::string& fraction,
                    const std::string& cpu) {
-    return "<graphics_info>\n  <skypos_rac>" + rac + "</skypos_rac>\n  <skypos_dec>" + dec +
-           "</skypos_dec>\n  <fraction_done>" + fraction + "</fraction_done>\n  <cpu_time>" + cpu +
-           "</cpu_time>\n</graphics_info>\n";
+    return orvstatus::gravityStatusText(rac, dec, fraction, cpu);
 }
 
 class CaeloraGravityStateTest : public ::testing::Test {
@@ -92,10 +86,10 @@ TEST_F(CaeloraGravityStateTest, FormatsEachLineExactly) {
         SCOPED_TRACE(std::string(c.rac) + " " + c.dec + " " + c.fraction + " " + c.cpu);
         writeInitData(c.cpuTimeSpent);
         EXPECT_EQ(update(status(c.rac, c.dec, c.fraction, c.cpu)).find("Incompatible"), std::string::npos);
-        EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, c.ascension);
-        EXPECT_EQ(m_scene.m_WUSkyPosDeclination, c.declination);
-        EXPECT_EQ(m_scene.m_WUPercentDone, c.completed);
-        EXPECT_EQ(m_scene.m_WUCPUTime, c.cpuTime);
+        EXPECT_EQ(m_scene.panel().text(0), c.ascension);
+        EXPECT_EQ(m_scene.panel().text(1), c.declination);
+        EXPECT_EQ(m_scene.panel().text(2), c.completed);
+        EXPECT_EQ(m_scene.panel().text(3), c.cpuTime);
     }
 }
 
@@ -115,33 +109,33 @@ TEST_F(CaeloraGravityStateTest, FirstUpdateBuildsThePositionLinesEvenFromZeros) 
     testing::internal::CaptureStderr();
     m_scene.refreshBOINCInformation();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "Ascension: 0.00 deg");
-    EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "Declination: 0.00 deg");
+    EXPECT_EQ(m_scene.panel().text(0), "Ascension: 0.00 deg");
+    EXPECT_EQ(m_scene.panel().text(1), "Declination: 0.00 deg");
     EXPECT_EQ(m_scene.status().rightAscension(), 0.0);
     EXPECT_EQ(m_scene.status().declination(), 0.0);
     EXPECT_TRUE(m_scene.marker().moveDue());
-    EXPECT_EQ(m_scene.m_WUPercentDone, "Completed: 0.00 %");
-    EXPECT_EQ(m_scene.m_WUCPUTime, "CPU Time: 00:00:00");
+    EXPECT_EQ(m_scene.panel().text(2), "Completed: 0.00 %");
+    EXPECT_EQ(m_scene.panel().text(3), "CPU Time: 00:00:00");
 }
 
 TEST_F(CaeloraGravityStateTest, AnUnchangedPositionLeavesTheLinesAndTheMarkerFlag) {
     update(status("1", "-0.5", "0.25", "10"));
     // Marks that show whether a line is rebuilt.
-    m_scene.m_WUSkyPosRightAscension = "kept ascension";
-    m_scene.m_WUSkyPosDeclination = "kept declination";
+    m_scene.panel().setText(0, "kept ascension");
+    m_scene.panel().setText(1, "kept declination");
     m_scene.marker().setMoveDue(false);
 
     update(status("1", "-0.5", "0.75", "70"));
-    EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "kept ascension");
-    EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "kept declination");
+    EXPECT_EQ(m_scene.panel().text(0), "kept ascension");
+    EXPECT_EQ(m_scene.panel().text(1), "kept declination");
     EXPECT_FALSE(m_scene.marker().moveDue());
-    EXPECT_EQ(m_scene.m_WUPercentDone, "Completed: 75.00 %");
-    EXPECT_EQ(m_scene.m_WUCPUTime, "CPU Time: 00:01:10");
+    EXPECT_EQ(m_scene.panel().text(2), "Completed: 75.00 %");
+    EXPECT_EQ(m_scene.panel().text(3), "CPU Time: 00:01:10");
 
     // Only the declination moves: only its line is rebuilt, and the marker is due again.
     update(status("1", "0.25", "0.75", "70"));
-    EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "kept ascension");
-    EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "Declination: 14.32 deg");
+    EXPECT_EQ(m_scene.panel().text(0), "kept ascension");
+    EXPECT_EQ(m_scene.panel().text(1), "Declination: 14.32 deg");
     EXPECT_TRUE(m_scene.marker().moveDue());
 }
 
@@ -150,13 +144,19 @@ TEST_F(CaeloraGravityStateTest, AnIncompatibleStatusKeepsTheLastValues) {
     update(status("1", "-0.5", "0.5", "20"));
     m_scene.marker().setMoveDue(false);
 
-    EXPECT_EQ(update("<graphics_info>\n  <skypos_dec>1</skypos_dec>\n"),
-              "Incompatible shared memory data encountered!\n");
-    EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "Ascension: 57.30 deg");
-    EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "Declination: -28.65 deg");
+    namespace g = orvstatus::gravity;
+    const std::string declinationOnly = orvstatus::StatusText(g::SCHEMA)
+                                            .number(g::SKYPOS_DEC, 1)
+                                            .omit(g::SKYPOS_RAC)
+                                            .omit(g::FRACTION_DONE)
+                                            .omit(g::CPU_TIME)
+                                            .str();
+    EXPECT_EQ(update(declinationOnly), "Incompatible shared memory data encountered!\n");
+    EXPECT_EQ(m_scene.panel().text(0), "Ascension: 57.30 deg");
+    EXPECT_EQ(m_scene.panel().text(1), "Declination: -28.65 deg");
     EXPECT_FALSE(m_scene.marker().moveDue());
-    EXPECT_EQ(m_scene.m_WUPercentDone, "Completed: 50.00 %");
-    EXPECT_EQ(m_scene.m_WUCPUTime, "CPU Time: 00:02:00");
+    EXPECT_EQ(m_scene.panel().text(2), "Completed: 50.00 %");
+    EXPECT_EQ(m_scene.panel().text(3), "CPU Time: 00:02:00");
 }
 
 TEST_F(CaeloraGravityStateTest, ClockShowsTheLocalTime) {
@@ -189,9 +189,9 @@ TEST_F(CaeloraGravityStateTest, ClockShowsTheLocalTime) {
         ::unsetenv("TZ");
     ::tzset();
 
-    ASSERT_EQ(m_scene.m_CurrentTime.size(), 8u);
-    EXPECT_TRUE(m_scene.m_CurrentTime == localBefore || m_scene.m_CurrentTime == localAfter) << m_scene.m_CurrentTime;
-    EXPECT_NE(m_scene.m_CurrentTime, utc);
+    ASSERT_EQ(m_scene.clock().size(), 8u);
+    EXPECT_TRUE(m_scene.clock() == localBefore || m_scene.clock() == localAfter) << m_scene.clock();
+    EXPECT_NE(m_scene.clock(), utc);
 }
 
 #ifdef ORV_SIMULATOR_PATH
@@ -211,10 +211,10 @@ TEST(CaeloraGravitySimulatorTest, FollowsTheStatusTheSimulatorPublishes) {
     testing::internal::CaptureStderr();
     scene.refreshBOINCInformation();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(scene.m_WUSkyPosRightAscension, "Ascension: 57.30 deg");
-    EXPECT_EQ(scene.m_WUSkyPosDeclination, "Declination: -28.65 deg");
-    EXPECT_EQ(scene.m_WUPercentDone, "Completed: 12.35 %");
-    EXPECT_EQ(scene.m_WUCPUTime, "CPU Time: 01:02:05");
+    EXPECT_EQ(scene.panel().text(0), "Ascension: 57.30 deg");
+    EXPECT_EQ(scene.panel().text(1), "Declination: -28.65 deg");
+    EXPECT_EQ(scene.panel().text(2), "Completed: 12.35 %");
+    EXPECT_EQ(scene.panel().text(3), "CPU Time: 01:02:05");
 }
 #endif
 
@@ -223,12 +223,12 @@ TEST(CaeloraGravityLifecycleTest, ConstructionTouchesNothingAndANeverInitialised
     // the destructor would crash it.
     ASSERT_EQ(SDL_GL_GetCurrentContext(), nullptr);
     auto* scene = new GravityProbe();
-    EXPECT_EQ(scene->m_logo, nullptr);
+    EXPECT_EQ(scene->openCLLogo(), nullptr);
     EXPECT_EQ(scene->logoFont(1).get(), nullptr);
     EXPECT_EQ(scene->logoFont(2).get(), nullptr);
-    EXPECT_EQ(scene->m_WUSkyPosRightAscension, "");
-    EXPECT_EQ(scene->m_WUCPUTime, "");
-    EXPECT_EQ(scene->m_CurrentTime, "");
+    EXPECT_EQ(scene->panel().text(0), "");
+    EXPECT_EQ(scene->panel().text(3), "");
+    EXPECT_EQ(scene->clock(), "");
     EXPECT_EQ(scene->status().rightAscension(), -1.0);
     EXPECT_EQ(scene->status().declination(), -1.0);
     delete scene;

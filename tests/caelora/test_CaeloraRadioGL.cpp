@@ -21,20 +21,7 @@ namespace {
 
 class RadioProbe : public CaeloraRadio {
 public:
-    using CaeloraRadio::m_OrvantaAdapter;
-    using CaeloraRadio::m_PowerSpectrumFreqBins;
-    using CaeloraRadio::m_PowerSpectrumLabelXPos;
-    using CaeloraRadio::m_PowerSpectrumLabelYPos;
-    using CaeloraRadio::m_PowerSpectrumXPos;
-    using CaeloraRadio::m_PowerSpectrumYPos;
-    using CaeloraRadio::m_QualitySetting;
-    using CaeloraRadio::m_XStartPosRight;
-    using CaeloraRadio::m_Y1StartPosBottom;
-    using CaeloraRadio::m_Y6StartPosBottom;
-    using CaeloraRadio::m_YStartPosBottom;
-
     GLfloat baseXStartPosRight() const { return hudRight(); }
-    GLfloat hudWidth() const { return Caelora::m_HudWidth; }
 };
 
 struct Layout {
@@ -85,16 +72,16 @@ protected:
 
 void expectLayout(const RadioProbe& scene, const Layout& layout) {
     SCOPED_TRACE(std::to_string(layout.width) + " x " + std::to_string(layout.height));
-    EXPECT_EQ(scene.m_XStartPosRight, layout.column);
-    EXPECT_EQ(scene.m_PowerSpectrumXPos, layout.chartX);
-    EXPECT_EQ(scene.m_PowerSpectrumYPos, layout.chartY);
-    EXPECT_EQ(scene.m_PowerSpectrumLabelXPos, layout.labelX);
-    EXPECT_EQ(scene.m_PowerSpectrumLabelYPos, layout.labelY);
+    EXPECT_EQ(scene.panelColumn(), layout.column);
+    EXPECT_EQ(scene.chartOrigin().x, layout.chartX);
+    EXPECT_EQ(scene.chartOrigin().y, layout.chartY);
+    EXPECT_EQ(scene.chartLabel().x, layout.labelX);
+    EXPECT_EQ(scene.chartLabel().y, layout.labelY);
     EXPECT_EQ(scene.baseXStartPosRight(), scene.hudWidth() - 10.0f);
     // The baselines do not depend on the window.
-    EXPECT_EQ(scene.m_YStartPosBottom, 100.0f);
-    EXPECT_EQ(scene.m_Y1StartPosBottom, 85.0f);
-    EXPECT_EQ(scene.m_Y6StartPosBottom, 10.0f);
+    EXPECT_EQ(scene.panel().layout().baseline(1), 100.0f);
+    EXPECT_EQ(scene.panel().layout().baseline(2), 85.0f);
+    EXPECT_EQ(scene.panel().layout().baseline(7), 10.0f);
 }
 
 } // namespace
@@ -103,8 +90,8 @@ TEST_F(CaeloraRadioGLTest, LayoutAfterInitialiseAndResize) {
     initialize(1024, 768, m_font.get());
     expectLayout(*m_scene, LAYOUTS[0]);
     // The chart follows the decoder's bins from the first layout on.
-    ASSERT_EQ(m_scene->m_PowerSpectrumFreqBins, m_scene->m_OrvantaAdapter.wuTemplatePowerSpectrum());
-    EXPECT_EQ(m_scene->m_PowerSpectrumFreqBins->size(), 40u);
+    ASSERT_EQ(m_scene->chartBins(), m_scene->decoder().wuTemplatePowerSpectrum());
+    EXPECT_EQ(m_scene->chartBins()->size(), 40u);
 
     for(const Layout& layout : LAYOUTS) {
         testing::internal::CaptureStdout();
@@ -118,7 +105,7 @@ TEST_F(CaeloraRadioGLTest, LayoutAfterInitialiseAndResize) {
 }
 
 TEST_F(CaeloraRadioGLTest, QualitySettingComesFromTheProjectPreferences) {
-    EXPECT_EQ(m_scene->m_QualitySetting, BOINCClientAdapter::LowGraphicsQualitySetting);
+    EXPECT_EQ(m_scene->qualitySetting(), BOINCClientAdapter::LowGraphicsQualitySetting);
     const std::pair<const char*, BOINCClientAdapter::GraphicsQualitySetting> cases[] = {
         {"high", BOINCClientAdapter::HighGraphicsQualitySetting},
         {"medium", BOINCClientAdapter::MediumGraphicsQualitySetting},
@@ -129,7 +116,7 @@ TEST_F(CaeloraRadioGLTest, QualitySettingComesFromTheProjectPreferences) {
         writeInitData(c.first);
         m_scene = std::make_unique<RadioProbe>();
         initialize(1024, 768, m_font.get());
-        EXPECT_EQ(m_scene->m_QualitySetting, c.second);
+        EXPECT_EQ(m_scene->qualitySetting(), c.second);
     }
 }
 

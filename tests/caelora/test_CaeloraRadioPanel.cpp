@@ -4,8 +4,10 @@
 #include "BoincSlot.h"
 #include "CaeloraRadio.h"
 #include "HudTextCheck.h"
+#include "RadioStatus.h"
 #include "Resource.h"
 #include "ResourceFactory.h"
+#include "StatusText.h"
 #include "TestSupport.h"
 
 #include <SDL_ttf.h>
@@ -14,7 +16,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,30 +28,24 @@ const double T = 946728000.0;
 
 class RadioPanelProbe : public CaeloraRadio {
 public:
-    using CaeloraRadio::m_Panel;
-    using CaeloraRadio::m_PowerSpectrumLabelXPos;
-    using CaeloraRadio::m_PowerSpectrumLabelYPos;
-    using CaeloraRadio::m_PowerSpectrumXPos;
-    using CaeloraRadio::m_PowerSpectrumYPos;
-    using CaeloraRadio::m_WUDispersionMeasure;
-    using CaeloraRadio::m_XStartPosRight;
-    using CaeloraRadio::m_Y1StartPosBottom;
-    using CaeloraRadio::m_Y6StartPosBottom;
-    using CaeloraRadio::m_YOffsetMedium;
-    using CaeloraRadio::m_YStartPosBottom;
 };
 
 // A status whose 40 bins are `bins`, and whose other values are those of the lines below.
 std::string document(const std::vector<int>& bins, const std::string& dispersion = "48.7",
                      const std::string& radius = "1.23456") {
-    std::ostringstream spectrum;
-    for(int bin : bins) spectrum << "0123456789abcdef"[bin / 16] << "0123456789abcdef"[bin % 16];
-    return "<pulsar_search>\n<skypos_rac>1</skypos_rac>\n<skypos_dec>-0.5</skypos_dec>\n<dispersion>" + dispersion +
-           "</dispersion>\n<orb_radius>" + radius +
-           "</orb_radius>\n<orb_period>512.6</orb_period>\n"
-           "<orb_phase>3.14159</orb_phase>\n<power_spectrum>" +
-           spectrum.str() +
-           "</power_spectrum>\n<fraction_done>0.25</fraction_done>\n<cpu_time>725.9</cpu_time>\n</pulsar_search>\n";
+    std::vector<unsigned char> spectrum(bins.begin(), bins.end());
+    namespace r = orvstatus::radio;
+    return orvstatus::StatusText(r::SCHEMA)
+        .text(r::SKYPOS_RAC, "1")
+        .text(r::SKYPOS_DEC, "-0.5")
+        .text(r::DISPERSION, dispersion)
+        .text(r::ORB_RADIUS, radius)
+        .text(r::ORB_PERIOD, "512.6")
+        .text(r::ORB_PHASE, "3.14159")
+        .text(r::POWER_SPECTRUM, orvstatus::spectrumText(spectrum.data(), spectrum.size()))
+        .text(r::FRACTION_DONE, "0.25")
+        .text(r::CPU_TIME, "725.9")
+        .str();
 }
 
 bool isBar(const RGBA& p) { return p.r > 200 && p.g > 140 && p.g < 220 && p.b < 60; }
@@ -84,8 +79,8 @@ protected:
     }
     // The height of bar `bin` in pixels above the horizontal axis, read from the frame.
     int barHeight(int bin) {
-        const int x = static_cast<int>(m_scene->m_PowerSpectrumXPos) + 4 + 5 * bin + 1;
-        const int base = static_cast<int>(m_scene->m_PowerSpectrumYPos) + 2;
+        const int x = static_cast<int>(m_scene->chartOrigin().x) + 4 + 5 * bin + 1;
+        const int base = static_cast<int>(m_scene->chartOrigin().y) + 2;
         int height = 0;
         for(const RGBA& p : orvtest::readPixels(x, base, 1, 110)) {
             if(!isBar(p)) break;
@@ -122,15 +117,14 @@ TEST_F(RadioPanel, BarsFollowTheBinsOfEachStatus) {
         }
     }
     // The axes: 2 pixels wide, 100 up and 204 along from the origin, in grey.
-    const int x = static_cast<int>(m_scene->m_PowerSpectrumXPos), y = static_cast<int>(m_scene->m_PowerSpectrumYPos);
+    const int x = static_cast<int>(m_scene->chartOrigin().x), y = static_cast<int>(m_scene->chartOrigin().y);
     const orvtest::Box axes = orvtest::inkBox(x - 5, y - 5, x + 215, y + 110, isAxis);
     EXPECT_EQ(axes.x0, x);
     EXPECT_EQ(axes.y0, y);
     EXPECT_EQ(axes.x1, x + 204);
     EXPECT_EQ(axes.y1, y + 100);
     // The label on the chart's panel (its colour over the black sky).
-    expectLine("Power Spectrum", m_scene->m_PowerSpectrumLabelXPos, m_scene->m_PowerSpectrumLabelYPos,
-               RGBA{15, 18, 30, 0});
+    expectLine("Power Spectrum", m_scene->chartLabel().x, m_scene->chartLabel().y, RGBA{15, 18, 30, 0});
 }
 
 TEST_F(RadioPanel, EightLinesSitOnTheColumnAndGiveWayToTheStateLine) {
@@ -143,7 +137,7 @@ TEST_F(RadioPanel, EightLinesSitOnTheColumnAndGiveWayToTheStateLine) {
                    TTF_SizeUTF8(m_scene->textFont().get(), "Waiting for the science application\xE2\x80\xA6", &w, &h);
                    return w;
                }()),
-               m_scene->m_YStartPosBottom + m_scene->m_YOffsetMedium);
+               m_scene->panel().layout().baseline(1) + SearchPanel::LINE_SPACING);
     for(int bin = 0; bin < 40; ++bin) EXPECT_EQ(barHeight(bin), 0);
 
     std::vector<int> bins(40, 128);
@@ -153,20 +147,20 @@ TEST_F(RadioPanel, EightLinesSitOnTheColumnAndGiveWayToTheStateLine) {
                                  "Orb. Radius: 1.235 ls", "Orb. Period: 513 s",      "Orb. Phase: 3.14 rad",
                                  "WU Completed: 25.00 %", "WU CPU Time: 00:12:05"};
     for(int line = 0; line < 8; ++line) {
-        expectLine(lines[line], m_scene->m_XStartPosRight,
-                   m_scene->m_YStartPosBottom + m_scene->m_YOffsetMedium * static_cast<GLfloat>(1 - line));
+        expectLine(lines[line], m_scene->panelColumn(),
+                   m_scene->panel().layout().baseline(1) + SearchPanel::LINE_SPACING * static_cast<GLfloat>(1 - line));
     }
     EXPECT_NEAR(barHeight(20), 98.0 * 128 / 255, 1.0);
     // The lines stay below the chart's label.
     EXPECT_LT(orvtest::textTop(m_scene->textFont().get(),
-                               static_cast<int>(m_scene->m_YStartPosBottom + m_scene->m_YOffsetMedium)),
-              m_scene->m_PowerSpectrumLabelYPos - 5);
+                               static_cast<int>(m_scene->panel().layout().baseline(1) + SearchPanel::LINE_SPACING)),
+              m_scene->chartLabel().y - 5);
 }
 
 TEST_F(RadioPanel, ImplausibleNumbersLeaveTheLastGoodLines) {
     std::vector<int> bins(40, 10);
     EXPECT_EQ(update(document(bins)), "");
-    EXPECT_EQ(m_scene->m_WUDispersionMeasure, "DM: 48.70 pc/cm3");
+    EXPECT_EQ(m_scene->panel().text(2), "DM: 48.70 pc/cm3");
     // The decoder itself refuses what a stream cannot read as a number; the scene what is out
     // of range.
     const std::pair<const char*, const char*> cases[] = {
@@ -179,9 +173,9 @@ TEST_F(RadioPanel, ImplausibleNumbersLeaveTheLastGoodLines) {
         SCOPED_TRACE(c.first);
         const std::string err = update(document(bins, c.first));
         EXPECT_NE(err.find(c.second), std::string::npos) << err;
-        EXPECT_EQ(m_scene->m_WUDispersionMeasure, "DM: 48.70 pc/cm3");
+        EXPECT_EQ(m_scene->panel().text(2), "DM: 48.70 pc/cm3");
         m_scene->render(T);
-        expectLine("DM: 48.70 pc/cm3", m_scene->m_XStartPosRight, m_scene->m_Y1StartPosBottom);
+        expectLine("DM: 48.70 pc/cm3", m_scene->panelColumn(), m_scene->panel().layout().baseline(2));
         // A good status between the cases: a decoder's line that came just before would
         // otherwise be counted as a repeat, not written again.
         EXPECT_EQ(update(document(bins)), "");
@@ -196,8 +190,8 @@ TEST_F(RadioPanel, TheChartStandsOnADarkPanelUnderItsBars) {
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     // Dark blue-grey: the panel over black (15, 18, 30) or over a grid line.
     auto isPanel = [](const RGBA& p) { return p.b >= p.r + 8 && p.b >= p.g + 5 && p.r < 40 && p.b < 70; };
-    const int x = static_cast<int>(m_scene->m_PowerSpectrumXPos), y = static_cast<int>(m_scene->m_PowerSpectrumYPos);
-    const int bottom = static_cast<int>(m_scene->m_PowerSpectrumLabelYPos) - 5 - 8, top = y + 100 + 8;
+    const int x = static_cast<int>(m_scene->chartOrigin().x), y = static_cast<int>(m_scene->chartOrigin().y);
+    const int bottom = static_cast<int>(m_scene->chartLabel().y) - 5 - 8, top = y + 100 + 8;
     struct Strip {
         const char* what;
         int x0, y0, width, height;
@@ -226,11 +220,11 @@ TEST_F(RadioPanel, TheChartStandsOnADarkPanelUnderItsBars) {
 TEST_F(RadioPanel, ALineWiderThanItsColumnIsCutWithAnEllipsis) {
     const std::vector<int> bins(40, 10);
     EXPECT_EQ(update(document(bins, "48.7", "999999999.999")), "");
-    const std::string line = m_scene->m_Panel.text(3);
+    const std::string line = m_scene->panel().lines().text(3);
     ASSERT_GT(line.size(), 3u);
     EXPECT_EQ(line.rfind("Orb. Radius: 99", 0), 0u) << line;
     EXPECT_EQ(line.substr(line.size() - 3), "\u2026") << line;
-    EXPECT_LE(m_scene->m_XStartPosRight + static_cast<GLfloat>(m_scene->m_Panel.width(3)), 1024.0f - 10.0f);
+    EXPECT_LE(m_scene->panelColumn() + static_cast<GLfloat>(m_scene->panel().lines().width(3)), 1024.0f - 10.0f);
     EXPECT_EQ(update(document(bins)), "");
-    EXPECT_EQ(m_scene->m_Panel.text(3), "Orb. Radius: 1.235 ls");
+    EXPECT_EQ(m_scene->panel().lines().text(3), "Orb. Radius: 1.235 ls");
 }

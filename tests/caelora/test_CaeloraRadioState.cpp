@@ -3,10 +3,12 @@
 // data and real "OrvantaRadio" segments in a scratch BOINC slot or by the simulator.
 #include "BoincSlot.h"
 #include "CaeloraRadio.h"
+#include "StatusText.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using orvtest::BoincInitData;
@@ -16,20 +18,6 @@ namespace {
 
 class RadioProbe : public CaeloraRadio {
 public:
-    using CaeloraRadio::m_areciboObservatory;
-    using CaeloraRadio::m_OrvantaAdapter;
-    using CaeloraRadio::m_PowerSpectrumBinList;
-    using CaeloraRadio::m_PowerSpectrumCoordSystemList;
-    using CaeloraRadio::m_PowerSpectrumFreqBins;
-    using CaeloraRadio::m_WUCPUTime;
-    using CaeloraRadio::m_WUDispersionMeasure;
-    using CaeloraRadio::m_WUDispersionMeasureValue;
-    using CaeloraRadio::m_WUPercentDone;
-    using CaeloraRadio::m_WUSkyPosDeclination;
-    using CaeloraRadio::m_WUSkyPosRightAscension;
-    using CaeloraRadio::m_WUTemplateOrbitalPeriod;
-    using CaeloraRadio::m_WUTemplateOrbitalPhase;
-    using CaeloraRadio::m_WUTemplateOrbitalRadius;
 };
 
 struct Status {
@@ -40,35 +28,18 @@ struct Status {
 
 // The status document as the science application writes it, one element per line.
 std::string document(const Status& s) {
-    return "<pulsar_search>\n"
-           "<skypos_rac>" +
-           s.rac +
-           "</skypos_rac>\n"
-           "<skypos_dec>" +
-           s.dec +
-           "</skypos_dec>\n"
-           "<dispersion>" +
-           s.dispersion +
-           "</dispersion>\n"
-           "<orb_radius>" +
-           s.radius +
-           "</orb_radius>\n"
-           "<orb_period>" +
-           s.period +
-           "</orb_period>\n"
-           "<orb_phase>" +
-           s.phase +
-           "</orb_phase>\n"
-           "<power_spectrum>" +
-           s.spectrum +
-           "</power_spectrum>\n"
-           "<fraction_done>" +
-           s.fraction +
-           "</fraction_done>\n"
-           "<cpu_time>" +
-           s.cpu +
-           "</cpu_time>\n"
-           "</pulsar_search>\n";
+    namespace r = orvstatus::radio;
+    return orvstatus::StatusText(r::SCHEMA)
+        .text(r::SKYPOS_RAC, s.rac)
+        .text(r::SKYPOS_DEC, s.dec)
+        .text(r::DISPERSION, s.dispersion)
+        .text(r::ORB_RADIUS, s.radius)
+        .text(r::ORB_PERIOD, s.period)
+        .text(r::ORB_PHASE, s.phase)
+        .text(r::POWER_SPECTRUM, s.spectrum)
+        .text(r::FRACTION_DONE, s.fraction)
+        .text(r::CPU_TIME, s.cpu)
+        .str();
 }
 
 class CaeloraRadioStateTest : public ::testing::Test {
@@ -134,30 +105,29 @@ TEST_F(CaeloraRadioStateTest, FormatsEachLineExactly) {
         SCOPED_TRACE(c.ascension);
         writeInitData(c.cpuTimeSpent);
         update(c.status);
-        EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, c.ascension);
-        EXPECT_EQ(m_scene.m_WUSkyPosDeclination, c.declination);
-        EXPECT_EQ(m_scene.m_WUDispersionMeasure, c.dispersion);
-        EXPECT_EQ(m_scene.m_WUTemplateOrbitalRadius, c.radius);
-        EXPECT_EQ(m_scene.m_WUTemplateOrbitalPeriod, c.period);
-        EXPECT_EQ(m_scene.m_WUTemplateOrbitalPhase, c.phase);
-        EXPECT_EQ(m_scene.m_WUPercentDone, c.completed);
-        EXPECT_EQ(m_scene.m_WUCPUTime, c.cpuTime);
+        EXPECT_EQ(m_scene.panel().text(0), c.ascension);
+        EXPECT_EQ(m_scene.panel().text(1), c.declination);
+        EXPECT_EQ(m_scene.panel().text(2), c.dispersion);
+        EXPECT_EQ(m_scene.panel().text(3), c.radius);
+        EXPECT_EQ(m_scene.panel().text(4), c.period);
+        EXPECT_EQ(m_scene.panel().text(5), c.phase);
+        EXPECT_EQ(m_scene.panel().text(6), c.completed);
+        EXPECT_EQ(m_scene.panel().text(7), c.cpuTime);
     }
 }
 
 TEST_F(CaeloraRadioStateTest, ConstructionSetsTheTableValues) {
     RadioProbe scene;
-    EXPECT_EQ(scene.m_PowerSpectrumCoordSystemList, 0u);
-    EXPECT_EQ(scene.m_PowerSpectrumBinList, 0u);
-    EXPECT_EQ(scene.m_PowerSpectrumFreqBins, nullptr);
-    EXPECT_EQ(scene.m_WUDispersionMeasureValue, -1.0);
-    EXPECT_EQ(scene.m_WUDispersionMeasure, "");
-    EXPECT_EQ(scene.m_WUTemplateOrbitalRadius, "");
-    EXPECT_EQ(scene.m_WUCPUTime, "");
+    EXPECT_EQ(scene.chartLists(), 0u);
+    EXPECT_EQ(scene.chartBins(), nullptr);
+    EXPECT_TRUE(std::isnan(scene.panel().written(2))) << "no value written yet";
+    EXPECT_EQ(scene.panel().text(2), "");
+    EXPECT_EQ(scene.panel().text(3), "");
+    EXPECT_EQ(scene.panel().text(7), "");
     EXPECT_EQ(scene.status().rightAscension(), -1.0);
     EXPECT_EQ(scene.logoFont(1).get(), nullptr);
     EXPECT_EQ(scene.logoFont(2).get(), nullptr);
-    EXPECT_EQ(scene.m_areciboObservatory, 0u);
+    EXPECT_EQ(scene.extraObservatory(), 0u);
 }
 
 TEST_F(CaeloraRadioStateTest, FirstUpdateBuildsThePositionAndDispersionLinesEvenFromZeros) {
@@ -165,13 +135,13 @@ TEST_F(CaeloraRadioStateTest, FirstUpdateBuildsThePositionAndDispersionLinesEven
     testing::internal::CaptureStderr();
     m_scene.refreshBOINCInformation(); // no segment yet: the decoder holds its zeros
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "Ascension: 0.00 deg");
-    EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "Declination: 0.00 deg");
-    EXPECT_EQ(m_scene.m_WUDispersionMeasure, "DM: 0.00 pc/cm3");
-    EXPECT_EQ(m_scene.m_WUDispersionMeasureValue, 0.0);
+    EXPECT_EQ(m_scene.panel().text(0), "Ascension: 0.00 deg");
+    EXPECT_EQ(m_scene.panel().text(1), "Declination: 0.00 deg");
+    EXPECT_EQ(m_scene.panel().text(2), "DM: 0.00 pc/cm3");
+    EXPECT_EQ(m_scene.panel().written(2), 0.0);
     EXPECT_TRUE(m_scene.marker().moveDue());
-    EXPECT_EQ(m_scene.m_WUTemplateOrbitalPeriod, "Orb. Period: 0 s");
-    EXPECT_EQ(m_scene.m_WUCPUTime, "WU CPU Time: 00:00:00");
+    EXPECT_EQ(m_scene.panel().text(4), "Orb. Period: 0 s");
+    EXPECT_EQ(m_scene.panel().text(7), "WU CPU Time: 00:00:00");
 }
 
 TEST_F(CaeloraRadioStateTest, UnchangedValuesKeepTheirLinesWhileTheOrbitalLinesAreRebuiltEveryUpdate) {
@@ -179,39 +149,39 @@ TEST_F(CaeloraRadioStateTest, UnchangedValuesKeepTheirLinesWhileTheOrbitalLinesA
     update(status);
     EXPECT_EQ(m_scene.status().rightAscension(), 57.29577957855229);
     EXPECT_EQ(m_scene.status().declination(), -28.647889789276146);
-    m_scene.m_WUSkyPosRightAscension = "kept ascension";
-    m_scene.m_WUSkyPosDeclination = "kept declination";
-    m_scene.m_WUDispersionMeasure = "kept dispersion";
-    m_scene.m_WUTemplateOrbitalRadius = "stale radius";
-    m_scene.m_WUTemplateOrbitalPeriod = "stale period";
-    m_scene.m_WUTemplateOrbitalPhase = "stale phase";
-    m_scene.m_WUPercentDone = "stale progress";
+    m_scene.panel().setText(0, "kept ascension");
+    m_scene.panel().setText(1, "kept declination");
+    m_scene.panel().setText(2, "kept dispersion");
+    m_scene.panel().setText(3, "stale radius");
+    m_scene.panel().setText(4, "stale period");
+    m_scene.panel().setText(5, "stale phase");
+    m_scene.panel().setText(6, "stale progress");
     m_scene.marker().setMoveDue(false);
 
     // The same status again: the orbital, progress and time lines come back from the values.
     update(status);
-    EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "kept ascension");
-    EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "kept declination");
-    EXPECT_EQ(m_scene.m_WUDispersionMeasure, "kept dispersion");
+    EXPECT_EQ(m_scene.panel().text(0), "kept ascension");
+    EXPECT_EQ(m_scene.panel().text(1), "kept declination");
+    EXPECT_EQ(m_scene.panel().text(2), "kept dispersion");
     EXPECT_FALSE(m_scene.marker().moveDue());
-    EXPECT_EQ(m_scene.m_WUTemplateOrbitalRadius, "Orb. Radius: 1.000 ls");
-    EXPECT_EQ(m_scene.m_WUTemplateOrbitalPeriod, "Orb. Period: 100 s");
-    EXPECT_EQ(m_scene.m_WUTemplateOrbitalPhase, "Orb. Phase: 0.50 rad");
-    EXPECT_EQ(m_scene.m_WUPercentDone, "WU Completed: 25.00 %");
+    EXPECT_EQ(m_scene.panel().text(3), "Orb. Radius: 1.000 ls");
+    EXPECT_EQ(m_scene.panel().text(4), "Orb. Period: 100 s");
+    EXPECT_EQ(m_scene.panel().text(5), "Orb. Phase: 0.50 rad");
+    EXPECT_EQ(m_scene.panel().text(6), "WU Completed: 25.00 %");
 
     // A new dispersion measure alone rebuilds its line and leaves the marker alone.
     status.dispersion = "12.5";
     update(status);
-    EXPECT_EQ(m_scene.m_WUDispersionMeasure, "DM: 12.50 pc/cm3");
-    EXPECT_EQ(m_scene.m_WUDispersionMeasureValue, 12.5);
-    EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "kept ascension");
+    EXPECT_EQ(m_scene.panel().text(2), "DM: 12.50 pc/cm3");
+    EXPECT_EQ(m_scene.panel().written(2), 12.5);
+    EXPECT_EQ(m_scene.panel().text(0), "kept ascension");
     EXPECT_FALSE(m_scene.marker().moveDue());
 
     // A new right ascension rebuilds its line and makes the marker due.
     status.rac = "2";
     update(status);
-    EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "Ascension: 114.59 deg");
-    EXPECT_EQ(m_scene.m_WUSkyPosDeclination, "kept declination");
+    EXPECT_EQ(m_scene.panel().text(0), "Ascension: 114.59 deg");
+    EXPECT_EQ(m_scene.panel().text(1), "kept declination");
     EXPECT_TRUE(m_scene.marker().moveDue());
 }
 
@@ -225,15 +195,15 @@ TEST_F(CaeloraRadioStateTest, FollowsTheDecodersPowerSpectrum) {
         status.spectrum += digits[value % 16];
     }
     update(status);
-    ASSERT_EQ(m_scene.m_PowerSpectrumFreqBins, m_scene.m_OrvantaAdapter.wuTemplatePowerSpectrum());
-    ASSERT_EQ(m_scene.m_PowerSpectrumFreqBins->size(), 40u);
-    for(int bin = 0; bin < 40; ++bin) EXPECT_EQ((*m_scene.m_PowerSpectrumFreqBins)[bin], bin * 6) << "bin " << bin;
+    ASSERT_EQ(m_scene.chartBins(), m_scene.decoder().wuTemplatePowerSpectrum());
+    ASSERT_EQ(m_scene.chartBins()->size(), 40u);
+    for(int bin = 0; bin < 40; ++bin) EXPECT_EQ((*m_scene.chartBins())[bin], bin * 6) << "bin " << bin;
 
     // The bins are read in place: the next status shows through the same pointer.
-    const std::vector<unsigned char>* bins = m_scene.m_PowerSpectrumFreqBins;
+    const std::vector<unsigned char>* bins = m_scene.chartBins();
     status.spectrum = std::string(80, 'f');
     update(status);
-    EXPECT_EQ(m_scene.m_PowerSpectrumFreqBins, bins);
+    EXPECT_EQ(m_scene.chartBins(), bins);
     EXPECT_EQ((*bins)[0], 255);
     EXPECT_EQ((*bins)[39], 255);
 }
@@ -244,16 +214,16 @@ TEST_F(CaeloraRadioStateTest, AMalformedStatusKeepsTheLinesThatFollowChangesOnly
     m_scene.marker().setMoveDue(false);
 
     // A document cut off after its sky position: nothing new, the lines stay as they were.
-    m_slot.writeSegment(OrvantaRadioAdapter::SharedMemoryIdentifier,
-                        "<pulsar_search>\n<skypos_rac>1</skypos_rac>\n<skypos_dec>-0.5</skypos_dec>\n<disper");
+    const std::string whole = document(make("1", "-0.5", "48.7", "1.5", "60", "1", "0.5", "10"));
+    m_slot.writeSegment(OrvantaRadioAdapter::SharedMemoryIdentifier, whole.substr(0, whole.find("<dispersion>") + 7));
     testing::internal::CaptureStderr();
     m_scene.refreshBOINCInformation();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(m_scene.m_WUSkyPosRightAscension, "Ascension: 57.30 deg");
-    EXPECT_EQ(m_scene.m_WUDispersionMeasure, "DM: 48.70 pc/cm3");
-    EXPECT_EQ(m_scene.m_WUTemplateOrbitalRadius, "Orb. Radius: 1.500 ls");
-    EXPECT_EQ(m_scene.m_WUPercentDone, "WU Completed: 50.00 %");
-    EXPECT_EQ(m_scene.m_WUCPUTime, "WU CPU Time: 00:01:00");
+    EXPECT_EQ(m_scene.panel().text(0), "Ascension: 57.30 deg");
+    EXPECT_EQ(m_scene.panel().text(2), "DM: 48.70 pc/cm3");
+    EXPECT_EQ(m_scene.panel().text(3), "Orb. Radius: 1.500 ls");
+    EXPECT_EQ(m_scene.panel().text(6), "WU Completed: 50.00 %");
+    EXPECT_EQ(m_scene.panel().text(7), "WU CPU Time: 00:01:00");
     EXPECT_FALSE(m_scene.marker().moveDue());
 }
 
@@ -273,12 +243,12 @@ TEST(CaeloraRadioSimulatorTest, FollowsTheStatusTheSimulatorPublishes) {
     testing::internal::CaptureStderr();
     scene.refreshBOINCInformation();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(scene.m_WUSkyPosRightAscension, "Ascension: 57.30 deg");
-    EXPECT_EQ(scene.m_WUDispersionMeasure, "DM: 48.70 pc/cm3");
-    EXPECT_EQ(scene.m_WUTemplateOrbitalRadius, "Orb. Radius: 1.235 ls");
-    EXPECT_EQ(scene.m_WUTemplateOrbitalPeriod, "Orb. Period: 513 s");
-    EXPECT_EQ(scene.m_WUTemplateOrbitalPhase, "Orb. Phase: 3.14 rad");
-    EXPECT_EQ(scene.m_WUPercentDone, "WU Completed: 100.00 %");
-    EXPECT_EQ(scene.m_WUCPUTime, "WU CPU Time: 01:02:05");
+    EXPECT_EQ(scene.panel().text(0), "Ascension: 57.30 deg");
+    EXPECT_EQ(scene.panel().text(2), "DM: 48.70 pc/cm3");
+    EXPECT_EQ(scene.panel().text(3), "Orb. Radius: 1.235 ls");
+    EXPECT_EQ(scene.panel().text(4), "Orb. Period: 513 s");
+    EXPECT_EQ(scene.panel().text(5), "Orb. Phase: 3.14 rad");
+    EXPECT_EQ(scene.panel().text(6), "WU Completed: 100.00 %");
+    EXPECT_EQ(scene.panel().text(7), "WU CPU Time: 01:02:05");
 }
 #endif

@@ -35,20 +35,20 @@ double hms(double h, double m, double s) { return (h + m / 60 + s / 3600) * 15; 
 double dms(double d, double m, double s) { return (d < 0 ? -1 : 1) * (std::fabs(d) + m / 60 + s / 3600); }
 
 const ConstellationName* constellation(const char* abbreviation) {
-    for(GLuint i = 0; i < Nconstellations; ++i)
+    for(unsigned int i = 0; i < Nconstellations; ++i)
         if(std::strcmp(constellation_names[i].abbreviation, abbreviation) == 0) return &constellation_names[i];
     return nullptr;
 }
 
 const StarName* star(const char* name) {
-    for(GLuint i = 0; i < NstarNames; ++i)
+    for(unsigned int i = 0; i < NstarNames; ++i)
         if(std::strcmp(star_names[i].name, name) == 0) return &star_names[i];
     return nullptr;
 }
 
 // The row of `names` called `name`, or -1.
-template <typename Row> long rowNamed(const Row* names, GLuint count, const char* name) {
-    for(GLuint i = 0; i < count; ++i)
+template <typename Row> long rowNamed(const Row* names, unsigned int count, const char* name) {
+    for(unsigned int i = 0; i < count; ++i)
         if(std::strcmp(names[i].name, name) == 0) return static_cast<long>(i);
     return -1;
 }
@@ -93,8 +93,8 @@ bool parseDesignation(const char* designation, double& l, double& b) {
 TEST(CatalogueNames, TheEightyEightConstellationsCoverTheFigureRowsInOrder) {
     ASSERT_EQ(Nconstellations, 88u);
     std::set<std::string> abbreviations, names;
-    GLuint next = 0;
-    for(GLuint i = 0; i < Nconstellations; ++i) {
+    unsigned int next = 0;
+    for(unsigned int i = 0; i < Nconstellations; ++i) {
         const ConstellationName& c = constellation_names[i];
         SCOPED_TRACE(c.abbreviation);
         EXPECT_EQ(std::strlen(c.abbreviation), 3u);
@@ -124,11 +124,11 @@ TEST(CatalogueNames, TheEightyEightConstellationsCoverTheFigureRowsInOrder) {
 // Each label point is the normalised mean of its figure's distinct stars, taken here from star_info
 // itself; Serpens, in two pieces either side of Ophiuchus, is labelled at its head.
 TEST(CatalogueNames, LabelPointsStandAtTheMeanOfTheirFiguresStars) {
-    for(GLuint i = 0; i < Nconstellations; ++i) {
+    for(unsigned int i = 0; i < Nconstellations; ++i) {
         const ConstellationName& c = constellation_names[i];
         SCOPED_TRACE(c.abbreviation);
         std::set<std::pair<float, float>> stars;
-        for(GLuint row = c.firstRow; row < c.firstRow + c.rows; ++row)
+        for(unsigned int row = c.firstRow; row < c.firstRow + c.rows; ++row)
             stars.insert({star_info[row][0], star_info[row][1]});
         double x = 0, y = 0, z = 0, nearest = 180;
         for(const auto& s : stars) {
@@ -170,7 +170,7 @@ TEST(CatalogueNames, LabelPointsStandAtTheMeanOfTheirFiguresStars) {
 TEST(CatalogueNames, BrightStarsAreNamedOnTheirOwnRows) {
     struct Known {
         const char* name;
-        GLuint hip;
+        unsigned int hip;
         const char* figure;
         double ra, de;
         double magnitude, magnitudeTolerance;
@@ -195,8 +195,8 @@ TEST(CatalogueNames, BrightStarsAreNamedOnTheirOwnRows) {
         EXPECT_NEAR(s->magnitude, k.magnitude, k.magnitudeTolerance);
     }
     // Every named star is a figure star of the figure given, named once, rows in order.
-    std::set<GLuint> hips;
-    for(GLuint i = 0; i < NstarNames; ++i) {
+    std::set<unsigned int> hips;
+    for(unsigned int i = 0; i < NstarNames; ++i) {
         const StarName& s = star_names[i];
         SCOPED_TRACE(s.name);
         EXPECT_GT(std::strlen(s.name), 1u);
@@ -221,9 +221,9 @@ TEST(CatalogueNames, EveryPulsarNameMatchesItsPositionRow) {
     struct Table {
         const char* what;
         const PulsarName* names;
-        GLuint nameCount;
+        unsigned int nameCount;
         const float (*rows)[2];
-        GLuint rowCount;
+        unsigned int rowCount;
     };
     const Table tables[] = {{"radio", pulsar_names, NpulsarNames, pulsar_info, Npulsars},
                             {"gamma-ray", gamma_names, NgammaNames, gamma_info, Ngammas}};
@@ -231,7 +231,7 @@ TEST(CatalogueNames, EveryPulsarNameMatchesItsPositionRow) {
         SCOPED_TRACE(t.what);
         ASSERT_EQ(t.nameCount, t.rowCount);
         std::set<std::string> distinct;
-        for(GLuint i = 0; i < t.nameCount; ++i) {
+        for(unsigned int i = 0; i < t.nameCount; ++i) {
             const PulsarName& p = t.names[i];
             const double off = outsideJNameBox(p.name, t.rows[i][0], t.rows[i][1]);
             ASSERT_GE(off, 0.0) << "row " << i << ": " << p.name << " is no J-name";
@@ -288,7 +288,7 @@ TEST(CatalogueNames, KnownPulsarsCarryTheirPeriodsAndDispersionMeasures) {
 TEST(CatalogueNames, EveryRemnantDesignationMatchesItsPositionRow) {
     ASSERT_EQ(NSNRNames, NSNRs);
     double previousLongitude = -1;
-    for(GLuint i = 0; i < NSNRNames; ++i) {
+    for(unsigned int i = 0; i < NSNRNames; ++i) {
         const RemnantName& r = snr_names[i];
         double l = 0, b = 0, ra = 0, de = 0;
         ASSERT_TRUE(parseDesignation(r.designation, l, b)) << "row " << i << ": " << r.designation;
@@ -314,7 +314,7 @@ TEST(CatalogueNames, EveryRemnantDesignationMatchesItsPositionRow) {
     for(const Known& k : known) {
         SCOPED_TRACE(k.designation);
         long row = -1;
-        for(GLuint i = 0; i < NSNRNames; ++i)
+        for(unsigned int i = 0; i < NSNRNames; ++i)
             if(std::strcmp(snr_names[i].designation, k.designation) == 0) row = static_cast<long>(i);
         ASSERT_GE(row, 0);
         EXPECT_STREQ(snr_names[row].commonName, k.commonName);
@@ -322,5 +322,5 @@ TEST(CatalogueNames, EveryRemnantDesignationMatchesItsPositionRow) {
     }
     // NGC 6334 carries a remnant's designation in the nebula catalogue but is an H II region: its
     // name is not a remnant's.
-    for(GLuint i = 0; i < NSNRNames; ++i) EXPECT_STRNE(snr_names[i].commonName, "Cat's Paw Nebula");
+    for(unsigned int i = 0; i < NSNRNames; ++i) EXPECT_STRNE(snr_names[i].commonName, "Cat's Paw Nebula");
 }

@@ -25,7 +25,7 @@ constexpr double ARCSEC = 1.0 / 3600.0;
 struct Table {
     const char* name;
     const float (*rows)[2];
-    GLuint count;
+    unsigned int count;
 };
 
 const std::array<Table, 4> TABLES = {{
@@ -51,7 +51,7 @@ double dms(double d, double m, double s) { return (d < 0 ? -1 : 1) * (std::fabs(
 // The distance from (ra, de) to the nearest row of the table, in degrees.
 double nearest(const Table& table, double ra, double de) {
     double best = 360;
-    for(GLuint i = 0; i < table.count; ++i) best = std::min(best, separation(table.rows[i], ra, de));
+    for(unsigned int i = 0; i < table.count; ++i) best = std::min(best, separation(table.rows[i], ra, de));
     return best;
 }
 
@@ -67,7 +67,7 @@ TEST(Catalogues, EveryRowIsAJ2000DirectionInDegrees) {
     for(const Table& t : TABLES) {
         SCOPED_TRACE(t.name);
         ASSERT_GT(t.count, 0u);
-        for(GLuint i = 0; i < t.count; ++i) {
+        for(unsigned int i = 0; i < t.count; ++i) {
             ASSERT_TRUE(std::isfinite(t.rows[i][0]) && std::isfinite(t.rows[i][1])) << "row " << i;
             EXPECT_GE(t.rows[i][0], 0.0f) << "row " << i;
             EXPECT_LT(t.rows[i][0], 360.0f) << "row " << i;
@@ -81,9 +81,9 @@ TEST(Catalogues, EveryRowIsAJ2000DirectionInDegrees) {
 TEST(Catalogues, StarTableHoldsEveryFigureSegmentAsAPairOfDistinctStars) {
     EXPECT_EQ(Nstars, 2u * 676u);
     std::set<std::pair<float, float>> distinct;
-    for(GLuint i = 0; i < Nstars; ++i) distinct.insert({star_info[i][0], star_info[i][1]});
+    for(unsigned int i = 0; i < Nstars; ++i) distinct.insert({star_info[i][0], star_info[i][1]});
     EXPECT_EQ(distinct.size(), 692u);
-    for(GLuint k = 0; k < Nstars / 2; ++k) {
+    for(unsigned int k = 0; k < Nstars / 2; ++k) {
         const double length = separation(star_info[2 * k], star_info[2 * k + 1][0], star_info[2 * k + 1][1]);
         // A figure never joins a star to itself, and no segment of a figure spans a quarter of the sky.
         EXPECT_GT(length, 0.1) << "segment " << k;
@@ -94,7 +94,7 @@ TEST(Catalogues, StarTableHoldsEveryFigureSegmentAsAPairOfDistinctStars) {
 // The figure file starts with Aquila (beta to alpha, alpha to gamma) and ends at gamma Velorum.
 TEST(Catalogues, FigureSegmentsKeepTheFileOrder) {
     struct Expected {
-        GLuint row;
+        unsigned int row;
         const char* star;
         double ra, de;
     };
@@ -135,7 +135,7 @@ TEST(Catalogues, NamedFigureStarsLieAtTheirCataloguePositions) {
 // Right ascension is stored in degrees: the gamma-ray pulsars lie all round the sky.
 TEST(Catalogues, GammaRayPulsarsSpanTheSkyInRightAscension) {
     std::array<int, 12> perBin{};
-    for(GLuint i = 0; i < Ngammas; ++i) ++perBin[static_cast<int>(gamma_info[i][0] / 30.0f) % 12];
+    for(unsigned int i = 0; i < Ngammas; ++i) ++perBin[static_cast<int>(gamma_info[i][0] / 30.0f) % 12];
     for(int bin = 0; bin < 12; ++bin)
         EXPECT_GT(perBin[bin], 0) << "no gamma-ray pulsar between " << 30 * bin << " and " << 30 * bin + 30 << " deg";
 }
@@ -195,12 +195,12 @@ TEST(Catalogues, SupernovaRemnantsLieAtTheirKnownPositionsAndAlongTheGalacticPla
         EXPECT_LT(nearest(table("SNR_info"), r.ra, r.de), 0.2);
     }
     // Galactic remnants crowd the plane: far more of them than of random directions (9 %) lie within 5 deg.
-    GLuint nearPlane = 0;
-    for(GLuint i = 0; i < NSNRs; ++i)
+    unsigned int nearPlane = 0;
+    for(unsigned int i = 0; i < NSNRs; ++i)
         nearPlane += std::fabs(orvtest::galacticLatitude(SNR_info[i][0], SNR_info[i][1])) < 5.0;
     EXPECT_GT(nearPlane, NSNRs * 8 / 10);
     // Each designation occurs once: no two rows at one place.
     std::set<std::pair<float, float>> distinct;
-    for(GLuint i = 0; i < NSNRs; ++i) distinct.insert({SNR_info[i][0], SNR_info[i][1]});
+    for(unsigned int i = 0; i < NSNRs; ++i) distinct.insert({SNR_info[i][0], SNR_info[i][1]});
     EXPECT_EQ(distinct.size(), NSNRs);
 }

@@ -114,12 +114,42 @@ TEST_F(EarthMesh, PolesSeamAndTextureCoordinates) {
         EXPECT_NEAR(vertexAt(m_vertices, 144 * ROW + j).position.y, -1.0f, 1e-6f);
         EXPECT_NEAR(vertexAt(m_vertices, 144 * ROW + j).t, 0.0f, 1e-6f);
     }
-    for(GLuint i = 0; i < 145; i += 12) {
+    for(GLuint i = 12; i < 144; i += 12) {
         const EarthVertex start = vertexAt(m_vertices, i * ROW);
         const EarthVertex seam = vertexAt(m_vertices, i * ROW + 288);
         EXPECT_EQ(seam.position, start.position) << "row " << i;
         EXPECT_NEAR(seam.s, 1.0f, 1e-6f);
         EXPECT_EQ(start.s, 0.0f);
+    }
+    // A pole's vertex reads the map in the middle of the one slice whose triangle it is a corner
+    // of (the other triangle at the pole has no area): the north pole's vertex j slice j, the
+    // south pole's vertex j slice j - 1.
+    for(GLuint j = 0; j < ROW; ++j) {
+        EXPECT_NEAR(vertexAt(m_vertices, j).s, (j + 0.5f) / 288.0f, 1e-6f) << j;
+        EXPECT_NEAR(vertexAt(m_vertices, 144 * ROW + j).s, (j - 0.5f) / 288.0f, 1e-6f) << j;
+    }
+    for(GLuint k = 0; k < m_indices.size(); k += 3) {
+        const GLuint* triangle = &m_indices[k];
+        int north = 0, south = 0;
+        for(int c = 0; c < 3; ++c) {
+            north += triangle[c] < ROW;
+            south += triangle[c] >= 144 * ROW;
+        }
+        if(north != 1 && south != 1) continue;
+        // The triangle's other two corners bound the slice whose middle the pole's corner reads.
+        float s[2];
+        int n = 0;
+        float pole = 0;
+        for(int c = 0; c < 3; ++c) {
+            const bool atPole = north == 1 ? triangle[c] < ROW : triangle[c] >= 144 * ROW;
+            if(atPole) {
+                pole = vertexAt(m_vertices, triangle[c]).s;
+            } else {
+                s[n++] = vertexAt(m_vertices, triangle[c]).s;
+            }
+        }
+        ASSERT_EQ(n, 2);
+        EXPECT_NEAR(pole, 0.5f * (s[0] + s[1]), 1e-6f) << "triangle " << k / 3;
     }
     // s = 0 lies at model longitude 180, s = 0.5 at 0: the equator's vertex 144 is (1, 0, 0).
     const EarthVertex middle = vertexAt(m_vertices, 72 * ROW + 144);
@@ -142,6 +172,17 @@ TEST_F(EarthMesh, ReliefRaisesTheRadius) {
     EarthGlobe::earthGeometry(m_bump.data(), m_vertices, m_indices);
     for(GLuint j = 0; j < ROW; j += 16) EXPECT_FLOAT_EQ(glm::length(vertexAt(m_vertices, j).position), 1.02f);
     EXPECT_FLOAT_EQ(glm::length(vertexAt(m_vertices, ROW + 5).position), 1.0f);
+
+    // A pole is one point: however its relief row varies, all its vertices take the row's mean.
+    for(int c = 0; c < 1000; ++c) {
+        m_bump[c] = static_cast<unsigned char>(c % 2 == 0 ? 64 : 192);
+        m_bump[499 * 1000 + c] = static_cast<unsigned char>(c < 500 ? 0 : 255);
+    }
+    EarthGlobe::earthGeometry(m_bump.data(), m_vertices, m_indices);
+    for(GLuint j = 0; j < ROW; ++j) {
+        EXPECT_FLOAT_EQ(glm::length(vertexAt(m_vertices, j).position), 1.0f + 128.0f / 256.0f * 0.04f) << j;
+        EXPECT_FLOAT_EQ(glm::length(vertexAt(m_vertices, 144 * ROW + j).position), 1.0f + 127.5f / 256.0f * 0.04f) << j;
+    }
 }
 
 class Observatories : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include "AbstractGraphicsEngine.h"
 #include "BoincSlot.h"
 #include "GraphicsEngineFactory.h"
+#include "GravityStatus.h"
 #include "Resource.h"
 #include "ResourceFactory.h"
 #include "TestSupport.h"
@@ -38,9 +39,7 @@ protected:
         GLTest::SetUp();
         ASSERT_EQ(TTF_Init(), 0);
         m_slot.writeInitData(orvtest::BoincInitData());
-        m_slot.writeSegment("OrvantaHS",
-                            "<graphics_info>\n  <skypos_rac>1</skypos_rac>\n  <skypos_dec>-0.5</skypos_dec>\n"
-                            "  <fraction_done>0.5</fraction_done>\n  <cpu_time>10</cpu_time>\n</graphics_info>\n");
+        m_slot.writeSegment(orvstatus::GRAVITY_SEGMENT, orvstatus::gravityStatus(1, -0.5, 0.5, 10));
     }
     void TearDown() override { TTF_Quit(); }
 

@@ -96,7 +96,7 @@ TEST_F(Help, ListsEveryKeyOfTheLayerTableAndEveryControlWhereItsRowsStand) {
     ASSERT_NE(m_scene->help().panel(), nullptr);
     const HUDTextPanel& panel = *m_scene->help().panel();
     ASSERT_EQ(m_scene->help().lineCount(), 1 + 2 * rows.size());
-    const GLfloat left = (W - HelpOverlay::WIDTH) / 2, top = (H - HelpOverlay::HEIGHT) / 2 + HelpOverlay::HEIGHT;
+    const GLfloat left = (W - HelpOverlay::WIDTH) / 2, top = (H - HelpOverlay::height()) / 2 + HelpOverlay::height();
     std::size_t found = 0;
     for(std::size_t line = 1; line < m_scene->help().lineCount(); line += 2) {
         const std::string input = panel.text(line), action = panel.text(line + 1);
@@ -147,6 +147,59 @@ TEST_F(Help, TheHintShowsForTenSecondsOnlyWhenAskedFor) {
         scene.render(T + frame.after);
         EXPECT_EQ(hintInk() > 30, frame.shown) << frame.after << " s";
     }
+}
+
+// Every key of the controls does its own row's command and only that: a key given to a new
+// control (a reset, say) must not show the help, nor switch a layer.
+TEST_F(Help, EachControlKeyDoesItsRowsCommandAndNoLayerKeyIsAControlKey) {
+    int keyed = 0;
+    for(std::size_t i = 0; i < HelpOverlay::CONTROL_COUNT; ++i) {
+        const HelpOverlay::Control& control = HelpOverlay::CONTROLS[i];
+        for(AbstractGraphicsEngine::KeyBoardKey key : control.keys) {
+            if(key == 0) continue;
+            SCOPED_TRACE(control.input);
+            ++keyed;
+            EXPECT_EQ(Caelora::layerOf(key), nullptr) << "the key of a layer too";
+            EXPECT_EQ(HelpOverlay::commandOf(key), control.command);
+            const bool before = m_scene->help().shown();
+            m_scene->keyboardPressEvent(key);
+            EXPECT_EQ(m_scene->help().shown() != before, control.command == HelpOverlay::TOGGLE_HELP);
+            EXPECT_EQ(m_scene->features(), static_cast<int>(Caelora::ROLL_STOP)) << "no layer switched";
+            if(m_scene->help().shown() != before) m_scene->keyboardPressEvent(key);
+        }
+    }
+    EXPECT_GE(keyed, 2);
+}
+
+// The lookup over a table with a keyed row of another command: only the help's own keys are
+// help keys (taking every keyed row's key for one toggled the help on any new control's key).
+TEST(HelpControls, AKeyMeansTheCommandOfItsOwnRowOnly) {
+    using Engine = AbstractGraphicsEngine;
+    const Engine::KeyBoardKey none = static_cast<Engine::KeyBoardKey>(0);
+    const HelpOverlay::Control controls[] = {
+        {"F1, ?", "shows / hides this help", HelpOverlay::TOGGLE_HELP, {Engine::KeyF1, Engine::KeyForwardSlash}},
+        {"Space", "a control of another command", HelpOverlay::NO_COMMAND, {Engine::KeySpace, none}},
+        {"wheel", "zooms", HelpOverlay::NO_COMMAND, {none, none}},
+    };
+    const struct {
+        Engine::KeyBoardKey key;
+        HelpOverlay::Command command;
+    } cases[] = {{Engine::KeyF1, HelpOverlay::TOGGLE_HELP},
+                 {Engine::KeyForwardSlash, HelpOverlay::TOGGLE_HELP},
+                 {Engine::KeySpace, HelpOverlay::NO_COMMAND},
+                 {Engine::KeyA, HelpOverlay::NO_COMMAND},
+                 {none, HelpOverlay::NO_COMMAND}};
+    for(const auto& c : cases) EXPECT_EQ(HelpOverlay::commandOf(c.key, controls, 3), c.command) << c.key;
+}
+
+// The help's canvas holds its rows: the padding, a spacing per row, the room under the last; a
+// row more makes it a spacing taller (the layout of the current tables is 360 pixels high).
+TEST(HelpControls, TheHelpsHeightFollowsItsRows) {
+    const std::size_t rows = 2 + Caelora::layerTable().size() + HelpOverlay::CONTROL_COUNT;
+    EXPECT_EQ(HelpOverlay::height(),
+              static_cast<int>(HelpOverlay::PADDING + HelpOverlay::ROW_SPACING * rows + HelpOverlay::BOTTOM_ROOM));
+    EXPECT_EQ(rows, 21u);
+    EXPECT_EQ(HelpOverlay::height(), 360);
 }
 
 // The README's table of the mouse and the other keys is the help's table of controls.

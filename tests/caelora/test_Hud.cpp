@@ -56,12 +56,12 @@ TextImage renderText(TTF_Font* font, const std::string& text) {
     return image;
 }
 
-// Compares the screen with `image` drawn at twice its size, its right edge at `right` and its
+// Compares the screen with `image` drawn a texel per pixel, its right edge at `right` and its
 // top at `top`; only the part of the box no neighbouring line overlaps. Returns the number of
 // pixels off by more than 4 and counts the compared and inked ones.
 int compareLine(const TextImage& image, double right, double top, int& compared, int& inked) {
-    const double left = right - 2.0 * image.w;
-    const double height = 2.0 * image.h;
+    const double left = right - image.w;
+    const double height = image.h;
     const int x0 = static_cast<int>(std::floor(left)), x1 = static_cast<int>(std::ceil(right));
     const int y0 = static_cast<int>(std::floor(top - 0.9 * height)),
               y1 = static_cast<int>(std::ceil(top - 0.1 * height));
@@ -69,7 +69,7 @@ int compareLine(const TextImage& image, double right, double top, int& compared,
     int wrong = 0;
     for(int py = y0; py < y1; ++py) {
         for(int px = x0; px < x1; ++px) {
-            const double s = (px + 0.5 - left) / (2.0 * image.w);
+            const double s = (px + 0.5 - left) / image.w;
             const double t = (top - (py + 0.5)) / height;
             if(s < 0 || s > 1 || t < 0.1 || t > 0.9) continue;
             const double expected = image.sample(s * image.w, t * image.h);
@@ -114,18 +114,19 @@ protected:
             m_scene.userLines().quad(UserLines::CREDIT), m_scene.userLines().quad(UserLines::RAC)};
         double drop = 0;
         for(int line = 0; line < 4; ++line) {
-            const TextImage image = renderText(m_scene.textFont().get(), texts[line]);
+            // The lines' font at the scene's scale (1 here): the text at the size it is shown at.
+            const TextImage image = renderText(m_scene.linesFont().get(), texts[line]);
             ASSERT_GT(image.w, 1) << texts[line];
             ASSERT_NE(elements[line], nullptr);
             EXPECT_FLOAT_EQ(elements[line]->position().x + elements[line]->widthOffset().x, right) << line;
             EXPECT_NEAR(elements[line]->position().y, top - drop, 1e-3) << line;
-            EXPECT_EQ(elements[line]->heightOffset(), glm::vec2(0, -2.0f * image.h));
+            EXPECT_EQ(elements[line]->heightOffset(), glm::vec2(0, -static_cast<GLfloat>(image.h)));
             int compared = 0, inked = 0;
             EXPECT_EQ(compareLine(image, right, top - drop, compared, inked), 0) << texts[line];
             EXPECT_GT(inked, 20) << texts[line];
             std::cout << "'" << texts[line] << "': surface " << image.w << " x " << image.h << ", pitch " << image.pitch
                       << " bytes (" << 4 * image.w << " tight)" << std::endl;
-            drop += 1.8 * image.h;
+            drop += std::lround(UserLines::LINE_DROP * image.h);
         }
     }
 
@@ -181,22 +182,21 @@ TEST_F(Hud, NamesAreRenderedAsUtf8) {
     initialize(1024, 768, font());
     renderHudOnly();
     // Taken as Latin-1, each of the non-ASCII letters would become two glyphs and widen the line.
+    TTF_Font* lines = m_scene.linesFont().get();
     int utf8Width = 0, latin1Width = 0, h = 0;
-    ASSERT_EQ(TTF_SizeUTF8(m_scene.textFont().get(), m_scene.userLines().text(UserLines::USER).c_str(), &utf8Width, &h),
-              0);
-    ASSERT_EQ(
-        TTF_SizeText(m_scene.textFont().get(), m_scene.userLines().text(UserLines::USER).c_str(), &latin1Width, &h), 0);
+    ASSERT_EQ(TTF_SizeUTF8(lines, m_scene.userLines().text(UserLines::USER).c_str(), &utf8Width, &h), 0);
+    ASSERT_EQ(TTF_SizeText(lines, m_scene.userLines().text(UserLines::USER).c_str(), &latin1Width, &h), 0);
     EXPECT_LT(utf8Width, latin1Width);
-    EXPECT_FLOAT_EQ(m_scene.userLines().quad(UserLines::USER)->widthOffset().x, 2.0f * utf8Width);
+    EXPECT_FLOAT_EQ(m_scene.userLines().quad(UserLines::USER)->widthOffset().x, static_cast<GLfloat>(utf8Width));
     // The leftmost ink of the user line starts within a glyph's bearing of the UTF-8 box.
-    const int top = 758, bottom = 758 - 2 * h;
+    const int top = 758, bottom = 758 - h;
     int leftmost = 1024;
     // The right half of the window, over the top part of the line that the next one leaves free.
     const std::vector<RGBA> band = orvtest::readPixels(512, bottom + 1 + h / 2, 512, top - bottom - 1 - h / 2);
     for(size_t k = 0; k < band.size(); ++k)
         if(band[k].r > 60) leftmost = std::min(leftmost, 512 + static_cast<int>(k % 512));
-    EXPECT_GE(leftmost, 1014 - 2 * utf8Width);
-    EXPECT_LE(leftmost, 1014 - 2 * utf8Width + 8);
+    EXPECT_GE(leftmost, 1014 - utf8Width);
+    EXPECT_LE(leftmost, 1014 - utf8Width + 8);
 }
 
 TEST_F(Hud, CreditIsShownWithTwoDecimals) {

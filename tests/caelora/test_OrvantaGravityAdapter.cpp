@@ -2,7 +2,9 @@
 // the conversion factor to the last digit, and what a mismatching or empty text leaves.
 #include "BOINCClientAdapter.h"
 #include "BoincSlot.h"
+#include "GravityStatus.h"
 #include "OrvantaGravityAdapter.h"
+#include "StatusText.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +19,13 @@ const std::string kIncompatible = "Incompatible shared memory data encountered!\
 
 std::string status(const std::string& rac, const std::string& dec, const std::string& fraction,
                    const std::string& cpu) {
-    return "<graphics_info>\n  <skypos_rac>" + rac + "</skypos_rac>\n  <skypos_dec>" + dec +
-           "</skypos_dec>\n  <fraction_done>" + fraction + "</fraction_done>\n  <cpu_time>" + cpu +
-           "</cpu_time>\n</graphics_info>\n";
+    return orvstatus::gravityStatusText(rac, dec, fraction, cpu);
+}
+
+// The canonical status of the table below cut off before `text`.
+std::string cutBefore(const std::string& text) {
+    const std::string whole = status("1", "-1", "0.75", "42.5");
+    return whole.substr(0, whole.find(text));
 }
 
 class GravityAdapterTest : public ::testing::Test {
@@ -110,27 +116,24 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"space before a number", status(" 1", "\n-1", "  0.75", " 42.5"), true},
         PatternCase{"exponents and signs", status("+1e0", "-10E-1", "7.5e-1", "0.425e2"), true},
         PatternCase{"space after the fourth number", status("1", "-1", "0.75", "42.5 "), true},
-        PatternCase{"nothing after the fourth number",
-                    "<graphics_info>\n  <skypos_rac>1</skypos_rac>\n  <skypos_dec>-1</skypos_dec>\n"
-                    "  <fraction_done>0.75</fraction_done>\n  <cpu_time>42.5",
-                    true},
+        PatternCase{"nothing after the fourth number", cutBefore("</cpu_time>"), true},
         PatternCase{"further elements after cpu_time",
-                    "<graphics_info>\n  <skypos_rac>1</skypos_rac>\n  <skypos_dec>-1</skypos_dec>\n"
-                    "  <fraction_done>0.75</fraction_done>\n  <cpu_time>42.5</cpu_time>\n  <extra>x</extra>\n"
-                    "</graphics_info>\n",
-                    true},
+                    cutBefore("</graphics_info>") + "  <extra>x</extra>\n</graphics_info>\n", true},
         PatternCase{"space after the first number", status("1 ", "-1", "0.75", "42.5"), false},
         PatternCase{"space after the third number", status("1", "-1", "0.75 ", "42.5"), false},
         PatternCase{"dec before rac",
-                    "<graphics_info>\n  <skypos_dec>-1</skypos_dec>\n  <skypos_rac>1</skypos_rac>\n"
-                    "  <fraction_done>0.75</fraction_done>\n  <cpu_time>42.5</cpu_time>\n",
+                    orvstatus::StatusText(orvstatus::gravity::SCHEMA)
+                        .text(orvstatus::gravity::SKYPOS_RAC, "1")
+                        .text(orvstatus::gravity::SKYPOS_DEC, "-1")
+                        .text(orvstatus::gravity::FRACTION_DONE, "0.75")
+                        .text(orvstatus::gravity::CPU_TIME, "42.5")
+                        .reorder({orvstatus::gravity::SKYPOS_DEC, orvstatus::gravity::SKYPOS_RAC,
+                                  orvstatus::gravity::FRACTION_DONE, orvstatus::gravity::CPU_TIME})
+                        .str(),
                     false},
         PatternCase{"white space before the first tag", " " + status("1", "-1", "0.75", "42.5"), false},
         PatternCase{"letters for a number", status("1", "north", "0.75", "42.5"), false},
-        PatternCase{"cut off before the fourth number",
-                    "<graphics_info>\n  <skypos_rac>1</skypos_rac>\n  <skypos_dec>-1</skypos_dec>\n"
-                    "  <fraction_done>0.75</fraction_done>\n  <cpu_ti",
-                    false},
+        PatternCase{"cut off before the fourth number", cutBefore("me>42.5"), false},
         PatternCase{"another element name", "<graphics_info>\n  <skypos_ra>1</skypos_ra>\n", false},
         PatternCase{"capital tag", status("1", "-1", "0.75", "42.5").replace(1, 8, "GRAPHICS"), false},
         PatternCase{"plain text", "hello", false}),

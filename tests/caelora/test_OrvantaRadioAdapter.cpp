@@ -3,6 +3,8 @@
 #include "BOINCClientAdapter.h"
 #include "BoincSlot.h"
 #include "OrvantaRadioAdapter.h"
+#include "RadioStatus.h"
+#include "StatusText.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,29 +25,24 @@ const std::string kConversion = "Error converting XML reader node content!";
 
 // The pairs 00, 01, ... 27: bin i holds i.
 std::string countingSpectrum() {
-    std::string text;
-    char pair[3];
-    for(int i = 0; i < 40; ++i) {
-        std::snprintf(pair, sizeof pair, "%02X", i);
-        text += pair;
-    }
-    return text;
+    unsigned char bins[40];
+    for(int i = 0; i < 40; ++i) bins[i] = static_cast<unsigned char>(i);
+    return orvstatus::spectrumText(bins, 40);
 }
 
 std::string fullDocument(const std::string& spectrum = countingSpectrum()) {
-    return "<pulsar_searchinfo>\n"
-           "<skypos_rac>3.14159265</skypos_rac>\n"
-           "<skypos_dec>-0.5</skypos_dec>\n"
-           "<dispersion>123.5</dispersion>\n"
-           "<orb_radius>0.75</orb_radius>\n"
-           "<orb_period>3600.25</orb_period>\n"
-           "<orb_phase>1.5</orb_phase>\n"
-           "<power_spectrum>" +
-           spectrum +
-           "</power_spectrum>\n"
-           "<fraction_done>0.4</fraction_done>\n"
-           "<cpu_time>1234.5</cpu_time>\n"
-           "</pulsar_searchinfo>\n";
+    namespace r = orvstatus::radio;
+    return orvstatus::StatusText(r::SCHEMA)
+        .text(r::SKYPOS_RAC, "3.14159265")
+        .text(r::SKYPOS_DEC, "-0.5")
+        .text(r::DISPERSION, "123.5")
+        .text(r::ORB_RADIUS, "0.75")
+        .text(r::ORB_PERIOD, "3600.25")
+        .text(r::ORB_PHASE, "1.5")
+        .text(r::POWER_SPECTRUM, spectrum)
+        .text(r::FRACTION_DONE, "0.4")
+        .text(r::CPU_TIME, "1234.5")
+        .str();
 }
 
 class RadioAdapterTest : public ::testing::Test {

@@ -5,6 +5,8 @@
 #include "BoincSlot.h"
 #include "CaeloraGravity.h"
 #include "CaeloraRadio.h"
+#include "GravityStatus.h"
+#include "RadioStatus.h"
 #include "Resource.h"
 #include "ResourceFactory.h"
 #include "TestSupport.h"
@@ -25,24 +27,21 @@
 namespace {
 
 std::string gravityStatus(int second) {
-    return "<graphics_info>\n  <skypos_rac>" + std::to_string(1.0 + 0.01 * second) +
-           "</skypos_rac>\n  <skypos_dec>-0.5</skypos_dec>\n" + "  <fraction_done>" + std::to_string(0.001 * second) +
-           "</fraction_done>\n  <cpu_time>" + std::to_string(10 + second) + "</cpu_time>\n</graphics_info>\n";
+    return orvstatus::gravityStatus(1.0 + 0.01 * second, -0.5, 0.001 * second, 10 + second);
 }
 
 std::string radioStatus(int second) {
-    std::string spectrum;
-    for(int bin = 0; bin < 40; ++bin) {
-        const int value = (bin * 6 + second * 17) % 256;
-        spectrum += "0123456789abcdef"[value / 16];
-        spectrum += "0123456789abcdef"[value % 16];
-    }
-    return "<pulsar_search>\n<skypos_rac>" + std::to_string(1.0 + 0.01 * second) +
-           "</skypos_rac>\n<skypos_dec>-0.5</skypos_dec>\n<dispersion>" + std::to_string(40 + second) +
-           "</dispersion>\n<orb_radius>1.2</orb_radius>\n<orb_period>500</orb_period>\n<orb_phase>1</orb_phase>\n"
-           "<power_spectrum>" +
-           spectrum + "</power_spectrum>\n<fraction_done>" + std::to_string(0.001 * second) +
-           "</fraction_done>\n<cpu_time>" + std::to_string(10 + second) + "</cpu_time>\n</pulsar_search>\n";
+    orvstatus::RadioValues values;
+    values.rightAscension = 1.0 + 0.01 * second;
+    values.declination = -0.5;
+    values.dispersion = 40 + second;
+    values.orbitalRadius = 1.2;
+    values.orbitalPeriod = 500;
+    values.orbitalPhase = 1;
+    for(int bin = 0; bin < 40; ++bin) values.spectrum[bin] = static_cast<unsigned char>((bin * 6 + second * 17) % 256);
+    values.fractionDone = 0.001 * second;
+    values.cpuTime = 10 + second;
+    return orvstatus::radioStatus(values);
 }
 
 struct Search {

@@ -151,30 +151,40 @@ void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const vo
 
 namespace {
 
-TEST_F(SkyLabelAtlasGLTest, LabelsAppearAtTheirPositionsFromOneTextureInOneDraw) {
+TEST_F(SkyLabelAtlasGLTest, LabelsAppearAtTheirProjectedPositionsFromOneTextureInOneDraw) {
     SkyLabelAtlas atlas(&m_camera);
     ASSERT_EQ(atlas.build(std::vector<std::string>{"Orion", "Betelgeuse", "Sirius"}, m_renderer), 3u);
     const int texturesBefore = textureCount();
     const SkyLabelAtlas::Rectangle orion = atlas.rectangle(0), betelgeuse = atlas.rectangle(1);
+    // Two points of a sky sphere of radius 5 seen from 10.5 units, projected into the window.
+    const glm::mat4 sky = glm::perspective(glm::radians(45.0f), static_cast<float>(m_width) / m_height, 0.1f, 100.0f) *
+                          glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -10.5f));
+    const glm::vec2 units(static_cast<float>(m_width), static_cast<float>(m_height));
+    glm::vec2 orionAt(0.0f), betelgeuseAt(0.0f);
+    ASSERT_TRUE(SkyLabelAtlas::project(sky, glm::vec3(-2.2f, 1.1f, 4.4f), units, orionAt));
+    ASSERT_TRUE(SkyLabelAtlas::project(sky, glm::vec3(1.8f, -1.5f, 4.4f), units, betelgeuseAt));
+    ASSERT_GT(glm::length(orionAt - betelgeuseAt), 300.0f) << "two places well apart";
     atlas.clear();
-    // Orion centred on (200, 300); Betelgeuse's left end at (700, 500); Sirius at alpha 0.
-    ASSERT_TRUE(atlas.add(0, glm::vec2(200.0f, 300.0f), glm::vec4(1.0f)));
-    ASSERT_TRUE(atlas.add(1, glm::vec2(700.0f, 500.0f), glm::vec4(1.0f, 0.5f, 0.25f, 1.0f), SkyLabelAtlas::RIGHT_OF));
+    // Orion centred on its point; Betelgeuse's left end at its point; Sirius at alpha 0.
+    ASSERT_TRUE(atlas.add(0, orionAt, glm::vec4(1.0f)));
+    ASSERT_TRUE(atlas.add(1, betelgeuseAt, glm::vec4(1.0f, 0.5f, 0.25f, 1.0f), SkyLabelAtlas::RIGHT_OF));
     EXPECT_FALSE(atlas.add(2, glm::vec2(500.0f, 150.0f), glm::vec4(1.0f, 1.0f, 1.0f, 0.0f)));
     g_draws = 0;
     const std::vector<RGBA> pixels = frame(atlas);
     EXPECT_EQ(g_draws, 1) << "every label in one draw call";
     EXPECT_EQ(textureCount(), texturesBefore + 1) << "the atlas is one texture";
 
-    const int orionY = static_cast<int>(std::round(300.0f - 0.5f * orion.height));
-    const int orionLeft = static_cast<int>(std::round(200.0f - 0.5f * orion.width));
+    // Each quad's lower left corner on a whole pixel next to where the anchor puts it.
+    const int orionLeft = static_cast<int>(std::round(orionAt.x - 0.5f * orion.width));
+    const int orionY = static_cast<int>(std::round(orionAt.y - 0.5f * orion.height));
     EXPECT_GT(expectLabelAt(atlas, pixels, 0, orionLeft, orionY, 1.0f, 1.0f), 30);
-    const int betelgeuseY = static_cast<int>(std::round(500.0f - 0.5f * betelgeuse.height));
-    EXPECT_GT(expectLabelAt(atlas, pixels, 1, 700, betelgeuseY, 1.0f, 1.0f), 30);
+    const int betelgeuseX = static_cast<int>(std::round(betelgeuseAt.x));
+    const int betelgeuseY = static_cast<int>(std::round(betelgeuseAt.y - 0.5f * betelgeuse.height));
+    EXPECT_GT(expectLabelAt(atlas, pixels, 1, betelgeuseX, betelgeuseY, 1.0f, 1.0f), 30);
     // Betelgeuse in its colour: green and blue at a half and a quarter of red.
     int colourChecked = 0;
     for(int y = betelgeuseY; y < betelgeuseY + betelgeuse.height; ++y) {
-        for(int x = 700; x < 700 + betelgeuse.width; ++x) {
+        for(int x = betelgeuseX; x < betelgeuseX + betelgeuse.width; ++x) {
             const RGBA& p = at(pixels, x, y);
             if(p.r < 200) continue;
             EXPECT_NEAR(p.g, p.r / 2, 2);
@@ -185,7 +195,7 @@ TEST_F(SkyLabelAtlasGLTest, LabelsAppearAtTheirPositionsFromOneTextureInOneDraw)
     EXPECT_GT(colourChecked, 5);
     // Nothing anywhere else: not Sirius at alpha 0, nor any other texel of the atlas.
     EXPECT_EQ(litOutside(pixels, {{orionLeft, orionY, orion.width, orion.height},
-                                  {700, betelgeuseY, betelgeuse.width, betelgeuse.height}}),
+                                  {betelgeuseX, betelgeuseY, betelgeuse.width, betelgeuse.height}}),
               0);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "the depth test is restored";
     atlas.release();

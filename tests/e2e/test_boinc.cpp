@@ -52,6 +52,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -549,25 +550,10 @@ protected:
     // Starts the window manager and boincscr as a desktop's screensaver does, and returns the
     // program's window once boincscr has embedded it (0 otherwise).
     unsigned long startScreensaver() {
-        if(!m_windowManager)
-            m_windowManager = std::make_unique<BackgroundProcess>(std::vector<std::string>{kWindowManager},
-                                                                  slot().path(), std::vector<std::string>{},
-                                                                  slot().file("wm.out"), slot().file("wm.err"));
         m_host = 0;
         m_programPid = 0;
         XConnection x;
-        if(x.get() == nullptr) return 0;
-        // A window manager owns the root window's substructure redirection; wait until it does.
-        if(!waitUntil(
-               [&] {
-                   return xtool({"xprop", "-root", "_NET_SUPPORTED"}).out.find("_NET_CLIENT_LIST") != std::string::npos;
-               },
-               30.0))
-            return 0;
-        m_screensaver = std::make_unique<BackgroundProcess>(
-            std::vector<std::string>{kScreensaver, "-boinc_dir", m_client.dataDir()}, m_client.dataDir(),
-            // boincscr hands its environment to the program it starts.
-            frameCounterEnvironment(frameFile()), slot().file("boincscr.out"), slot().file("boincscr.err"));
+        if(x.get() == nullptr || !launchScreensaver()) return 0;
         unsigned long embedded = 0;
         waitUntil(
             [&] {
@@ -586,6 +572,27 @@ protected:
             },
             90.0);
         return embedded;
+    }
+
+    // Starts the window manager (once) and, once it runs, boincscr; false when the window manager
+    // does not come.
+    bool launchScreensaver() {
+        if(!m_windowManager)
+            m_windowManager = std::make_unique<BackgroundProcess>(std::vector<std::string>{kWindowManager},
+                                                                  slot().path(), std::vector<std::string>{},
+                                                                  slot().file("wm.out"), slot().file("wm.err"));
+        // A window manager owns the root window's substructure redirection; wait until it does.
+        if(!waitUntil(
+               [&] {
+                   return xtool({"xprop", "-root", "_NET_SUPPORTED"}).out.find("_NET_CLIENT_LIST") != std::string::npos;
+               },
+               30.0))
+            return false;
+        m_screensaver = std::make_unique<BackgroundProcess>(
+            std::vector<std::string>{kScreensaver, "-boinc_dir", m_client.dataDir()}, m_client.dataDir(),
+            // boincscr hands its environment to the program it starts.
+            frameCounterEnvironment(frameFile()), slot().file("boincscr.out"), slot().file("boincscr.err"));
+        return true;
     }
 
     Client m_client;
@@ -804,13 +811,23 @@ int programsLeft(const std::string& executable) {
 // every fourth time) ends it cleanly, with no process left. On an X server without shared memory
 // (a remote display, one in another container): the software renderer sends every frame with
 // XPutImage there, where a frame drawn after the window's end wrote past its buffers.
-TEST_F(BoincClientTest, TheScreensaverEndedManyTimesInARowEndsTheProgramCleanlyEachTime) {
+// The cycles are shared out among shards, each a test program of its own with its own client, X
+// servers and network (CTest runs them side by side); every cycle keeps its number, and with it
+// its signal and the moment of its frames at which it ends.
+constexpr int kCycleShards = 6;
+
+class ScreensaverCycles : public BoincClientTest, public ::testing::WithParamInterface<int> {
+protected:
+    static int cycles() { return packagedProgram() ? 10 : 30; }
+};
+
+TEST_P(ScreensaverCycles, TheScreensaverEndedManyTimesInARowEndsTheProgramCleanlyEachTime) {
     if(!kOwnNetwork)
         GTEST_SKIP() << "boincscr only talks to the default GUI RPC port, which needs a network of our own";
     PrivateDisplay withoutSharedMemory(kScreenWidth, kScreenHeight, false);
-    const int cycles = packagedProgram() ? 10 : 30;
+    const int first = GetParam() * cycles() / kCycleShards, end = (GetParam() + 1) * cycles() / kCycleShards;
     int abnormal = 0, notFull = 0;
-    for(int cycle = 0; cycle < cycles; ++cycle) {
+    for(int cycle = first; cycle < end; ++cycle) {
         const std::string logFile = m_task.slotPath + "/" + ErrorHandler::LOG_FILE_NAME;
         const std::string diagnosticsFile = m_task.slotPath + "/stderrgfx.txt";
         std::remove(logFile.c_str());
@@ -848,12 +865,88 @@ TEST_F(BoincClientTest, TheScreensaverEndedManyTimesInARowEndsTheProgramCleanlyE
         }
         m_screensaver.reset();
     }
-    std::printf("[ figure ] %d screensaver cycles: %d abnormal ends, %d windows not at the parent's full size\n",
-                cycles, abnormal, notFull);
+    std::printf(
+        "[ figure ] screensaver cycles %d to %d of %d: %d abnormal ends, %d windows not at the parent's full "
+        "size\n",
+        first, end - 1, cycles(), abnormal, notFull);
     EXPECT_EQ(abnormal, 0);
     EXPECT_EQ(notFull, 0);
     EXPECT_EQ(programsLeft(m_task.graphicsExecPath), 0);
     // Before its display goes.
+    m_windowManager->stop();
+    m_windowManager.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, ScreensaverCycles, ::testing::Range(0, kCycleShards));
+
+namespace {
+
+// A child of `parent` that runs `executable` and has its own code running (a handler of its own
+// for SIGTERM: the loader is done); 0 for none.
+pid_t runningChild(pid_t parent, const std::string& executable) {
+    for(const std::string& entry : directoryEntries("/proc")) {
+        if(entry.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string dir = "/proc/" + entry;
+        char target[4096] = {};
+        const ssize_t length = ::readlink((dir + "/exe").c_str(), target, sizeof target - 1);
+        if(length <= 0 || std::string(target, static_cast<size_t>(length)) != executable) continue;
+        std::ifstream status(dir + "/status");
+        pid_t ppid = 0;
+        unsigned long long caught = 0;
+        for(std::string line; std::getline(status, line);) {
+            if(line.rfind("PPid:", 0) == 0) ppid = static_cast<pid_t>(std::stol(line.substr(5)));
+            if(line.rfind("SigCgt:", 0) == 0) caught = std::stoull(line.substr(7), nullptr, 16);
+        }
+        if(ppid == parent && ((caught >> (SIGTERM - 1)) & 1u)) return static_cast<pid_t>(std::stol(entry));
+    }
+    return 0;
+}
+
+} // namespace
+
+// boincscr ended 0.1 to 0.3 s after it started the program (the user moves the mouse as the
+// screensaver starts), before it has embedded the window: the program ends too, each time, with
+// a line of a normal end and exit code 0. The moment is counted from when the program's own code
+// runs: a screensaver gone while the loader is still at work leaves nothing to tell it by.
+TEST_F(BoincClientTest, TheScreensaverEndedAMomentAfterItStartedTheProgramEndsItEachTime) {
+    if(!kOwnNetwork)
+        GTEST_SKIP() << "boincscr only talks to the default GUI RPC port, which needs a network of our own";
+    const double delays[] = {0.1, 0.2, 0.3, 0.15, 0.25, 0.1, 0.2, 0.3, 0.12};
+    int abnormal = 0, cycles = 0;
+    double slowest = 0;
+    for(const double delay : delays) {
+        const std::string logFile = m_task.slotPath + "/" + ErrorHandler::LOG_FILE_NAME;
+        std::remove(logFile.c_str());
+        ASSERT_TRUE(launchScreensaver());
+        pid_t program = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] { return (program = runningChild(m_screensaver->pid(), m_task.graphicsExecPath)) > 0; }, 90.0))
+            << "boincscr started no program";
+        m_strays.push_back(program);
+        sleepSeconds(delay);
+        ::kill(m_screensaver->pid(), SIGTERM);
+        ASSERT_TRUE(m_screensaver->waitForExit(20.0));
+        const double ended = monotonicSeconds();
+        const bool gone = waitUntil([&] { return !processAlive(program); }, 20.0);
+        ++cycles;
+        const int exitCode = g_reaped.count(program) ? g_reaped[program] : 0;
+        const std::string why = gone ? abnormalEnd(slotLog(m_task), "", exitCode) : "still running after 20 s";
+        if(why.empty()) {
+            slowest = std::max(slowest, monotonicSeconds() - ended);
+        } else {
+            ++abnormal;
+            std::cout << "boincscr ended " << delay << " s after the program started: " << why << "\n"
+                      << lastLines(slotLog(m_task), 4);
+            if(!gone) ::kill(program, SIGKILL);
+        }
+        m_screensaver.reset();
+    }
+    std::printf(
+        "[ figure ] boincscr ended 0.1-0.3 s after starting the program: %d of %d runs left it running or "
+        "ended it abnormally; the slowest end %.2f s after boincscr's\n",
+        abnormal, cycles, slowest);
+    EXPECT_EQ(abnormal, 0);
+    EXPECT_EQ(programsLeft(m_task.graphicsExecPath), 0);
     m_windowManager->stop();
     m_windowManager.reset();
 }

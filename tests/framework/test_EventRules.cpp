@@ -93,6 +93,49 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"PointerLeftAnotherWindow", window(kWindow + 1, SDL_WINDOWEVENT_LEAVE), K::IGNORED, K::IGNORED}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
+// A screensaver that ends its graphics by minimising their window (BOINC's on Windows): in
+// screensaver mode our window minimised or hidden ends the program, where that is the rule. On
+// X11 a window is unmapped for a moment when a screensaver embeds it: there it ends nothing.
+struct ClosingCase {
+    const char* name;
+    SDL_Event event;
+    EventRules::Kind windowed;
+    EventRules::Kind screensaverWithout; // the rule off (X11)
+    EventRules::Kind screensaverWith;    // the rule on (Windows)
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* out) { *out << c.name; }
+
+class ScreensaverClosing : public ::testing::TestWithParam<ClosingCase> {};
+
+TEST_P(ScreensaverClosing, EndsOnlyAScreensaverWhereThatIsTheRule) {
+    const ClosingCase& c = GetParam();
+    const EventRules without(kRender, kUpdate, kWindow, false);
+    const EventRules with(kRender, kUpdate, kWindow, true);
+    EXPECT_EQ(without.kind(c.event, false), c.windowed) << "windowed, rule off";
+    EXPECT_EQ(with.kind(c.event, false), c.windowed) << "windowed, rule on";
+    EXPECT_EQ(without.kind(c.event, true), c.screensaverWithout) << "screensaver, rule off";
+    EXPECT_EQ(with.kind(c.event, true), c.screensaverWith) << "screensaver, rule on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowEvents, ScreensaverClosing,
+    ::testing::Values(
+        ClosingCase{"Minimised", window(kWindow, SDL_WINDOWEVENT_MINIMIZED), K::IGNORED, K::IGNORED,
+                    K::SCREENSAVER_CLOSED},
+        ClosingCase{"Hidden", window(kWindow, SDL_WINDOWEVENT_HIDDEN), K::IGNORED, K::IGNORED, K::SCREENSAVER_CLOSED},
+        ClosingCase{"AnotherWindowMinimised", window(kWindow + 1, SDL_WINDOWEVENT_MINIMIZED), K::IGNORED, K::IGNORED,
+                    K::IGNORED},
+        // Covered, focus lost or restored: still there to be seen again.
+        ClosingCase{"FocusLost", window(kWindow, SDL_WINDOWEVENT_FOCUS_LOST), K::IGNORED, K::IGNORED, K::IGNORED},
+        ClosingCase{"Restored", window(kWindow, SDL_WINDOWEVENT_RESTORED), K::IGNORED, K::IGNORED, K::IGNORED},
+        ClosingCase{"Shown", window(kWindow, SDL_WINDOWEVENT_SHOWN), K::IGNORED, K::IGNORED, K::IGNORED},
+        // The other rules keep their places beside it.
+        ClosingCase{"Resized", window(kWindow, SDL_WINDOWEVENT_RESIZED), K::WINDOW_RESIZED, K::WINDOW_RESIZED,
+                    K::WINDOW_RESIZED},
+        ClosingCase{"Key", key(SDL_KEYDOWN, SDLK_a), K::KEY_PRESS, K::SCREENSAVER_INPUT, K::SCREENSAVER_INPUT}),
+    [](const ::testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
+
 // The X events handed over as system events: the four that the session watch, the embedding and
 // the visibility read are queued; the rest (SDL's own wake-up message, a ClientMessage, among
 // them) are not. X.h's numbers (its macros clash with the test framework's names).

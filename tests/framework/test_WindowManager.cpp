@@ -7,6 +7,7 @@
 #include "ErrorHandler.h"
 #include "PrivateDisplay.h"
 #include "PrivateDisplayEnvironment.h"
+#include "SessionWatch.h"
 #include "TestSupport.h"
 #include "WindowManager.h"
 
@@ -318,20 +319,18 @@ TEST_F(WindowManagerTest, SuccessfulStartLogsItsLinesInOrder) {
         "INFO : WindowManager::initialize\\(\\) : requested width = 1024",
         "INFO : WindowManager::initialize\\(\\) : requested height = 768",
         "INFO : WindowManager::initialize\\(\\) : requested frame rate = 20",
-        "INFO : WindowManager::initialize\\(\\) : Video driver reports GL_VERSION = [0-9]+\\.[0-9]+.*",
-    };
-    // A software renderer's window is made again without multisampling, and its attributes read
-    // back again: what the tests' renderer does.
-    const std::vector<std::string> software = {
+        // The driver asked before the window is made (this test program renders on the main
+        // thread, its own setting): llvmpipe, so the one window is made without multisampling.
+        "INFO : RasterizerThreads::settle\\(\\) : llvmpipe.* renders in software: LP_NUM_THREADS=0 as set in the "
+        "environment",
         "INFO : WindowManager::initialize\\(\\) : software renderer llvmpipe.* : no multisampling, which would cost "
         "most of each frame \\(the scene smooths its own edges\\)",
-        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_MULTISAMPLEBUFFERS granted = 0 \\( 0 requested \\)",
-        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_MULTISAMPLESAMPLES granted = 0 \\( 0 requested \\)",
+        "INFO : WindowManager::initialize\\(\\) : Video driver reports GL_VERSION = [0-9]+\\.[0-9]+.*",
     };
     const std::vector<std::string> tail = {
         "INFO : WindowManager::initializeGLEW\\(\\) : Using GLEW version [0-9.]+",
-        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_MULTISAMPLEBUFFERS granted = -?[0-9]+ \\( 1 requested \\)",
-        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_MULTISAMPLESAMPLES granted = -?[0-9]+ \\( 2 requested \\)",
+        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_MULTISAMPLEBUFFERS granted = 0 \\( 0 requested \\)",
+        "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_MULTISAMPLESAMPLES granted = 0 \\( 0 requested \\)",
         "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_RED_SIZE granted = 8 \\( 8 requested \\)",
         "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_GREEN_SIZE granted = 8 \\( 8 requested \\)",
         "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_BLUE_SIZE granted = 8 \\( 8 requested \\)",
@@ -343,15 +342,7 @@ TEST_F(WindowManagerTest, SuccessfulStartLogsItsLinesInOrder) {
         "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_CONTEXT_MAJOR_VERSION = [3-9] \\( 3 requested \\)",
         "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_CONTEXT_MINOR_VERSION = [0-9] \\( 3 requested \\)",
     };
-    // The second block: the software line, then the block again, with the multisampling off.
-    const size_t second = tail.size() - 1;
-    ASSERT_GE(lines.size(), head.size() + tail.size() + 1 + second);
-    const size_t softwareStart = lines.size() - 1 - second;
-    for(size_t i = 0; i < software.size(); ++i)
-        EXPECT_TRUE(std::regex_match(lines[softwareStart + i], std::regex(software[i]))) << lines[softwareStart + i];
-    for(size_t i = software.size(); i < 1 + second; ++i)
-        EXPECT_TRUE(std::regex_match(lines[softwareStart + i], std::regex(tail[i]))) << lines[softwareStart + i];
-    lines.resize(softwareStart);
+    ASSERT_GE(lines.size(), head.size() + tail.size()) << log();
     for(size_t i = 0; i < head.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], std::regex(head[i]))) << lines[i];
     // Between them only the loader's OpenGL error lines may appear.
     const size_t tailStart = lines.size() - tail.size();
@@ -360,6 +351,7 @@ TEST_F(WindowManagerTest, SuccessfulStartLogsItsLinesInOrder) {
                     lines[i].find("\t LINE = ") != std::string::npos)
             << lines[i];
     }
+    // One block of attributes: the window and its context were made once.
     for(size_t i = 0; i < tail.size(); ++i)
         EXPECT_TRUE(std::regex_match(lines[tailStart + i], std::regex(tail[i]))) << lines[tailStart + i];
     EXPECT_EQ(SDL_GL_GetCurrentContext() != nullptr, true);
@@ -479,6 +471,9 @@ TEST(BoincUpdateDelay, LandsJustAfterTheNextWholeSecond) {
 
 TEST_F(WindowManagerTest, RenderAndUpdateEventsAreToldApartByTheirCode) {
     open();
+    // The one update is the one pushed here: the timer's, aligned to the clock's seconds, would
+    // add a second one whenever the loop crossed a whole second.
+    m_window->setBOINCUpdateTimer(false);
     m_engine.quitAfterRenders = 2;
     const double before = dtime();
     pushUser(WindowManager::RenderEvent);
@@ -803,15 +798,21 @@ TEST_F(WindowManagerTest, ResizeHandsTheSceneTheWindowsActualSize) {
     EXPECT_EQ(m_window->windowHeight(), 480);
 }
 
-TEST_F(WindowManagerTest, FlushEventsEmptiesTheQueue) {
+// Input and the timers' events go; a request to end stays (a window closed, an end signal's
+// wake-up), for the loop to see.
+TEST_F(WindowManagerTest, FlushEventsEmptiesTheQueueButTheRequestsToEnd) {
     open();
     pushUser(WindowManager::RenderEvent);
     pushKey(SDL_KEYDOWN, SDLK_a);
+    RecordingEngine::pushQuit();
+    pushUser(static_cast<Uint32>(SessionWatch::END_SIGNAL_CODE));
     pushWheel(1);
     m_window->flushEvents();
-    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 0);
-    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN), 0);
-    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEWHEEL, SDL_MOUSEWHEEL), 0);
+    SDL_Event kept[4];
+    ASSERT_EQ(SDL_PeepEvents(kept, 4, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 2);
+    EXPECT_EQ(kept[0].type, static_cast<Uint32>(SDL_QUIT));
+    EXPECT_EQ(kept[1].type, static_cast<Uint32>(SDL_USEREVENT));
+    EXPECT_EQ(kept[1].user.code, SessionWatch::END_SIGNAL_CODE);
 }
 
 TEST_F(WindowManagerTest, RegisteringReplacesTheObserver) {

@@ -7,9 +7,17 @@
 # makes them. Usage: tests/package/run.sh BUILD_DIR (the build that holds the test programs).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# Usage: tests/package/run.sh --can-run : exit code 0 when the stage can run here.
+
+# It needs root: chroot, and mounts in a namespace of its own.
+can_run() { [ "$(id -u)" -eq 0 ] && unshare --mount true 2>/dev/null; }
+if [ "${1:-}" = "--can-run" ]; then
+  can_run
+  exit
+fi
 BUILD_DIR=$(realpath "${1:-build}")
 
-if [ "$(id -u)" -ne 0 ] || ! unshare --mount true 2>/dev/null; then
+if ! can_run; then
   echo "package stage: skipped, it needs root (chroot and mounts in a namespace of its own)" >&2
   exit 0
 fi
@@ -38,7 +46,7 @@ echo "package stage: tests in the roots took $(($(clock) - started)) s"
 if ctest --test-dir "$BUILD_DIR" -N -L e2e 2>/dev/null | grep -q "Total Tests: [1-9]"; then
   started=$(clock)
   ORV_E2E_APP_DIR="$dist" xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$BUILD_DIR" -L e2e --output-on-failure || status=1
+    ctest --test-dir "$BUILD_DIR" -L e2e --output-on-failure --parallel "${JOBS:-8}" || status=1
   echo "package stage: real-client test with the package took $(($(clock) - started)) s"
 else
   echo "package stage: the build has no real-client test (label e2e); not run"

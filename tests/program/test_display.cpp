@@ -52,9 +52,10 @@ void simulateOnce(const ScratchDir& slot) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
 }
 
-const char* const kNoMultisampling =
-    "WARN : WindowManager::initialize() : no window and context with multisampling (Couldn't find matching GLX "
-    "visual), trying again without multisampling";
+// The driver is asked before the window is made: a software renderer's window is made without
+// multisampling at once, with this line (no window with multisampling is tried first, and the
+// WARN line of a failed try does not come).
+const char* const kNoMultisampling = "INFO : WindowManager::initialize() : software renderer ";
 
 // ---------------------------------------------------------------------------------------------
 // Machines without a multisampled visual: drawn without multisampling, after one line saying so
@@ -79,7 +80,7 @@ TEST_P(WithoutMultisampling, DrawsAfterOneLineAndReportsWhatWasGranted) {
     ASSERT_TRUE(program.waitWhileWorking([&] { return program.frames() >= 2; }, 120.0)) << program.log();
     const std::string log = program.log();
     EXPECT_EQ(countLines(log, kNoMultisampling), 1u) << log;
-    EXPECT_EQ(countLines(log, "WARN"), 1u) << log;
+    EXPECT_EQ(countLines(log, "WARN"), 0u) << log;
     for(const char* line : {"SDL_GL_MULTISAMPLEBUFFERS granted = 0 ( 0 requested )",
                             "SDL_GL_CONTEXT_PROFILE_MASK granted = SDL_GL_CONTEXT_PROFILE_CORE"})
         EXPECT_EQ(countLines(log, line), 1u) << line << "\n" << log;

@@ -100,6 +100,8 @@ struct LauncherCase {
     const char* script;  // starts the program ($1) in the background, writes its pid to $2
     bool killAfterGrace; // the test kills the launcher once the program is past its grace time
     bool endsTheProgram; // the launcher's end ends the program
+    // Gone so soon that the program may not see it at all (its parent is then its adopter)
+    bool mayBeGoneFirst = false;
 };
 
 // Seconds since the process started (0 when it is gone).
@@ -137,6 +139,7 @@ TEST_P(LauncherGone, EndsTheProgramOnlyAfterTheGraceTime) {
     const std::string log = slot.file("orvss_stderr.txt");
     const auto logHas = [&](const char* text) { return readFile(log).find(text) != std::string::npos; };
     ASSERT_TRUE(orvtest::waitUntil([&] { return logHas("Hello") || logHas("GL_VERSION"); }, 60.0)) << readFile(log);
+    EXPECT_FALSE(logHas("started by a screensaver")) << readFile(log);
     if(c.killAfterGrace) {
         ASSERT_TRUE(orvtest::waitUntil([&] { return processAge(pid) > 5.5; }, 30.0));
         if(launcher.running()) ::kill(launcher.pid(), SIGKILL);
@@ -150,7 +153,9 @@ TEST_P(LauncherGone, EndsTheProgramOnlyAfterTheGraceTime) {
         "INFO : WindowManager::eventLoop() : normal exit: the process that started the program has ended";
     if(!c.endsTheProgram) {
         // Past its grace time, and a few BOINC updates later, it still runs; asked to end, it does.
-        ASSERT_TRUE(orvtest::waitUntil([&] { return logHas(launcherLine); }, 60.0)) << readFile(log);
+        if(!c.mayBeGoneFirst) {
+            ASSERT_TRUE(orvtest::waitUntil([&] { return logHas(launcherLine); }, 60.0)) << readFile(log);
+        }
         ASSERT_TRUE(orvtest::waitUntil([&] { return processAge(pid) > 8.0 || processGone(pid); }, 30.0));
         EXPECT_FALSE(processGone(pid)) << readFile(log);
         ::kill(pid, SIGTERM);
@@ -161,18 +166,24 @@ TEST_P(LauncherGone, EndsTheProgramOnlyAfterTheGraceTime) {
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(log);
     EXPECT_EQ(logHas(endLine), c.endsTheProgram) << readFile(log);
-    EXPECT_EQ(countLines(readFile(log), launcherLine), c.endsTheProgram ? 0u : 1u) << readFile(log);
+    const std::size_t launcherLines = countLines(readFile(log), launcherLine);
+    if(c.mayBeGoneFirst)
+        EXPECT_LE(launcherLines, 1u) << readFile(log);
+    else
+        EXPECT_EQ(launcherLines, c.endsTheProgram ? 0u : 1u) << readFile(log);
 }
 
-// The launcher that "exits at once" waits for the program's first log line: one that ends before
-// the program has even started leaves it nothing to tell (its parent is then its adopter).
+// The launcher that "exits at once" waits for the program's first log line; the one that exits
+// without waiting may be gone before the program has even started, which leaves it nothing to
+// tell (its parent is then its adopter): either way the program goes on.
 INSTANTIATE_TEST_SUITE_P(
     Cases, LauncherGone,
     ::testing::Values(LauncherCase{"KilledLate", "\"$1\" & echo $! > \"$2\"; exec sleep 600", true, true},
                       LauncherCase{"ExitedLate", "\"$1\" & echo $! > \"$2\"; sleep 7", false, true},
                       LauncherCase{"ExitedAtOnce",
                                    "\"$1\" & echo $! > \"$2\"; until [ -s orvss_stderr.txt ]; do sleep 0.05; done",
-                                   false, false}),
+                                   false, false},
+                      LauncherCase{"ExitedWithoutWaiting", "\"$1\" & echo $! > \"$2\"", false, false, true}),
     [](const ::testing::TestParamInfo<LauncherCase>& info) { return std::string(info.param.name); });
 
 // A screensaver reparents the window into its own and ends: its window goes, ours with it.
@@ -389,7 +400,8 @@ TEST(Slot, TwentyMegabyteInitDataLeavesEscapeResponsive) {
     writeFile(slot.file("init_data.xml"), text);
     RunningProgram program(slot.path());
     ASSERT_TRUE(program.waitForFrames(1, 120.0)) << program.err();
-    // The file is rewritten all the time, so every update has to parse it again.
+    // The file is rewritten all the time, so every update looks at it again (and refuses it by its
+    // size, which is past the init data's limit).
     std::atomic<bool> stop(false);
     std::thread writer([&] {
         while(!stop) {

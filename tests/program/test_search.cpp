@@ -2,6 +2,8 @@
 // then it shows the search information and the marker (and for the radio search, built with
 // ORV_SEARCH=radio, the power-spectrum chart), following the status the simulator rewrites
 // every second; when the statuses stop, it says since when.
+#include "CaeloraGravity.h"
+#include "CaeloraRadio.h"
 #include "ProgramRun.h"
 #include "RunningProgram.h"
 
@@ -21,6 +23,14 @@ namespace {
 bool isBar(int r, int g, int b) { return r > 200 && g > 140 && g < 220 && b < 60; }
 bool isWhite(int r, int g, int b) { return std::min(r, std::min(g, b)) > 150; }
 bool isCyan(int r, int g, int b) { return r < 60 && g > 200 && b > 200; }
+
+// The white pixels of a panel's row in a 1024 x 768 window (head-up units are pixels there): in
+// the row's column to the right margin, from a text's height above its baseline to just below it
+// (rows of the capture count from the top).
+int lineInk(const Image& image, const SearchPanel::Layout& layout, int row) {
+    const int baseline = 768 - static_cast<int>(layout.baseline(row));
+    return image.count(1024 - static_cast<int>(layout.column), baseline - 10, 1024 - 10, baseline + 1, isWhite);
+}
 
 // The bars' columns in a 1024 x 768 window: the chart's origin is 214 from the right and 270
 // from the top edge (rows of the capture count from the top); bar i starts 4 + 5 i to its right.
@@ -72,10 +82,10 @@ TEST_F(ProgramTest, RadioProgramShowsItsSearchAndFollowsTheSimulator) {
         },
         30.0))
         << log();
-    // Eight white lines in the column 160 from the right edge, from 115 up to 10 from the bottom.
-    for(int line = 0; line < 8; ++line) {
-        const int baselineRow = 768 - (115 - 15 * line);
-        EXPECT_GT(image.count(1024 - 160, baselineRow - 10, 1024 - 10, baselineRow + 1, isWhite), 15) << line;
+    // A white line for every row of the panel, in its column, on its baseline.
+    const SearchPanel::Layout layout = CaeloraRadio::panelLayout();
+    for(int row = 0; row < static_cast<int>(layout.rows); ++row) {
+        EXPECT_GT(lineInk(image, layout, row), 15) << "row " << row << " on baseline " << layout.baseline(row);
     }
     // The label under the chart.
     EXPECT_GT(image.count(814, 280, 900, 292, isWhite), 20);
@@ -93,10 +103,13 @@ TEST_F(ProgramTest, GravityProgramShowsItsSearchAndSaysWhenTheStatusesStop) {
     start();
     const unsigned long id = window();
     ASSERT_NE(id, 0ul) << log();
-    // The state line on the first line's baseline (55 from the bottom), ending at the margin,
-    // so reaching left of the column that starts 125 from the right edge.
-    const auto stateLineShown = [](const Image& image) {
-        return image.count(1024 - 180, 768 - 66, 1024 - 130, 768 - 52, isWhite) > 10;
+    // The state line on the first row's baseline, ending at the margin, so reaching left of the
+    // rows' column.
+    const SearchPanel::Layout layout = CaeloraGravity::panelLayout();
+    const int stateRow = 768 - static_cast<int>(layout.baseline(0));
+    const int column = 1024 - static_cast<int>(layout.column);
+    const auto stateLineShown = [&](const Image& image) {
+        return image.count(column - 55, stateRow - 11, column - 5, stateRow + 3, isWhite) > 10;
     };
     Image image;
     ASSERT_TRUE(orvtest::waitUntil(
@@ -119,10 +132,9 @@ TEST_F(ProgramTest, GravityProgramShowsItsSearchAndSaysWhenTheStatusesStop) {
         },
         30.0))
         << log();
-    // The clock and four lines in the column from 70 down to 10 above the bottom edge.
-    for(int line = 0; line < 5; ++line) {
-        const int baselineRow = 768 - (70 - 15 * line);
-        EXPECT_GT(image.count(1024 - 125, baselineRow - 10, 1024 - 10, baselineRow + 1, isWhite), 15) << line;
+    // The clock above the rows, and a line for every row.
+    for(int row = -static_cast<int>(layout.linesAbove); row < static_cast<int>(layout.rows); ++row) {
+        EXPECT_GT(lineInk(image, layout, row), 15) << "row " << row << " on baseline " << layout.baseline(row);
     }
     const auto cyanCentre = [](const Image& shot) {
         double x = 0;
@@ -136,15 +148,12 @@ TEST_F(ProgramTest, GravityProgramShowsItsSearchAndSaysWhenTheStatusesStop) {
     ASSERT_TRUE(orvtest::waitUntil([&] { return std::abs(cyanCentre(capture(id)) - first) > 3; }, 30.0)) << log();
 
     // The science application goes: after a few update periods one line on the first
-    // baseline says so, and the progress line below it is gone.
+    // baseline says so, and the progress line (the third row) is gone.
     EXPECT_EQ(simulator->stop(), 0);
-    const auto band = [](const Image& shot, int baseline) {
-        return shot.count(1024 - 125, 768 - baseline - 10, 1024 - 10, 768 - baseline + 1, isWhite);
-    };
     ASSERT_TRUE(orvtest::waitUntil(
         [&] {
             image = capture(id);
-            return image.width == 1024 && band(image, 55) > 15 && band(image, 25) == 0;
+            return image.width == 1024 && lineInk(image, layout, 0) > 15 && lineInk(image, layout, 2) == 0;
         },
         60.0))
         << log();

@@ -5,10 +5,12 @@
 // normally when asked.
 #include "ProgramRun.h"
 #include "RunningProgram.h"
+#include "StatusText.h"
 #include "TextRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 
@@ -77,12 +79,15 @@ std::string entityBombStatus() {
     return bomb + "]>\n<r>\n<dispersion>&a11;</dispersion>\n</r>\n";
 }
 
-const char* const kHexFloats =
-    "<pulsar_searchinfo>\n<skypos_rac>0x1p+1</skypos_rac>\n<skypos_dec>0.5</skypos_dec>\n"
-    "<dispersion>0x1p+5</dispersion>\n<orb_radius>1</orb_radius>\n<orb_period>2</orb_period>\n"
-    "<orb_phase>0</orb_phase>\n<power_spectrum>0000000000000000000000000000000000000000000"
-    "0000000000000000000000000000000000000</power_spectrum>\n<fraction_done>0.5"
-    "</fraction_done>\n<cpu_time>5</cpu_time>\n</pulsar_searchinfo>\n";
+// A whole radio status with two numbers in C's hexadecimal notation, which no science
+// application writes.
+const std::string kHexFloats = orvstatus::StatusText(orvstatus::radio::SCHEMA)
+                                   .text(orvstatus::radio::SKYPOS_RAC, "0x1p+1")
+                                   .number(orvstatus::radio::SKYPOS_DEC, 0.5)
+                                   .text(orvstatus::radio::DISPERSION, "0x1p+5")
+                                   .text(orvstatus::radio::POWER_SPECTRUM, std::string(80, '0'))
+                                   .number(orvstatus::radio::FRACTION_DONE, 0.5)
+                                   .str();
 
 class HeldStatus : public SlotDataTest, public ::testing::WithParamInterface<HeldStatusCase> {};
 
@@ -240,6 +245,88 @@ TEST_F(SlotDataTest, InitDataNestedTwoThousandDeepIsRefused) {
     ASSERT_TRUE(orvtest::waitUntil([&] { return countLines(log(), line) > atStart || !running(); }, 120.0)) << log();
     ASSERT_TRUE(waitForMoreFrames(3)) << log();
     EXPECT_EQ(countLines(log(), line), atStart + 1) << log();
+    expectEndOnSigterm(10.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Init data far larger than the client writes, touched again and again
+
+// The program's processor time over `seconds` while `touch` runs every quarter of a second, in
+// cores.
+template <typename Touch> double coresWhileTouching(pid_t pid, double seconds, Touch touch) {
+    const double cpuBefore = orvtest::processCpuSeconds(pid), since = orvtest::monotonicSeconds();
+    while(orvtest::monotonicSeconds() - since < seconds) {
+        touch();
+        orvtest::sleepSeconds(0.25);
+    }
+    return (orvtest::processCpuSeconds(pid) - cpuBefore) / (orvtest::monotonicSeconds() - since);
+}
+
+void touch(const std::string& path) { ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0); }
+
+// 15 MB of init data with other names, touched four times a second: refused with one line, which
+// the repeat limiter counts (its interval shortened to 3 s), without reading the file; the names
+// shown stay the last good ones. Then a good file just under the limit, touched as often: read,
+// but not parsed again. The processor time of both is a figure.
+TEST_F(SlotDataTest, FifteenMegabyteInitDataTouchedIsRefusedWithACountedLine) {
+    const char* const refusal =
+        "can't read the init data file 'init_data.xml' : larger than 1048576 bytes; the last "
+        "good values stay";
+    prepareSlot({"--user", "Ann Short"});
+    const std::string path = slot().file("init_data.xml");
+    const std::string good = readFile(path);
+    start({}, {"ORV_LOG_REPEAT_SECONDS=3"});
+    const unsigned long id = window();
+    ASSERT_NE(id, 0ul) << log();
+    ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0; }, 120.0)) << log();
+    // Every sky layer off: the user lines at the upper right are all that is lit there.
+    for(const char* key : {"c", "e", "m", "o", "p", "r", "s", "u"}) ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
+    Image shown;
+    ASSERT_TRUE(orvtest::waitUntil(
+        [&] {
+            shown = capture(id);
+            return shown.width == 1024 && shown.count(200, 200, 800, 600, orvtest::isLit) == 0;
+        },
+        60.0))
+        << log();
+    const auto userLines = [](const Image& image) {
+        std::vector<unsigned char> pixels;
+        for(int y = 0; y < 110; ++y) pixels.insert(pixels.end(), image.at(600, y), image.at(1024, y));
+        return pixels;
+    };
+    const std::vector<unsigned char> before = userLines(shown);
+    ASSERT_GT(shown.count(600, 0, 1024, 110, orvtest::isLit), 500) << "no user lines";
+
+    std::string huge = good;
+    const std::size_t name = huge.find("Ann Short");
+    ASSERT_NE(name, std::string::npos);
+    huge.replace(name, 9, "Zed Quite Another Volunteer");
+    huge.insert(huge.find("<user_name>"), "<filler>" + std::string(15u << 20, 'x') + "</filler>\n");
+    writeFile(path + ".new", huge);
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+    ASSERT_TRUE(waitForLog(refusal)) << log();
+    const double hugeCores = coresWhileTouching(m_program->pid(), 8.0, [&] { touch(path); });
+    ASSERT_TRUE(waitForMoreFrames(2)) << log();
+    const std::string afterHuge = log();
+    EXPECT_EQ(countLines(afterHuge, refusal), 1u + countLines(afterHuge, "repeated")) << afterHuge;
+    EXPECT_GE(countLines(afterHuge, "repeated"), 1u) << "the refusals at the touches are not counted\n" << afterHuge;
+    EXPECT_EQ(userLines(capture(id)), before) << "the user lines changed";
+
+    // Just under the limit, with the good names: parsed once, then only read at each touch.
+    std::string large = good;
+    large.insert(large.find("<user_name>"),
+                 "<filler>" + std::string((1u << 20) - good.size() - 64, 'x') + "</filler>\n");
+    ASSERT_LE(large.size(), 1u << 20);
+    writeFile(path + ".new", large);
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+    const double largeCores = coresWhileTouching(m_program->pid(), 8.0, [&] { touch(path); });
+    ASSERT_TRUE(waitForMoreFrames(2)) << log();
+    EXPECT_EQ(countLines(log(), refusal),
+              countLines(afterHuge, refusal) + (countLines(log(), "repeated") - countLines(afterHuge, "repeated")))
+        << log();
+    EXPECT_EQ(userLines(capture(id)), before) << "the user lines changed";
+    std::printf("[ figure ] init data touched 4 times a second: 15 MB %.3f cores, 1 MB %.3f cores\n", hugeCores,
+                largeCores);
     expectEndOnSigterm(10.0);
 }
 

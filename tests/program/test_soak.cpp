@@ -8,6 +8,7 @@
 // ORV_SOAK_SECONDS sets the length (default 120, the CI form; at least four rounds of 24 s).
 // The long form, half an hour, needs no ctest (CTest's limit is 300 s):
 //   ORV_SOAK_SECONDS=1800 build/tests/program_test_soak
+#include "RadioStatus.h"
 #include "RunningProgram.h"
 #include "TestSupport.h"
 
@@ -42,12 +43,20 @@ struct Phase {
 };
 
 // A radio pulsar search status: well-formed, but not the gravitational-wave pattern.
-const char* const kRadioDocument =
-    "<pulsar_searchinfo>\n  <skypos_rac>1.5</skypos_rac>\n  <skypos_dec>0.3</skypos_dec>\n"
-    "  <dispersion>120.5</dispersion>\n  <orb_radius>0.7</orb_radius>\n  <orb_period>3600</orb_period>\n"
-    "  <orb_phase>1.2</orb_phase>\n"
-    "  <power_spectrum>00112233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF0011223344556677</power_spectrum>\n"
-    "  <fraction_done>0.25</fraction_done>\n  <cpu_time>100</cpu_time>\n</pulsar_searchinfo>\n";
+std::string radioDocument() {
+    orvstatus::RadioValues values;
+    values.rightAscension = 1.5;
+    values.declination = 0.3;
+    values.dispersion = 120.5;
+    values.orbitalRadius = 0.7;
+    values.orbitalPeriod = 3600;
+    values.orbitalPhase = 1.2;
+    for(std::size_t bin = 0; bin < orvstatus::radio::POWER_SPECTRUM_BINS; ++bin)
+        values.spectrum[bin] = static_cast<unsigned char>(0x11 * (bin % 16));
+    values.fractionDone = 0.25;
+    values.cpuTime = 100;
+    return orvstatus::radioStatus(values);
+}
 
 std::vector<Phase> phases(const ScratchDir& files) {
     const std::vector<std::string> fast{"--rate", "100"};
@@ -102,7 +111,7 @@ struct Sample {
 TEST(Soak, FaultyPublisherChangingInitDataAndResizes) {
     orvtest::PrivateDisplay display;
     ScratchDir slot;
-    orvtest::writeFile(slot.file("radio.txt"), kRadioDocument);
+    orvtest::writeFile(slot.file("radio.txt"), radioDocument());
     orvtest::writeFile(slot.file("empty.txt"), "");
 
     const std::vector<Phase> plan = phases(slot);

@@ -199,11 +199,11 @@ TEST(EmbeddedWindow, KeepsDrawingInsideAnotherWindow) {
     EXPECT_TRUE(program.running());
 }
 
-// At 1 frame per second the first frame does not wait for a timer: it comes within one frame
-// interval of the loop's start (when it adds its timer; times from the program's own process,
-// not the test's). No timer ticks at the frame rate; the one timer is the BOINC update's, first
-// due just after the next whole second of the clock.
-TEST(FirstFrame, ComesBeforeTheFirstTimerIntervalAtOneFramePerSecond) {
+// At 1 frame per second the first frame does not wait for the frame interval: it comes as soon
+// as the scene is built, before the loop adds its timer (the order of two moments of the
+// program's own process, which no load changes). No timer ticks at the frame rate; the one timer
+// is the BOINC update's, first due just after the next whole second of the clock.
+TEST(FirstFrame, ComesAsSoonAsTheSceneIsBuiltAtOneFramePerSecond) {
     ScratchDir slot;
     RunningSimulator status(slot.path(), {"--fps", "1"});
     ASSERT_TRUE(status.ready()) << status.err();
@@ -220,10 +220,10 @@ TEST(FirstFrame, ComesBeforeTheFirstTimerIntervalAtOneFramePerSecond) {
     // WindowManager::boincUpdateDelay: at most a second and its 5 ms.
     ASSERT_GT(clock.timerIntervalMs, 0u);
     ASSERT_LE(clock.timerIntervalMs, 1005u) << "the BOINC update timer, due at the next whole second";
-    const std::uint64_t frameIntervalNs = 1000000000u;
-    EXPECT_LT(clock.firstFrameNs, clock.timerAddedNs + frameIntervalNs)
-        << "first frame " << (static_cast<double>(clock.firstFrameNs) - static_cast<double>(clock.timerAddedNs)) / 1e6
-        << " ms after the loop started";
+    const double afterTimer = (static_cast<double>(clock.firstFrameNs) - static_cast<double>(clock.timerAddedNs)) / 1e6;
+    std::printf("[ figure ] the first frame %+.1f ms from the moment the loop added its timer\n", afterTimer);
+    EXPECT_LT(clock.firstFrameNs, clock.timerAddedNs)
+        << "the first frame waited " << afterTimer << " ms for the frame interval after the loop started";
     EXPECT_GE(clock.unpaced, 1u) << "the first frame waited for a render timer event";
 }
 

@@ -7,7 +7,13 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <regex>
+#include <set>
+#include <thread>
 
 using namespace orvtest;
 
@@ -58,11 +64,16 @@ TEST_F(ProgramTest, SuccessfulStartLogsInOrderAndEscapeEndsIt) {
         "INFO : WindowManager::initialize\\(\\) : requested width = 1024",
         "INFO : WindowManager::initialize\\(\\) : requested height = 768",
         "INFO : WindowManager::initialize\\(\\) : requested frame rate = 20",
+        // The driver asked before the window is made: the software renderer, so the one window
+        // has no multisampling.
+        "INFO : RasterizerThreads::settle\\(\\) : llvmpipe.* renders in software: LP_NUM_THREADS=[0-9]+ .*",
+        "INFO : WindowManager::initialize\\(\\) : software renderer llvmpipe.* : no multisampling, which would cost "
+        "most of each frame \\(the scene smooths its own edges\\)",
         "INFO : WindowManager::initialize\\(\\) : Video driver reports GL_VERSION = [0-9]+\\.[0-9]+.*",
     };
     const std::vector<std::string> attributes = {
-        "MULTISAMPLEBUFFERS granted = -?[0-9]+ \\( 1 requested \\)",
-        "MULTISAMPLESAMPLES granted = -?[0-9]+ \\( 2 requested \\)",
+        "MULTISAMPLEBUFFERS granted = 0 \\( 0 requested \\)",
+        "MULTISAMPLESAMPLES granted = 0 \\( 0 requested \\)",
         "RED_SIZE granted = 8 \\( 8 requested \\)",
         "GREEN_SIZE granted = 8 \\( 8 requested \\)",
         "BLUE_SIZE granted = 8 \\( 8 requested \\)",
@@ -88,6 +99,8 @@ TEST_F(ProgramTest, SuccessfulStartLogsInOrderAndEscapeEndsIt) {
         const std::string expected = "INFO : WindowManager::checkContextAttributes\\(\\) : SDL_GL_" + attributes[i];
         EXPECT_TRUE(std::regex_match(lines[glew + 1 + i], std::regex(expected))) << lines[glew + 1 + i];
     }
+    // The window and its context were made once: one block of attributes.
+    EXPECT_EQ(countLines(log(), "SDL_GL_MULTISAMPLEBUFFERS granted"), 1u) << log();
     // Then the scene builds itself for the window and the run ends on the user's request.
     EXPECT_LT(find(lines, "INFO : Caelora::resize\\(\\) : m_aspect = 1024/768 = 1\\.33333", glew), lines.size());
     EXPECT_EQ(lines.back(), kNormalExit);
@@ -95,6 +108,141 @@ TEST_F(ProgramTest, SuccessfulStartLogsInOrderAndEscapeEndsIt) {
     // Every log line went to standard output as well.
     EXPECT_NE(programOutput().find(kNormalExit), std::string::npos);
 }
+
+// BOINC's screensavers look for the graphics window by its name and class: no window but the
+// one shown carries them, also not for a moment during the start (the X server polled every
+// 20 ms from before the start until the first frame). Before, a first window with multisampling
+// was made, the renderer read and a second window made.
+class NamedWindows {
+public:
+    NamedWindows() : m_poller([this] { poll(); }) {}
+    ~NamedWindows() { stop(); }
+    // The windows seen so far.
+    std::set<unsigned long> stop() {
+        m_stop = true;
+        if(m_poller.joinable()) m_poller.join();
+        return m_seen;
+    }
+    unsigned long polls() const { return m_polls; }
+
+private:
+    static int ignoreError(Display*, XErrorEvent*) { return 0; }
+    static bool namedLikeTheProgram(Display* display, Window window) {
+        bool named = false;
+        char* name = nullptr;
+        if(XFetchName(display, window, &name) != 0 && name != nullptr) {
+            named = std::string(name).rfind("Orvanta", 0) == 0;
+            XFree(name);
+        }
+        XClassHint hint{};
+        if(XGetClassHint(display, window, &hint) != 0) {
+            named = named || (hint.res_name != nullptr && std::string(hint.res_name) == kProgramClass) ||
+                    (hint.res_class != nullptr && std::string(hint.res_class) == kProgramClass);
+            if(hint.res_name != nullptr) XFree(hint.res_name);
+            if(hint.res_class != nullptr) XFree(hint.res_class);
+        }
+        return named;
+    }
+    void visit(Display* display, Window window) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if(XQueryTree(display, window, &root, &parent, &children, &count) == 0) return;
+        for(unsigned int i = 0; i < count; ++i) {
+            if(namedLikeTheProgram(display, children[i])) m_seen.insert(children[i]);
+            visit(display, children[i]);
+        }
+        if(children != nullptr) XFree(children);
+    }
+    void poll() {
+        Display* display = XOpenDisplay(nullptr);
+        if(display == nullptr) return;
+        // A window may go between the tree and its properties.
+        XSetErrorHandler(ignoreError);
+        while(!m_stop) {
+            visit(display, DefaultRootWindow(display));
+            ++m_polls;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        XCloseDisplay(display);
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<unsigned long> m_polls{0};
+    std::set<unsigned long> m_seen;
+    std::thread m_poller;
+};
+
+class OneNamedWindow : public ProgramTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OneNamedWindow, DuringTheStart) {
+    prepareSlot();
+    for(int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        NamedWindows named;
+        const bool fullscreen = std::string(GetParam()) == "--fullscreen";
+        start(fullscreen ? std::vector<std::string>{GetParam()} : std::vector<std::string>{});
+        const unsigned long id = window();
+        ASSERT_NE(id, 0ul) << log();
+        // Until the first frame at the window's final size.
+        ASSERT_TRUE(waitForLog(fullscreen ? "m_aspect = 1280/1024" : "m_aspect = 1024/768")) << log();
+        ASSERT_TRUE(waitForMoreFrames(1)) << log();
+        const std::set<unsigned long> seen = named.stop();
+        std::printf("%s: %zu window(s) named like the program in %lu polls\n", GetParam(), seen.size(), named.polls());
+        EXPECT_EQ(seen, std::set<unsigned long>{id});
+        ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+        EXPECT_EQ(waitForExit(), 0) << log();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OneNamedWindow, ::testing::Values("windowed", "--fullscreen"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] == '-' ? "Screensaver" : "Window");
+                         });
+
+// llvmpipe's threads: where the user set none, the program takes one (one INFO line says so);
+// a user's own LP_NUM_THREADS is left as it is. Mesa names its threads "llvmpipe-<n>".
+struct ThreadsCase {
+    const char* name;
+    const char* setting; // the environment's entry: "LP_NUM_THREADS=" removes it
+    unsigned threads;
+    const char* line;
+};
+
+void PrintTo(const ThreadsCase& c, std::ostream* out) { *out << c.name; }
+
+class RasterizerThreadCount : public ProgramTest, public ::testing::WithParamInterface<ThreadsCase> {};
+
+TEST_P(RasterizerThreadCount, FollowsTheUsersSettingOrTakesOne) {
+    const ThreadsCase& c = GetParam();
+    prepareSlot();
+    start({}, {c.setting});
+    ASSERT_NE(window(), 0ul) << log();
+    ASSERT_TRUE(waitForLog("Caelora::resize()")) << log();
+    ASSERT_TRUE(waitForMoreFrames(1)) << log();
+    unsigned threads = 0;
+    const std::string tasks = "/proc/" + std::to_string(m_program->pid()) + "/task";
+    for(const auto& task : std::filesystem::directory_iterator(tasks)) {
+        if(readFile(task.path().string() + "/comm").rfind("llvmpipe-", 0) == 0) ++threads;
+    }
+    EXPECT_EQ(threads, c.threads);
+    EXPECT_EQ(countLines(log(), "RasterizerThreads::settle()"), 1u) << log();
+    EXPECT_TRUE(std::regex_search(log(), std::regex(std::string("INFO : RasterizerThreads::settle\\(\\) : llvmpipe.* "
+                                                                "renders in software: ") +
+                                                    c.line)))
+        << log();
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(), 0) << log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RasterizerThreadCount,
+    ::testing::Values(ThreadsCase{"NotSet", "LP_NUM_THREADS=", 1,
+                                  "LP_NUM_THREADS=1 \\(not set: one thread per core would wake every core at each "
+                                  "frame\\)"},
+                      ThreadsCase{"SetToThree", "LP_NUM_THREADS=3", 3, "LP_NUM_THREADS=3 as set in the environment"},
+                      // No threads of its own at all: drawn on the calling thread.
+                      ThreadsCase{"SetToNone", "LP_NUM_THREADS=0", 0, "LP_NUM_THREADS=0 as set in the environment"}),
+    [](const ::testing::TestParamInfo<ThreadsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramTest, BoincPreferencesSizeTheWindow) {
     prepareSlot({"--fps", "30", "--width", "800", "--height", "600"});

@@ -160,6 +160,8 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv, const
     if(m_pid < 0) throw std::runtime_error("fork failed");
     if(m_pid == 0) {
         ::setpgid(0, 0);
+        // The program's own start, whatever the test runner ignores (a suite run under nohup).
+        for(const int signal : {SIGHUP, SIGINT, SIGTERM}) ::signal(signal, SIG_DFL);
         const int devnull = ::open("/dev/null", O_RDONLY);
         const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -102,8 +102,10 @@ long RunningProgram::residentKiB() const {
     return 0;
 }
 
-double RunningProgram::cpuSeconds() const {
-    std::ifstream stat("/proc/" + std::to_string(pid()) + "/stat");
+double RunningProgram::cpuSeconds() const { return processCpuSeconds(pid()); }
+
+double processCpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
     if(!std::getline(stat, text)) return -1;
     // After "pid (name) ": state is field 3, utime and stime are fields 14 and 15; the name may

@@ -146,6 +146,10 @@ private:
     unsigned long m_count = 0;
 };
 
+// Processor time the process `pid` has used so far (all its threads), in seconds; -1 once it has
+// ended.
+double processCpuSeconds(pid_t pid);
+
 // Lines of `text` that contain `needle`.
 std::size_t countLines(const std::string& text, const std::string& needle);
 

@@ -1,7 +1,8 @@
 // The long-step and install helpers of scripts/lib.sh, run by bash in a scratch folder: a step's
 // output goes to its log and its progress to the screen while it runs, a failure shows the log's
 // end and keeps the exit code, and the install loop asks apt only for what is missing (apt-get,
-// sudo and dpkg-query stand-ins on PATH).
+// sudo and dpkg-query stand-ins on PATH); a suite's stages end with a summary of each that names
+// the first failure in its last line.
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -96,5 +97,59 @@ INSTANTIATE_TEST_SUITE_P(
                                   "install -y --no-install-recommends alpha beta\nupdate\n"
                                   "install -y --no-install-recommends alpha beta\n"}),
     [](const ::testing::TestParamInfo<InstallCase>& info) { return std::string(info.param.name); });
+
+// A suite of stages: each stage's command, in order, as bash; what the summary's last line says
+// and the exit code.
+struct SummaryCase {
+    const char* name;
+    std::string stages;
+    std::string lastLine;
+    int exitCode;
+};
+
+void PrintTo(const SummaryCase& c, std::ostream* out) { *out << c.name; }
+
+class StageSummary : public ScriptLib, public ::testing::WithParamInterface<SummaryCase> {};
+
+TEST_P(StageSummary, ListsEveryStageAndNamesTheFirstFailureLast) {
+    const SummaryCase& c = GetParam();
+    const ProcessResult result = bash(c.stages + "orv_stage_summary\n");
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.out;
+    const std::string out = result.out;
+    const std::size_t lastStart = out.rfind('\n', out.size() - 2);
+    EXPECT_EQ(out.substr(lastStart + 1), c.lastLine + "\n") << out;
+    // Every stage has its line in the summary, after the stages' own output.
+    const std::size_t summary = out.find("==== summary (");
+    ASSERT_NE(summary, std::string::npos) << out;
+    for(const char* stage : {"first ", "second ", "third "}) {
+        if(c.stages.find(std::string(" ") + stage) == std::string::npos) continue;
+        EXPECT_NE(out.find("\n" + std::string(stage), summary), std::string::npos) << stage << "\n" << out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StageSummary,
+    ::testing::Values(
+        SummaryCase{"AllPass", "orv_stage first true\norv_stage second true\n", "PASSED: 2 passed, 0 skipped", 0},
+        SummaryCase{"OneSkipped", "orv_stage first true\norv_stage_skip second 'needs root'\n",
+                    "PASSED: 1 passed, 1 skipped", 0},
+        // The later stages' passes do not bury the failure: the last line names it.
+        SummaryCase{"EarlyFailureThenPasses",
+                    "orv_stage first sh -c 'echo lots of output; exit 8' || true\n"
+                    "orv_stage_note first 'failed: Suite.Case'\n"
+                    "orv_stage second true\norv_stage third true\n",
+                    "FAILED: 1 of 3 stages failed; the first: first (exit code 8; failed: Suite.Case)", 1},
+        SummaryCase{"TwoFailures",
+                    "orv_stage first true\norv_stage second false || true\norv_stage third sh -c 'exit 3' || true\n",
+                    "FAILED: 2 of 3 stages failed; the first: second (exit code 1)", 1}),
+    [](const ::testing::TestParamInfo<SummaryCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptLib, AStageKeepsItsOutputOnScreenAndItsExitCode) {
+    const ProcessResult result = bash(
+        "status=0\norv_stage check sh -c 'echo the-output; exit 5' || status=$?\necho \"status $status\"\n"
+        "orv_stage_result check\n");
+    EXPECT_EQ(result.out, "the-output\nstatus 5\nFAILED\n");
+    EXPECT_NE(result.err.find("==== check: FAILED after "), std::string::npos) << result.err;
+}
 
 } // namespace

@@ -10,7 +10,9 @@ BUILD_DIR=${BUILD_DIR:-build}
 start=$(date +%s)
 tree=$(bash scripts/build-windows.sh | tail -1)
 echo "windows stage: cross build ready after $(( $(date +%s) - start )) s"
-cmake --build "$BUILD_DIR" --parallel "${JOBS:-8}" --target windows_test_WindowsProgram >/dev/null
+source scripts/lib.sh
+orv_step "windows stage: building the test program" "$BUILD_DIR/windows-test-build.log" \
+  cmake --build "$BUILD_DIR" --parallel "${JOBS:-8}" --target windows_test_WindowsProgram
 
 export WINEPREFIX="$PWD/build-windows/wineprefix"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -4,10 +4,13 @@
 // tests/windows/run.sh builds both trees and runs this with the paths in the environment:
 // ORV_WINDOWS_PROGRAM, ORV_WINDOWS_SIMULATOR, ORV_WINDOWS_PROBE (tests/windows/probe), ORV_WINE
 // (the loader), WINEPREFIX (made already).
+#include "GravityStatus.h"
 #include "ProgramRun.h"
 #include "RunningProgram.h"
+#include "StatusText.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -40,12 +43,16 @@ std::string environment(const char* name) {
 const std::vector<std::string> kNames = {"--user",        "Jürgen Müßig", "--team",     "Équipe Ñandú",
                                          "--user-credit", "48211.5",      "--user-rac", "312.75"};
 
-const std::string kGoodStatus =
-    "<graphics_info>\n  <skypos_rac>1.25</skypos_rac>\n  <skypos_dec>0.5</skypos_dec>\n"
-    "  <fraction_done>0.3</fraction_done>\n  <cpu_time>100</cpu_time>\n</graphics_info>\n";
-const std::string kIncompatibleStatus =
-    "<graphics_info>\n  <skypos_dec>0.5</skypos_dec>\n  <skypos_rac>1.25</skypos_rac>\n"
-    "  <fraction_done>0.3</fraction_done>\n  <cpu_time>100</cpu_time>\n</graphics_info>\n";
+namespace g = orvstatus::gravity;
+const std::string kGoodStatus = orvstatus::gravityStatus(1.25, 0.5, 0.3, 100);
+// The same fields with the declination first: a layout the decoder rejects.
+const std::string kIncompatibleStatus = orvstatus::StatusText(g::SCHEMA)
+                                            .number(g::SKYPOS_RAC, 1.25)
+                                            .number(g::SKYPOS_DEC, 0.5)
+                                            .number(g::FRACTION_DONE, 0.3)
+                                            .number(g::CPU_TIME, 100)
+                                            .reorder({g::SKYPOS_DEC, g::SKYPOS_RAC, g::FRACTION_DONE, g::CPU_TIME})
+                                            .str();
 
 std::vector<std::string> wineEnvironment() {
     return {"WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", "LIBGL_ALWAYS_SOFTWARE=1"};
@@ -400,10 +407,10 @@ TEST_F(WindowsProgramTest, FullscreenEndsAtTheFirstKey) {
     EXPECT_EQ(logLines().back(), kUserInputExit);
 }
 
-// What BOINC's Windows screensaver does: it finds the graphics window by its class, BOINC_app,
-// and ends the program with a WM_CLOSE to it. As the screensaver's stand-in the program's
-// full-screen window is the foreground and topmost one, without a cursor; in demo mode it has no
-// cursor either but stays an ordinary window. The WM_CLOSE ends it with its normal line.
+// What BOINC's Windows screensaver looks for: the graphics window by its class, BOINC_app. As
+// the screensaver's stand-in the program's full-screen window is the foreground and topmost one,
+// without a cursor; in demo mode it has no cursor either but stays an ordinary window. A WM_CLOSE
+// (a user's close button) ends it with its normal line.
 struct PresentationCase {
     const char* name;
     const char* option;
@@ -435,6 +442,137 @@ INSTANTIATE_TEST_SUITE_P(Modes, Presentation,
                          ::testing::Values(PresentationCase{"Screensaver", "--fullscreen", "1"},
                                            PresentationCase{"Demo", "--demo", "0"}),
                          [](const ::testing::TestParamInfo<PresentationCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// BOINC's Windows screensaver ends its graphics with CloseWindow, which minimises the window, and
+// kills the process a second later if it is still running. As the screensaver's stand-in the
+// program ends within that second, with its line and exit code 0; in demo mode a minimised window
+// only stops the drawing (and the probe kills it). Several cycles: the end must not depend on
+// where the program is in its loop.
+const std::string kMinimisedExit =
+    "INFO : WindowManager::eventLoop() : normal exit: the window has been minimised or hidden (the screensaver has "
+    "ended)";
+
+struct MinimiseCase {
+    const char* name;
+    const char* option;
+    bool ends; // within the screensaver's second, by itself
+    int cycles;
+};
+
+class ScreensaversEnd : public WindowsProgramTest, public ::testing::WithParamInterface<MinimiseCase> {};
+
+TEST_P(ScreensaversEnd, MinimisedWindowEndsTheStandInWithinTheSecond) {
+    const MinimiseCase& c = GetParam();
+    WindowsSimulator simulator(m_slot.path(), {});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    for(int cycle = 0; cycle < c.cycles; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        std::remove(m_slot.file(ErrorHandler::LOG_FILE_NAME).c_str());
+        startWindows({c.option});
+        ASSERT_NE(windowsWindow(), 0ul) << log();
+        ASSERT_TRUE(waitForLog("m_aspect = 1280/1024", 120.0)) << log();
+        const ProcessResult probe = runProbe({"end", "60"}, m_slot.path());
+        ASSERT_EQ(probe.exitCode, 0) << probe.out << probe.err;
+        std::map<std::string, std::string> seen = probeValues(probe.out);
+        std::printf("%s: ended within the second %s, after %s ms, killed %s\n", c.name,
+                    seen["ended_within_second"].c_str(), seen["ended_after_ms"].c_str(), seen["killed"].c_str());
+        if(c.ends) {
+            EXPECT_EQ(seen["ended_within_second"], "1") << log();
+            EXPECT_EQ(seen["killed"], "0");
+            EXPECT_EQ(waitForExit(60.0), 0) << log();
+            EXPECT_EQ(logLines().back(), kMinimisedExit) << log();
+            EXPECT_EQ(log().find("FATAL"), std::string::npos) << log();
+        } else {
+            // Killed (under Wine the loader's exit status does not tell: the probe does).
+            EXPECT_EQ(seen["ended_within_second"], "0") << log();
+            EXPECT_EQ(seen["killed"], "1");
+            EXPECT_NE(waitForExit(60.0), -1) << log();
+            EXPECT_EQ(log().find(kMinimisedExit), std::string::npos) << log();
+            EXPECT_NE(log().find("the window cannot be seen, drawing stops"), std::string::npos) << log();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScreensaversEnd,
+                         ::testing::Values(MinimiseCase{"Screensaver", "--fullscreen", true, 4},
+                                           MinimiseCase{"Demo", "--demo", false, 1}),
+                         [](const ::testing::TestParamInfo<MinimiseCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// BOINC's screensaver broadcasts "BOINCSetForegroundWindow" for its graphics to come to the
+// front: another window (the probe's) in front, the program's window takes the foreground.
+TEST_F(WindowsProgramTest, ComesToTheForegroundWhenTheScreensaverAsks) {
+    WindowsSimulator simulator(m_slot.path(), {});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    startWindows();
+    ASSERT_NE(windowsWindow(), 0ul) << log();
+    ASSERT_TRUE(waitForLog("Caelora::resize()", 120.0)) << log();
+    const ProcessResult probe = runProbe({"foreground", "30"}, m_slot.path());
+    ASSERT_EQ(probe.exitCode, 0) << probe.out << probe.err;
+    const std::map<std::string, std::string> seen = probeValues(probe.out);
+    ASSERT_EQ(seen.at("probe_foreground"), "1") << "the probe could not take the foreground first";
+    EXPECT_EQ(seen.at("foreground_after"), "1");
+    EXPECT_TRUE(running());
+    const ProcessResult close = runProbe({"window", "1"}, m_slot.path());
+    EXPECT_EQ(close.exitCode, 0) << close.out << close.err;
+    EXPECT_EQ(waitForExit(60.0), 0) << log();
+    EXPECT_EQ(logLines().back(), kNormalExit);
+}
+
+// The screensaver looks for a window of class BOINC_app: none but the one shown ever has it, also
+// not for a moment while the drivers are probed (polled every 20 ms from before the start until
+// the first frame).
+struct ClassCountCase {
+    const char* name;
+    const char* option; // nullptr: windowed
+};
+
+class OneWindowOfTheClass : public WindowsProgramTest, public ::testing::WithParamInterface<ClassCountCase> {};
+
+TEST_P(OneWindowOfTheClass, DuringTheStart) {
+    const ClassCountCase& c = GetParam();
+    WindowsSimulator simulator(m_slot.path(), {});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    const std::string stop = m_slot.file("stop-counting");
+    BackgroundProcess counter({environment("ORV_WINE"), environment("ORV_WINDOWS_PROBE"), "count", windowsPath(stop)},
+                              m_slot.path(), wineEnvironment(), m_slot.file("count.out"), m_slot.file("count.err"));
+    ASSERT_TRUE(waitUntil([&] { return readFile(m_slot.file("count.out")).find("ready") != std::string::npos; }, 120.0))
+        << readFile(m_slot.file("count.err"));
+    startWindows(c.option != nullptr ? std::vector<std::string>{c.option} : std::vector<std::string>{});
+    const unsigned long id = windowsWindow();
+    ASSERT_NE(id, 0ul) << log();
+    if(c.option == nullptr) {
+        ASSERT_EQ(sceneFrame(id).width, 1024) << log();
+    } else {
+        // The Earth drawn in the full screen.
+        ASSERT_TRUE(waitForLog("m_aspect = 1280/1024", 120.0)) << log();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const Image image = capture(id);
+                return image.width == 1280 && image.count(0, 0, 1280, 1024, isOceanBlue) > 800;
+            },
+            120.0))
+            << log();
+    }
+    writeFile(stop, "");
+    ASSERT_TRUE(counter.waitForExit(60.0));
+    const std::map<std::string, std::string> seen = probeValues(readFile(m_slot.file("count.out")));
+    std::printf("%s: %s window(s) of class BOINC_app, %s shown, in %s polls\n", c.name, seen.at("windows").c_str(),
+                seen.at("visible_windows").c_str(), seen.at("polls").c_str());
+    EXPECT_EQ(seen.at("windows"), "1");
+    EXPECT_EQ(seen.at("visible_windows"), "1");
+    EXPECT_TRUE(running());
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(60.0), 0) << log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OneWindowOfTheClass,
+                         ::testing::Values(ClassCountCase{"Window", nullptr},
+                                           ClassCountCase{"Screensaver", "--fullscreen"}),
+                         [](const ::testing::TestParamInfo<ClassCountCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -538,6 +676,35 @@ TEST_F(WindowsProgramTest, SimulatorReplacesItsInitData) {
 // first seconds (a batch file's or a shortcut's `start`), which is no sign of anything.
 const std::string kLauncherGone =
     "INFO : WindowManager::eventLoop() : normal exit: the process that started the program has ended";
+
+// Windows tells a window of a new DPI with WM_DPICHANGED (moved to another monitor, the scale
+// changed), with the rectangle it suggests: here the probe sends 120 DPI (a scale of 1.25) and
+// the client area scaled from 96 DPI. The window takes the suggested size, the log names the new
+// DPI, and the scene is laid out again for the new size and scale, on the path of a resize.
+TEST_F(WindowsProgramTest, FollowsADpiChangeToTheSuggestedSize) {
+    WindowsSimulator simulator(m_slot.path(), {});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    startWindows();
+    ASSERT_NE(windowsWindow(), 0ul) << log();
+    ASSERT_TRUE(waitForLog("m_aspect = 1024/768", 120.0)) << log();
+    // Wine's display: the system's 96 DPI, through whichever call this Windows has.
+    EXPECT_NE(log().find("INFO : WindowDPI::follow() : the window's monitor: 96 DPI, scale 1\n"), std::string::npos)
+        << log();
+    const ProcessResult probe = runProbe({"dpi", "60", "120"}, m_slot.path());
+    ASSERT_EQ(probe.exitCode, 0) << probe.out << probe.err << log();
+    std::map<std::string, std::string> seen = probeValues(probe.out);
+    EXPECT_EQ(seen["client_before"], "1024x768");
+    EXPECT_EQ(seen["suggested"], "1280x960");
+    EXPECT_EQ(seen["client_after"], "1280x960") << log();
+    ASSERT_TRUE(waitForLog(kNormalExit, 60.0)) << log();
+    EXPECT_EQ(waitForExit(60.0), 0) << log();
+    const std::string text = log();
+    const std::size_t changed =
+        text.find("INFO : WindowDPI::follow() : WM_DPICHANGED: 120 DPI, scale 1.25, suggested ");
+    ASSERT_NE(changed, std::string::npos) << text;
+    // The scene laid out again after the change, for the suggested size.
+    EXPECT_NE(text.find("m_aspect = 1280/960", changed), std::string::npos) << text;
+}
 
 TEST_F(WindowsProgramTest, OutlivesALauncherThatEndsAtOnce) {
     WindowsSimulator simulator(m_slot.path(), {});

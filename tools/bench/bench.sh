@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Benchmark of the graphics program: CPU use, time from start to the first presented frame and
-# peak resident memory, at 20 and at 1 frame per second (set through the project preferences),
-# each run in a fresh simulator slot under a virtual X server of its own.
+# Benchmark of the graphics program: CPU use, time from start to the first presented frame,
+# peak resident memory and the resident memory at the end of the measurement, at 20 and at 1
+# frame per second (set through the project preferences), each run in a fresh simulator slot
+# under a virtual X server of its own.
 #
 #   tools/bench/bench.sh [--program PATH] [--simulator PATH] [--seconds N] [--rates "20 1"]
+#                        [--size WIDTHxHEIGHT] [--rounds N]
 #
+# --size sets the window's size through the project preferences (the screen is made large
+# enough); --rounds repeats every rate and ends with the medians of the first frame and the
+# peak memory over the rounds.
 # Without --program/--simulator it builds both in release mode (BUILD_DIR, default build-release).
 # CPU use in cores = the process's CPU time (all threads, user and system) over the wall time of
 # the measurement (N seconds, at least 10, after 2 seconds of settling). The first frame is the
@@ -16,13 +21,17 @@ PROGRAM=""
 SIMULATOR=""
 MEASURE_SECONDS=12
 RATES="20 1"
+SIZE=""
+ROUNDS=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --program) PROGRAM=$(realpath "$2"); shift 2 ;;
     --simulator) SIMULATOR=$(realpath "$2"); shift 2 ;;
     --seconds) MEASURE_SECONDS=$2; shift 2 ;;
     --rates) RATES=$2; shift 2 ;;
-    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --size) SIZE=$2; shift 2 ;;
+    --rounds) ROUNDS=$2; shift 2 ;;
+    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -75,17 +84,31 @@ thread_split() {
 TICKS=$(getconf CLK_TCK)
 
 # A private X server on the first free display: no other program's input or windows meet ours.
-start_xvfb "$WORK/display" || { echo "bench: Xvfb did not start" >&2; exit 1; }
+SCREEN_W=1280 SCREEN_H=1024
+SIZE_OPTIONS=()
+if [ -n "$SIZE" ]; then
+  SIZE_OPTIONS=(--width "${SIZE%x*}" --height "${SIZE#*x}")
+  [ "${SIZE%x*}" -gt "$SCREEN_W" ] && SCREEN_W=${SIZE%x*}
+  [ "${SIZE#*x}" -gt "$SCREEN_H" ] && SCREEN_H=${SIZE#*x}
+fi
+start_xvfb "$WORK/display" "${SCREEN_W}x${SCREEN_H}" || { echo "bench: Xvfb did not start" >&2; exit 1; }
 export LIBGL_ALWAYS_SOFTWARE=1
 
 echo "program: $PROGRAM"
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'); Mesa software rendering under Xvfb"
-printf '%-6s %-22s %-20s %-20s %-16s %s\n' "rate" "start to first frame" "CPU (cores)" "peak resident" "frames/s shown" "exit"
+echo "window: ${SIZE:-the default size} on a ${SCREEN_W}x${SCREEN_H} screen; LP_NUM_THREADS ${LP_NUM_THREADS-not set}; load $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-6s %-22s %-20s %-14s %-14s %-16s %s\n' "rate" "start to first frame" "CPU (cores)" "peak resident" "resident" "frames/s shown" "exit"
+FIGURES="$WORK/figures"
+: >"$FIGURES"
 
-for RATE in $RATES; do
+for ROUND_RATE in $(for ((r = 0; r < ROUNDS; ++r)); do echo $RATES; done); do
+  RATE=$ROUND_RATE
   SLOT="$WORK/slot-$RATE"
   mkdir -p "$SLOT"
-  "$SIMULATOR" --slot-dir "$SLOT" --fps "$RATE" --user "Bench Volunteer" >"$WORK/simulator-$RATE.out" 2>&1 &
+  rm -rf "$SLOT" "$WORK/first-frame-$RATE" "$WORK/frames-$RATE"
+  mkdir -p "$SLOT"
+  "$SIMULATOR" --slot-dir "$SLOT" --fps "$RATE" "${SIZE_OPTIONS[@]}" --user "Bench Volunteer" \
+    >"$WORK/simulator-$RATE.out" 2>&1 &
   SIM_PID=$!
   wait_for 'grep -q "^ready" "$WORK/simulator-$RATE.out"' 20 || { echo "bench: simulator not ready" >&2; exit 1; }
 
@@ -110,9 +133,10 @@ for RATE in $RATES; do
   C1=$(cpu_ticks "$PROG_PID"); T1=$(now)
   thread_ticks "$PROG_PID" >"$WORK/threads1-$RATE"
   PEAK_KIB=$(awk '/^VmHWM:/ {print $2}' "/proc/$PROG_PID/status")
+  RESIDENT_KIB=$(awk '/^VmRSS:/ {print $2}' "/proc/$PROG_PID/status")
 
-  # End it the way a volunteer does: Escape in the window.
-  xdotool mousemove 640 512 key Escape >/dev/null 2>&1 || true
+  # End it the way a volunteer does: Escape in the window (centred on the screen).
+  xdotool mousemove $((SCREEN_W / 2)) $((SCREEN_H / 2)) key Escape >/dev/null 2>&1 || true
   END=$(now)
   if wait_for '! kill -0 "$PROG_PID" 2>/dev/null' 10; then
     CODE=0
@@ -127,11 +151,22 @@ for RATE in $RATES; do
   stop_pid "$SIM_PID"
   SIM_PID=""
 
-  printf '%-6s %-22s %-20s %-20s %-16s %s\n' "$RATE/s" \
+  echo "$RATE $(calc %.4f "$FIRST - $START") $PEAK_KIB $RESIDENT_KIB" >>"$FIGURES"
+  printf '%-6s %-22s %-20s %-14s %-14s %-16s %s\n' "$RATE/s" \
     "$(calc '%.3f s' "$FIRST - $START")" \
     "$(calc '%.4f over %.1f s' "($C1 - $C0) / $TICKS / ($T1 - $T0), $T1 - $T0")" \
     "$(calc '%.1f MiB' "$PEAK_KIB / 1024")" \
+    "$(calc '%.1f MiB' "$RESIDENT_KIB / 1024")" \
     "$(calc '%.2f' "($FRAMES - 1) / ($END - $FIRST)")" \
     "$CODE"
   echo "       by thread (cores): $(thread_split "$WORK/threads0-$RATE" "$WORK/threads1-$RATE" "$MAIN_TID" "$(calc %.6f "$T1 - $T0")")"
 done
+
+if [ "$ROUNDS" -gt 1 ]; then
+  median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+  for RATE in $RATES; do
+    echo "$RATE/s, medians over $ROUNDS rounds: first frame $(awk -v r="$RATE" '$1 == r {print $2}' "$FIGURES" | median) s," \
+      "peak resident $(awk -v r="$RATE" '$1 == r {print $3 / 1024}' "$FIGURES" | median) MiB," \
+      "resident $(awk -v r="$RATE" '$1 == r {print $4 / 1024}' "$FIGURES" | median) MiB"
+  done
+fi

@@ -12,17 +12,21 @@
 #   - "glplanet": the peer (Debian's xscreensaver-gl-extra) at the same size, with its delay
 #     set for the same rate;
 #   - "before" (with --before): another build of the program, measured as "program" is (the
-#     code before drawing on change, say), in the same rotation.
+#     code before drawing on change, say), in the same rotation;
+#   - "threads-N" (with --threads "N ..."): the program measured as "program" is with
+#     LP_NUM_THREADS=N, the software renderer's threads ("cores" for one per core, its own
+#     default); these replace "program" and "always".
 # Then medians over the rounds and the ratios the targets name: defaults/always CPU per second,
 # roll and drag CPU per frame / glplanet's.
 #
 #   tools/bench/redraw.sh [--program PATH] [--simulator PATH] [--rounds N] [--seconds N]
 #                         [--sizes "640x480 1024x768 1920x1080"] [--rate N] [--no-peer]
-#                         [--before PATH --before-simulator PATH]
+#                         [--before PATH --before-simulator PATH] [--threads "cores 1 2"]
 #
-# CPU is the process's CPU time (all threads, user and system); frames are counted by a
-# preloaded library (swap_clock.c). Mesa's software renderer under Xvfb. On a shared machine only
-# the ratios mean anything.
+# CPU is the process's CPU time (all threads, user and system); wake-ups are the context switches
+# of all its threads (voluntary and not) a second; frames are counted by a preloaded library
+# (swap_clock.c). Mesa's software renderer under Xvfb, on a screen large enough for the largest
+# size. On a shared machine only the ratios mean anything.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 
@@ -35,6 +39,7 @@ RATE=20
 PEER=1
 BEFORE=""
 BEFORE_SIMULATOR=""
+THREADS=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --program) PROGRAM=$(realpath "$2"); shift 2 ;;
@@ -46,7 +51,8 @@ while [ $# -gt 0 ]; do
     --no-peer) PEER=0; shift ;;
     --before) BEFORE=$(realpath "$2"); shift 2 ;;
     --before-simulator) BEFORE_SIMULATOR=$(realpath "$2"); shift 2 ;;
-    -h|--help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --threads) THREADS=$2; shift 2 ;;
+    -h|--help) sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "redraw: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -74,17 +80,22 @@ cc -shared -fPIC -O2 -o "$WORK/swap_clock.so" "$ROOT/tools/bench/swap_clock.c" -
 
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
+# Context switches of all the process's threads so far.
+switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { s += $2 } END { print s + 0 }'; }
 TICKS=$(getconf CLK_TCK)
 # Field $2 (0-7, see swap_clock.c) of the counter file $1.
 figure() { od -An -t u8 -j $(($2 * 8)) -N8 "$1" 2>/dev/null | tr -d ' ' | grep . || echo 0; }
 
 # Large enough for the largest size; no window manager: the windows stay where they are put.
-Xvfb -displayfd 9 -screen 0 2048x1200x24 -nolisten tcp -noreset 9>"$WORK/display" >/dev/null 2>&1 &
+SCREEN=$(echo "$SIZES" | tr ' ' '\n' | awk -F x '{ if ($1 > w) w = $1; if ($2 > h) h = $2 }
+  END { printf "%dx%d", (w + 0 > 2048) ? w : 2048, (h + 0 > 1200) ? h : 1200 }')
+Xvfb -displayfd 9 -screen 0 "${SCREEN}x24" -nolisten tcp -noreset 9>"$WORK/display" >/dev/null 2>&1 &
 XVFB_PID=$!
 wait_for '[ -s "$WORK/display" ]' 20 || { echo "redraw: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$WORK/display")"
 export LIBGL_ALWAYS_SOFTWARE=1
-CENTRE="1024 600"
+# The program centres its window on the screen: the pointer rests there for keys and drags.
+CENTRE="$((${SCREEN%x*} / 2)) $((${SCREEN#*x} / 2))"
 
 # start_run NAME WIDTH HEIGHT: the program (fresh simulator slot) or the peer, with the swap
 # clock preloaded; waits for its first frame. Sets RUN_PID, SWAPS.
@@ -106,6 +117,10 @@ start_run() {
     wait_for 'grep -qs "^ready" "$dir/simulator.out"' 20 || { echo "redraw: simulator not ready" >&2; exit 1; }
     local always=()
     [ "$name" = always ] && always=(ORV_BENCH_DRAW_EVERY_FRAME=1)
+    case "$name" in
+      threads-cores) always=(LP_NUM_THREADS="$(nproc)") ;;
+      threads-*) always=(LP_NUM_THREADS="${name#threads-}") ;;
+    esac
     (cd "$dir" && exec env LD_PRELOAD="$WORK/swap_clock.so" ORV_BENCH_SWAPS="$SWAPS" "${always[@]}" "$program") \
       >"$dir/run.out" 2>&1 &
   fi
@@ -117,14 +132,16 @@ start_run() {
   fi
 }
 
-# measure SECONDS: CPU seconds and frames of the running process over that time. Sets CPU, SHOWN.
+# measure SECONDS: CPU seconds, frames and wake-ups a second of the running process over that
+# time. Sets CPU, SHOWN, WAKE.
 measure() {
-  local c0 c1 f0 f1
-  c0=$(cpu_ticks "$RUN_PID"); f0=$(figure "$SWAPS" 0)
+  local c0 c1 f0 f1 w0 w1
+  c0=$(cpu_ticks "$RUN_PID"); f0=$(figure "$SWAPS" 0); w0=$(switches "$RUN_PID")
   sleep "$1"
-  c1=$(cpu_ticks "$RUN_PID"); f1=$(figure "$SWAPS" 0)
+  c1=$(cpu_ticks "$RUN_PID"); f1=$(figure "$SWAPS" 0); w1=$(switches "$RUN_PID")
   CPU=$(calc %.4f "($c1 - $c0) / $TICKS")
   SHOWN=$((f1 - f0))
+  WAKE=$(calc %.1f "($w1 - $w0) / $1")
 }
 
 stop_run() {
@@ -152,7 +169,7 @@ drag() {
 
 RESULTS="$WORK/results"
 : >"$RESULTS"
-row() { printf '%-6s %-10s %-9s %-9s %-12s %-14s %-9s %s\n' "$@"; }
+row() { printf '%-6s %-10s %-13s %-9s %-12s %-14s %-9s %-9s %s\n' "$@"; }
 # note SIZE RUN STATE CPU FRAMES SECONDS: prints the line and keeps it for the medians.
 note() {
   local per_second per_frame fps load
@@ -160,8 +177,8 @@ note() {
   per_second=$(calc %.4f "$4 / $6")
   per_frame=$(calc %.2f "($5 > 0) ? 1000 * $4 / $5 : 0")
   fps=$(calc %.2f "$5 / $6")
-  row "$ROUND" "$1" "$2" "$3" "$per_second" "$per_frame" "$fps" "$load"
-  echo "$1 $2 $3 $per_second $per_frame $fps ${PEER_DELAY:-0} $load" >>"$RESULTS"
+  row "$ROUND" "$1" "$2" "$3" "$per_second" "$per_frame" "$fps" "${WAKE:-0}" "$load"
+  echo "$1 $2 $3 $per_second $per_frame $fps ${PEER_DELAY:-0} $load ${WAKE:-0}" >>"$RESULTS"
 }
 
 # A program's run (program or before): defaults, key and status delays, roll, drag.
@@ -202,8 +219,9 @@ echo "program: $PROGRAM"
 [ -n "$BEFORE" ] && echo "before: $BEFORE"
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), load $(cut -d' ' -f1-3 /proc/loadavg); Mesa software rendering under Xvfb"
 echo "rate $RATE/s, $ROUNDS rounds, $MEASURE_SECONDS s per measurement after 2 s of settling"
-row round size run state "CPU/s" "CPU/frame ms" "frames/s" load
+row round size run state "CPU/s" "CPU/frame ms" "frames/s" "wakes/s" load
 RUNS="program always"
+[ -n "$THREADS" ] && RUNS=$(for t in $THREADS; do printf 'threads-%s ' "$t"; done)
 [ "$PEER" = 1 ] && RUNS="$RUNS glplanet"
 [ -n "$BEFORE" ] && RUNS="$RUNS before"
 # The peer's pause after a frame, per size: first 80 % of the interval, then corrected by the
@@ -224,7 +242,7 @@ for ROUND in $(seq 1 "$ROUNDS"); do
       start_run "$NAME" "$WIDTH" "$HEIGHT"
       sleep 2
       case "$NAME" in
-        program | before) program_states "$SIZE" "$NAME" ;;
+        program | before | threads-*) program_states "$SIZE" "$NAME" ;;
         always) measure "$MEASURE_SECONDS"; note "$SIZE" always defaults "$CPU" "$SHOWN" "$MEASURE_SECONDS" ;;
         glplanet) measure "$MEASURE_SECONDS"; note "$SIZE" glplanet running "$CPU" "$SHOWN" "$MEASURE_SECONDS" ;;
       esac
@@ -234,26 +252,31 @@ for ROUND in $(seq 1 "$ROUNDS"); do
 done
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-# pick SIZE RUN STATE COLUMN (4 CPU/s, 5 CPU/frame, 6 frames/s, 8 load)
+# pick SIZE RUN STATE COLUMN (4 CPU/s, 5 CPU/frame, 6 frames/s, 8 load, 9 wake-ups/s)
 pick() { awk -v s="$1" -v r="$2" -v t="$3" -v c="$4" '$1 == s && $2 == r && $3 == t { print $c }' "$RESULTS" | median; }
 ratio() { calc %.3f "($2 > 0) ? $1 / $2 : 0"; }
 echo
 echo "medians over $ROUNDS rounds (load: the median of the 1-minute load averages at those measurements):"
 MEASURED="program"
 [ -n "$BEFORE" ] && MEASURED="program before"
+[ -n "$THREADS" ] && MEASURED=$(for t in $THREADS; do printf 'threads-%s ' "$t"; done)
 for SIZE in $SIZES; do
   A_CPU=$(pick "$SIZE" always defaults 4)
-  echo "$SIZE always drawing: $A_CPU cores at $(pick "$SIZE" always defaults 6) frames/s, load $(pick "$SIZE" always defaults 8)"
+  [ -z "$THREADS" ] && echo "$SIZE always drawing: $A_CPU cores at $(pick "$SIZE" always defaults 6) frames/s, load $(pick "$SIZE" always defaults 8)"
   P=$(pick "$SIZE" glplanet running 5)
   [ "$PEER" = 1 ] && echo "$SIZE glplanet: $P ms per frame at $(pick "$SIZE" glplanet running 6) frames/s, load $(pick "$SIZE" glplanet running 8)"
   for RUN in $MEASURED; do
     D_CPU=$(pick "$SIZE" "$RUN" defaults 4)
-    echo "$SIZE $RUN defaults: $D_CPU cores at $(pick "$SIZE" "$RUN" defaults 6) frames/s, load $(pick "$SIZE" "$RUN" defaults 8);" \
-      "$RUN/always $(ratio "$D_CPU" "$A_CPU")"
+    ALWAYS_RATIO=""
+    [ -z "$THREADS" ] && ALWAYS_RATIO="; $RUN/always $(ratio "$D_CPU" "$A_CPU")"
+    echo "$SIZE $RUN defaults (at rest): $D_CPU cores at $(pick "$SIZE" "$RUN" defaults 6) frames/s," \
+      "$(pick "$SIZE" "$RUN" defaults 9) wake-ups/s, load $(pick "$SIZE" "$RUN" defaults 8)$ALWAYS_RATIO"
     for STATE in roll drag; do
       F=$(pick "$SIZE" "$RUN" $STATE 5)
+      PEER_RATIO=""
+      [ "$PEER" = 1 ] && PEER_RATIO="; $RUN/glplanet per frame $(ratio "$F" "$P")"
       echo "$SIZE $RUN $STATE: $F ms per frame, $(pick "$SIZE" "$RUN" $STATE 4) cores at $(pick "$SIZE" "$RUN" $STATE 6) frames/s," \
-        "load $(pick "$SIZE" "$RUN" $STATE 8); $RUN/glplanet per frame $(ratio "$F" "$P")"
+        "load $(pick "$SIZE" "$RUN" $STATE 8)$PEER_RATIO"
     done
     KEYS=$(awk -v s="$SIZE" -v r="$RUN" '$1 == s && $2 == r && $3 == "key" { print $4 }' "$RESULTS")
     echo "$SIZE $RUN key press to frame: median $(echo "$KEYS" | median) ms, largest $(echo "$KEYS" | sort -g | tail -n 1) ms" \
@@ -262,3 +285,17 @@ for SIZE in $SIZES; do
       END { if (n) printf "%s %s status read to frame: mean %.1f ms, largest %.1f ms (%d reads answered, %d without a frame)\n", s, r, mean / n, big, reads, missed }' "$RESULTS"
   done
 done
+if [ -n "$THREADS" ]; then
+  set -- $THREADS
+  FIRST_RUN=threads-$1
+  echo
+  echo "against $FIRST_RUN (CPU per frame rolling; wake-ups a second at rest):"
+  for SIZE in $SIZES; do
+    for T in $THREADS; do
+      RUN=threads-$T
+      echo "$SIZE $RUN: rolling $(ratio "$(pick "$SIZE" "$RUN" roll 5)" "$(pick "$SIZE" "$FIRST_RUN" roll 5)") x per frame" \
+        "at $(pick "$SIZE" "$RUN" roll 6) frames/s; at rest $(pick "$SIZE" "$RUN" defaults 9) wake-ups/s" \
+        "($(pick "$SIZE" "$FIRST_RUN" defaults 9) with $FIRST_RUN)"
+    done
+  done
+fi

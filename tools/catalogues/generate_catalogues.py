@@ -765,19 +765,18 @@ def write_table(outdir, stem, array, count, what, source_lines, rows):
     guard_comment = ["// " + GENERATED] + ["// " + s for s in source_lines]
     header = "\n".join(guard_comment) + "\n" + (
         "#pragma once\n\n"
-        "#include <GL/glew.h>\n\n"
         "// %s\n"
         "// Column 0 right ascension, column 1 declination, degrees, J2000.\n"
         "extern const float %s[][2];\n"
         "// The number of rows of %s.\n"
-        "extern const GLuint %s;\n" % (what, array, array, count))
+        "extern const unsigned int %s;\n" % (what, array, array, count))
     body = ["\n".join(guard_comment), "", '#include "%s.h"' % stem, "",
             "const float %s[][2] = {" % array]
     for label, ra, de in rows:
         body.append("    {%s, %s}, // %s" % (literal(ra), literal(de), label))
     body.append("};")
     body.append("")
-    body.append("const GLuint %s = sizeof(%s) / sizeof(%s[0]);" % (count, array, array))
+    body.append("const unsigned int %s = sizeof(%s) / sizeof(%s[0]);" % (count, array, array))
     body.append("")
     for name, text in (("%s.h" % stem, header), ("%s.cpp" % stem, "\n".join(body))):
         with open(os.path.join(outdir, name), "w", encoding="utf-8") as f:
@@ -797,16 +796,16 @@ def optional_literal(x):
 def write_names(outdir, stem, header_body, source_lines, array, count, struct, rows, includes=()):
     """A generated table of named rows: a header declaring `array` and `count`, a source defining them."""
     guard_comment = ["// " + GENERATED] + ["// " + s for s in source_lines]
-    header = "\n".join(guard_comment) + "\n#pragma once\n\n#include <GL/glew.h>\n"
+    header = "\n".join(guard_comment) + "\n#pragma once\n"
     if includes:
         header += "\n" + "".join('#include "%s"\n' % include for include in includes)
     header += "\n" + header_body + (
         "extern const %s %s[];\n"
         "// The number of rows of %s.\n"
-        "extern const GLuint %s;\n" % (struct, array, array, count))
+        "extern const unsigned int %s;\n" % (struct, array, array, count))
     body = ["\n".join(guard_comment), "", '#include "%s.h"' % stem, "", "const %s %s[] = {" % (struct, array)]
     body += ["    {%s}," % row for row in rows]
-    body += ["};", "", "const GLuint %s = sizeof(%s) / sizeof(%s[0]);" % (count, array, array), ""]
+    body += ["};", "", "const unsigned int %s = sizeof(%s) / sizeof(%s[0]);" % (count, array, array), ""]
     for name, text in (("%s.h" % stem, header), ("%s.cpp" % stem, "\n".join(body))):
         with open(os.path.join(outdir, name), "w", encoding="utf-8") as f:
             f.write(text)
@@ -898,8 +897,8 @@ def main():
             "    // Right ascension and declination of the label point, degrees, J2000.\n"
             "    float label[2];\n"
             "    // The figure's rows in star_info: from firstRow, two per line.\n"
-            "    GLuint firstRow;\n"
-            "    GLuint rows;\n"
+            "    unsigned int firstRow;\n"
+            "    unsigned int rows;\n"
             "};\n",
             [culture_source[0], culture_source[1] % "constellation_names.eng.fab (the names), constellationship.fab"
              " (the figures)"],
@@ -912,9 +911,9 @@ def main():
             "// named by its first name in star_names.fab.\n"
             "struct StarName {\n"
             "    const char* name;\n"
-            "    GLuint hip;           // its Hipparcos number\n"
-            "    GLuint row;           // its first row in star_info, which holds its position\n"
-            "    GLuint constellation; // the row of constellation_names whose figure uses it first\n"
+            "    unsigned int hip;           // its Hipparcos number\n"
+            "    unsigned int row;           // its first row in star_info, which holds its position\n"
+            "    unsigned int constellation; // the row of constellation_names whose figure uses it first\n"
             "    float magnitude;      // visual magnitude\n"
             "};\n",
             [culture_source[0], culture_source[1] % "star_names.fab (names by Hipparcos number); magnitudes of the"

@@ -2,6 +2,8 @@
 // BOINC's own writer into a slot directory, creates the graphics segment with BOINC's own call
 // and rewrites the search status in it at a chosen rate until SIGTERM or SIGINT.
 #include "GravityStatus.h"
+#include "RadioStatus.h"
+#include "StatusText.h"
 
 #include <app_ipc.h>
 #include <boinc_api.h>
@@ -203,6 +205,19 @@ bool writeInitData(const Options& o, double userCredit, double userRac, const st
     return replaceFile("init_data.xml.tmp", INIT_DATA_FILE);
 }
 
+// The fields `fields` of `schema` as "name=number" pairs on one line: a status in no layout the
+// radio search's reader takes.
+std::string pairsLine(const orvstatus::Schema& schema, const std::vector<int>& fields, const double* values) {
+    std::string line;
+    char number[64];
+    for(std::size_t i = 0; i < fields.size(); ++i) {
+        const orvstatus::FieldFormat& field = schema.fields[fields[i]];
+        std::snprintf(number, sizeof number, "%.*f", field.decimals, values[i]);
+        line += (i == 0 ? "" : " ") + std::string(field.name) + "=" + number;
+    }
+    return line + "\n";
+}
+
 // The search's status at `elapsed` seconds: the sky position sweeps in radians, the fraction
 // done rises to 1 and the CPU time grows.
 std::string statusText(const Options& o, double elapsed) {
@@ -210,38 +225,41 @@ std::string statusText(const Options& o, double elapsed) {
     orvstatus::sweepPosition(elapsed, o.sweepSeconds, rightAscension, declination);
     const double fractionDone = std::min(1.0, elapsed / o.sweepSeconds);
     const double cpuTime = elapsed * 0.98;
-    char text[1024];
     if(!o.radio) {
         if(o.fault != Fault::Incompatible)
             return orvstatus::gravityStatus(rightAscension, declination, fractionDone, cpuTime);
-        std::snprintf(text, sizeof text,
-                      "<graphics_info>\n  <skypos_dec>%.9f</skypos_dec>\n  <skypos_rac>%.9f</skypos_rac>\n"
-                      "  <fraction_done>%.6f</fraction_done>\n  <cpu_time>%.3f</cpu_time>\n</graphics_info>\n",
-                      declination, rightAscension, fractionDone, cpuTime);
-        return text;
+        namespace g = orvstatus::gravity;
+        return orvstatus::StatusText(g::SCHEMA)
+            .number(g::SKYPOS_RAC, rightAscension)
+            .number(g::SKYPOS_DEC, declination)
+            .number(g::FRACTION_DONE, fractionDone)
+            .number(g::CPU_TIME, cpuTime)
+            .reorder({g::SKYPOS_DEC, g::SKYPOS_RAC, g::FRACTION_DONE, g::CPU_TIME})
+            .str();
     }
+    namespace r = orvstatus::radio;
     if(o.fault == Fault::Incompatible) {
-        std::snprintf(text, sizeof text, "skypos_rac=%.9f skypos_dec=%.9f fraction_done=%.6f cpu_time=%.3f\n",
-                      rightAscension, declination, fractionDone, cpuTime);
-        return text;
+        const double values[] = {rightAscension, declination, fractionDone, cpuTime};
+        return pairsLine(r::SCHEMA, {r::SKYPOS_RAC, r::SKYPOS_DEC, r::FRACTION_DONE, r::CPU_TIME}, values);
     }
-    // A spectrum peak that wanders over the 40 bins.
-    char spectrum[81];
+    orvstatus::RadioValues status;
+    status.rightAscension = rightAscension;
+    status.declination = declination;
+    status.dispersion = 50.0 + 450.0 * fractionDone;
+    status.orbitalRadius = 0.5 + 0.4 * std::sin(elapsed * 0.1);
+    status.orbitalPeriod = 3600.0 + 10.0 * elapsed;
+    status.orbitalPhase = std::fmod(elapsed * 0.3, 2.0 * M_PI);
+    // A spectrum peak that wanders over the bins.
     const double peak = 20.0 + 15.0 * std::sin(elapsed * 0.7);
-    for(int bin = 0; bin < 40; ++bin) {
-        const double distance = (bin - peak) / 4.0;
-        const int value =
-            static_cast<int>(255.0 * std::exp(-distance * distance) + 20.0 * (0.5 + 0.5 * std::sin(bin + elapsed)));
-        std::snprintf(spectrum + 2 * bin, 3, "%02X", std::min(255, std::max(0, value)));
+    for(std::size_t bin = 0; bin < r::POWER_SPECTRUM_BINS; ++bin) {
+        const double distance = (static_cast<double>(bin) - peak) / 4.0;
+        const int value = static_cast<int>(255.0 * std::exp(-distance * distance) +
+                                           20.0 * (0.5 + 0.5 * std::sin(static_cast<double>(bin) + elapsed)));
+        status.spectrum[bin] = static_cast<unsigned char>(std::min(255, std::max(0, value)));
     }
-    std::snprintf(text, sizeof text,
-                  "<pulsar_searchinfo>\n  <skypos_rac>%.9f</skypos_rac>\n  <skypos_dec>%.9f</skypos_dec>\n"
-                  "  <dispersion>%.3f</dispersion>\n  <orb_radius>%.6f</orb_radius>\n  <orb_period>%.3f</orb_period>\n"
-                  "  <orb_phase>%.6f</orb_phase>\n  <power_spectrum>%s</power_spectrum>\n"
-                  "  <fraction_done>%.6f</fraction_done>\n  <cpu_time>%.3f</cpu_time>\n</pulsar_searchinfo>\n",
-                  rightAscension, declination, 50.0 + 450.0 * fractionDone, 0.5 + 0.4 * std::sin(elapsed * 0.1),
-                  3600.0 + 10.0 * elapsed, std::fmod(elapsed * 0.3, 2.0 * M_PI), spectrum, fractionDone, cpuTime);
-    return text;
+    status.fractionDone = fractionDone;
+    status.cpuTime = cpuTime;
+    return orvstatus::radioStatus(status);
 }
 
 // Puts one status into the segment the way the fault mode says.
@@ -434,7 +452,7 @@ Options parseOptions(int argc, char** argv) {
                      "--delay and --start-at not negative\n";
         std::exit(2);
     }
-    if(o.segment.empty()) o.segment = o.radio ? "OrvantaRadio" : "OrvantaHS";
+    if(o.segment.empty()) o.segment = o.radio ? orvstatus::radio::SCHEMA.segment : orvstatus::gravity::SCHEMA.segment;
     return o;
 }
 

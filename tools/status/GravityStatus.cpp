@@ -1,17 +1,28 @@
 #include "GravityStatus.h"
 
+#include "StatusText.h"
+
 #include <cmath>
-#include <cstdio>
 
 namespace orvstatus {
 
 std::string gravityStatus(double rightAscension, double declination, double fractionDone, double cpuTime) {
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "<graphics_info>\n  <skypos_rac>%.9f</skypos_rac>\n  <skypos_dec>%.9f</skypos_dec>\n"
-                  "  <fraction_done>%.6f</fraction_done>\n  <cpu_time>%.3f</cpu_time>\n</graphics_info>\n",
-                  rightAscension, declination, fractionDone, cpuTime);
-    return text;
+    return StatusText(gravity::SCHEMA)
+        .number(gravity::SKYPOS_RAC, rightAscension)
+        .number(gravity::SKYPOS_DEC, declination)
+        .number(gravity::FRACTION_DONE, fractionDone)
+        .number(gravity::CPU_TIME, cpuTime)
+        .str();
+}
+
+std::string gravityStatusText(const std::string& rightAscension, const std::string& declination,
+                              const std::string& fractionDone, const std::string& cpuTime) {
+    return StatusText(gravity::SCHEMA)
+        .text(gravity::SKYPOS_RAC, rightAscension)
+        .text(gravity::SKYPOS_DEC, declination)
+        .text(gravity::FRACTION_DONE, fractionDone)
+        .text(gravity::CPU_TIME, cpuTime)
+        .str();
 }
 
 void sweepPosition(double elapsed, double sweepSeconds, double& rightAscension, double& declination) {

@@ -96,4 +96,4 @@ const ConstellationName constellation_names[] = {
     {"Vel", "Vela", {142.99265f, -49.491898f}, 1332, 20},
 };
 
-const GLuint Nconstellations = sizeof(constellation_names) / sizeof(constellation_names[0]);
+const unsigned int Nconstellations = sizeof(constellation_names) / sizeof(constellation_names[0]);

@@ -4,8 +4,6 @@
 //   constellationship.fab (the figures).
 #pragma once
 
-#include <GL/glew.h>
-
 // The western constellations in the order of their figures in star_info: the English name and
 // the label point, the normalised mean of the unit vectors of the figure's distinct stars
 // (Serpens: of its head, the larger of its two pieces either side of Ophiuchus).
@@ -15,9 +13,9 @@ struct ConstellationName {
     // Right ascension and declination of the label point, degrees, J2000.
     float label[2];
     // The figure's rows in star_info: from firstRow, two per line.
-    GLuint firstRow;
-    GLuint rows;
+    unsigned int firstRow;
+    unsigned int rows;
 };
 extern const ConstellationName constellation_names[];
 // The number of rows of constellation_names.
-extern const GLuint Nconstellations;
+extern const unsigned int Nconstellations;

@@ -316,4 +316,4 @@ const float gamma_info[][2] = {
     {354.9114f, -5.551478f},     // J2339-0533
 };
 
-const GLuint Ngammas = sizeof(gamma_info) / sizeof(gamma_info[0]);
+const unsigned int Ngammas = sizeof(gamma_info) / sizeof(gamma_info[0]);

@@ -3,10 +3,8 @@
 //   GPL-2+; the data are the ATNF Pulsar Catalogue's. Positions checked against the J-names.
 #pragma once
 
-#include <GL/glew.h>
-
 // Gamma-ray pulsars: entries of type HE or NRAD, without AXP and XINS.
 // Column 0 right ascension, column 1 declination, degrees, J2000.
 extern const float gamma_info[][2];
 // The number of rows of gamma_info.
-extern const GLuint Ngammas;
+extern const unsigned int Ngammas;

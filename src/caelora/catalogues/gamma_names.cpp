@@ -316,4 +316,4 @@ const PulsarName gamma_names[] = {
     {"J2339-0533", "", 0.0028842269f, 8.717f},
 };
 
-const GLuint NgammaNames = sizeof(gamma_names) / sizeof(gamma_names[0]);
+const unsigned int NgammaNames = sizeof(gamma_names) / sizeof(gamma_names[0]);

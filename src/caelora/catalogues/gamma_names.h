@@ -3,11 +3,9 @@
 //   GPL-2+; the data are the ATNF Pulsar Catalogue's. Positions checked against the J-names.
 #pragma once
 
-#include <GL/glew.h>
-
 #include "pulsar_names.h"
 
 // Row k names the gamma-ray pulsar of gamma_info row k.
 extern const PulsarName gamma_names[];
 // The number of rows of gamma_names.
-extern const GLuint NgammaNames;
+extern const unsigned int NgammaNames;

@@ -3180,4 +3180,4 @@ const float pulsar_info[][2] = {
     {358.9575f, 22.771389f},      // J2355+2246
 };
 
-const GLuint Npulsars = sizeof(pulsar_info) / sizeof(pulsar_info[0]);
+const unsigned int Npulsars = sizeof(pulsar_info) / sizeof(pulsar_info[0]);

@@ -3,10 +3,8 @@
 //   GPL-2+; the data are the ATNF Pulsar Catalogue's. Positions checked against the J-names.
 #pragma once
 
-#include <GL/glew.h>
-
 // Radio pulsars: catalogue entries without the types NRAD, AXP and XINS.
 // Column 0 right ascension, column 1 declination, degrees, J2000.
 extern const float pulsar_info[][2];
 // The number of rows of pulsar_info.
-extern const GLuint Npulsars;
+extern const unsigned int Npulsars;

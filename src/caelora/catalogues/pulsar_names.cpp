@@ -3180,4 +3180,4 @@ const PulsarName pulsar_names[] = {
     {"J2355+2246", "", 1.8409859f, 23.1f},
 };
 
-const GLuint NpulsarNames = sizeof(pulsar_names) / sizeof(pulsar_names[0]);
+const unsigned int NpulsarNames = sizeof(pulsar_names) / sizeof(pulsar_names[0]);

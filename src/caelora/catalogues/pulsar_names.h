@@ -3,8 +3,6 @@
 //   GPL-2+; the data are the ATNF Pulsar Catalogue's. Positions checked against the J-names.
 #pragma once
 
-#include <GL/glew.h>
-
 // A pulsar's name and what the catalogue holds of its pulses.
 struct PulsarName {
     const char* name;        // the J2000 name without "PSR ", e.g. "J0534+2200"
@@ -16,4 +14,4 @@ struct PulsarName {
 // Row k names the radio pulsar of pulsar_info row k.
 extern const PulsarName pulsar_names[];
 // The number of rows of pulsar_names.
-extern const GLuint NpulsarNames;
+extern const unsigned int NpulsarNames;

@@ -505,4 +505,4 @@ const float SNR_info[][2] = {
     {267.22763f, -29.487946f},  // G359.9-0.9
 };
 
-const GLuint NSNRs = sizeof(SNR_info) / sizeof(SNR_info[0]);
+const unsigned int NSNRs = sizeof(SNR_info) / sizeof(SNR_info[0]);

@@ -4,10 +4,8 @@
 //   is replaced by the designation's Galactic coordinates converted to J2000.
 #pragma once
 
-#include <GL/glew.h>
-
 // Galactic supernova remnants: one row per Green designation, in Galactic longitude order.
 // Column 0 right ascension, column 1 declination, degrees, J2000.
 extern const float SNR_info[][2];
 // The number of rows of SNR_info.
-extern const GLuint NSNRs;
+extern const unsigned int NSNRs;

@@ -504,4 +504,4 @@ const RemnantName snr_names[] = {
     {"G359.9-0.9", ""},
 };
 
-const GLuint NSNRNames = sizeof(snr_names) / sizeof(snr_names[0]);
+const unsigned int NSNRNames = sizeof(snr_names) / sizeof(snr_names[0]);

@@ -3,8 +3,6 @@
 //   GPL-2+; the common names from its names.dat, by any catalogue number of the record.
 #pragma once
 
-#include <GL/glew.h>
-
 // A supernova remnant's Green designation (Galactic longitude and latitude) and common name.
 struct RemnantName {
     const char* designation; // e.g. "G184.6-5.8"
@@ -14,4 +12,4 @@ struct RemnantName {
 // Row k names the remnant of SNR_info row k.
 extern const RemnantName snr_names[];
 // The number of rows of snr_names.
-extern const GLuint NSNRNames;
+extern const unsigned int NSNRNames;

@@ -343,4 +343,4 @@ const StarName star_names[] = {
     {"Suhail", 44816, 1349, 87, 2.23f},
 };
 
-const GLuint NstarNames = sizeof(star_names) / sizeof(star_names[0]);
+const unsigned int NstarNames = sizeof(star_names) / sizeof(star_names[0]);

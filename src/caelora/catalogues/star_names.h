@@ -4,17 +4,15 @@
 //   magnitudes of the positions' sources (see starlist.h).
 #pragma once
 
-#include <GL/glew.h>
-
 // The figure stars that have a name, in the order of their first row in star_info; each
 // named by its first name in star_names.fab.
 struct StarName {
     const char* name;
-    GLuint hip;           // its Hipparcos number
-    GLuint row;           // its first row in star_info, which holds its position
-    GLuint constellation; // the row of constellation_names whose figure uses it first
-    float magnitude;      // visual magnitude
+    unsigned int hip;           // its Hipparcos number
+    unsigned int row;           // its first row in star_info, which holds its position
+    unsigned int constellation; // the row of constellation_names whose figure uses it first
+    float magnitude;            // visual magnitude
 };
 extern const StarName star_names[];
 // The number of rows of star_names.
-extern const GLuint NstarNames;
+extern const unsigned int NstarNames;

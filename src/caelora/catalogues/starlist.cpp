@@ -1362,4 +1362,4 @@ const float star_info[][2] = {
     {122.383125f, -47.336582f},  // Vel HIP 39953
 };
 
-const GLuint Nstars = sizeof(star_info) / sizeof(star_info[0]);
+const unsigned int Nstars = sizeof(star_info) / sizeof(star_info[0]);

@@ -6,10 +6,8 @@
 //   star files, else the Bright Star Catalogue 5th ed. of Debian xplanet 1.3.1-3+b1 (GPL-2+).
 #pragma once
 
-#include <GL/glew.h>
-
 // Constellation lines: rows 2k and 2k+1 are the two ends of line k (676 lines of 88 figures).
 // Column 0 right ascension, column 1 declination, degrees, J2000.
 extern const float star_info[][2];
 // The number of rows of star_info.
-extern const GLuint Nstars;
+extern const unsigned int Nstars;
