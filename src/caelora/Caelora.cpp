@@ -275,14 +275,16 @@ void Caelora::pointerEvent(int positionX, int positionY, bool inside) {
     }
 }
 
+SkyNames::Rectangle Caelora::quadRectangle(const TexturedHUDParallelogram& quad) {
+    // The head-up quads are upright rectangles; their offsets may point down (the lines' do).
+    const glm::vec2 a = quad.position(), b = a + quad.widthOffset() + quad.heightOffset();
+    return SkyNames::Rectangle(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
 std::size_t Caelora::hudRectangles(SkyNames::Rectangle* out, std::size_t room) const {
     std::size_t count = 0;
     auto add = [&](const TexturedHUDParallelogram* quad) {
-        if(quad == nullptr || count >= room) return;
-        // The quads are upright rectangles; their offsets may point down (the lines' do).
-        const glm::vec2 a = quad->position(), b = a + quad->widthOffset() + quad->heightOffset();
-        out[count++] =
-            SkyNames::Rectangle(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+        if(quad != nullptr && count < room) out[count++] = quadRectangle(*quad);
     };
     if(isFeature(LOGO)) add(m_logo.get());
     for(std::size_t line = 0; line < UserLines::LINE_COUNT; ++line) add(m_userLines.quad(line));

@@ -216,6 +216,8 @@ protected:
     // width, height), at most `room` of them into `out`; the sky's names keep clear of them. The
     // search scenes add their own parts to the scene's (the logo, the volunteer's lines).
     virtual std::size_t hudRectangles(SkyNames::Rectangle* out, std::size_t room) const;
+    // The rectangle a head-up quad covers (its offsets may point down or left).
+    static SkyNames::Rectangle quadRectangle(const TexturedHUDParallelogram& quad);
 
     void rotateSphere(int relativeRotation, int relativeElevation);
     void zoomSphere(int relativeZoom);

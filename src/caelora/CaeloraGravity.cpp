@@ -131,9 +131,6 @@ std::size_t CaeloraGravity::hudRectangles(SkyNames::Rectangle* out, std::size_t 
         out[count++] = SkyNames::Rectangle(m_HudWidth - static_cast<GLfloat>(layout.width), 0.0f,
                                            static_cast<GLfloat>(layout.width), static_cast<GLfloat>(layout.height()));
     }
-    if(isFeature(LOGO) && m_logo && count < room) {
-        out[count++] =
-            SkyNames::Rectangle(LOGO_OCL_POSITION_X, LOGO_OCL_POSITION_Y, LOGO_OCL_QUAD_WIDTH, LOGO_OCL_QUAD_HEIGHT);
-    }
+    if(isFeature(LOGO) && m_logo && count < room) out[count++] = quadRectangle(*m_logo);
     return count;
 }

@@ -209,10 +209,6 @@ std::size_t CaeloraRadio::hudRectangles(SkyNames::Rectangle* out, std::size_t ro
         out[count++] = SkyNames::Rectangle(m_HudWidth - static_cast<GLfloat>(layout.width), 0.0f,
                                            static_cast<GLfloat>(layout.width), static_cast<GLfloat>(layout.height()));
     }
-    if(m_PowerSpectrumPanel && count < room) {
-        const glm::vec2 corner = m_PowerSpectrumPanel->position();
-        out[count++] = SkyNames::Rectangle(corner.x, corner.y, m_PowerSpectrumPanel->widthOffset().x,
-                                           m_PowerSpectrumPanel->heightOffset().y);
-    }
+    if(m_PowerSpectrumPanel && count < room) out[count++] = quadRectangle(*m_PowerSpectrumPanel);
     return count;
 }
