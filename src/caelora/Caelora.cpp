@@ -7,6 +7,7 @@
 #include "RendererKind.h"
 #include "Resource.h"
 #include "ResourceFactory.h"
+#include "SceneLog.h"
 #include "TexturedHUDParallelogram.h"
 #include "TransformGlobals.h"
 #include "VertexBuffer.h"
@@ -36,27 +37,9 @@ namespace {
 const GLuint LOGO_WIDTH = 178;
 const GLuint LOGO_HEIGHT = 115;
 const GLuint LOGO_BYTES_PER_PIXEL = 4;
-// The search marker's colour while the status is current, and while it is stale.
-const glm::vec3 MARKER_COLOR(0.0f, 1.0f, 1.0f);
-const glm::vec3 MARKER_STALE_COLOR(0.0f, 0.35f, 0.4f);
 // The display's scale where the window's pixels do not carry it already: on Windows, whose
 // DPI-aware windows get physical pixels, the DPI of the window's monitor over 96; 1 elsewhere.
 GLfloat displayScale() { return WindowDPI::scale(); }
-
-// One line of this scene's log: "Caelora::<operation>() : <text>".
-void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
-    ErrorHandler::record("Caelora::" + operation + "() : " + text, type);
-}
-
-// Image bytes for the GL, read in the store itself (never copied, valid for the whole run), and
-// their number; a missing resource ends the process (the store always holds the scene's images).
-const unsigned char* storeResource(const std::string& identifier, std::size_t& size, const char* operation) {
-    const unsigned char* data = nullptr;
-    if(!ResourceFactory::storeBytes(identifier, data, size)) {
-        record(operation, "resource " + identifier + " not found!", ErrorHandler::FATAL);
-    }
-    return data;
-}
 
 } // namespace
 
@@ -170,12 +153,12 @@ void Caelora::resize(int width, int height) {
         m_sceneCamera.setAspect(static_cast<float>(width) / static_cast<float>(height));
         std::ostringstream message;
         message << "m_aspect = " << width << "/" << height << " = " << m_sceneCamera.aspect();
-        record("resize", message.str(), ErrorHandler::INFORM);
+        SceneLog::record("resize", message.str(), ErrorHandler::INFORM);
     } else {
         std::ostringstream message;
         message << "screen height = " << height << " and width = " << width;
-        record("resize", message.str(), ErrorHandler::WARN);
-        record("resize", "invalid screen dimensions!", ErrorHandler::FATAL);
+        SceneLog::record("resize", message.str(), ErrorHandler::WARN);
+        SceneLog::record("resize", "invalid screen dimensions!", ErrorHandler::FATAL);
     }
 
     TransformGlobals::setClientScreenDimensions(height, width);
@@ -366,10 +349,10 @@ void Caelora::make_logo() {
 
     // The pixels in the store itself: no copy, valid for every rebuild of the quad.
     size_t size = 0;
-    const unsigned char* pixels = storeResource("Logo_ORV", size, "make_logo");
+    const unsigned char* pixels = SceneLog::storeBytes("Logo_ORV", size, "make_logo");
     const GLuint bytes = LOGO_WIDTH * LOGO_HEIGHT * LOGO_BYTES_PER_PIXEL;
     if(size != bytes) {
-        record("make_logo", "logo resource has the wrong size!", ErrorHandler::FATAL);
+        SceneLog::record("make_logo", "logo resource has the wrong size!", ErrorHandler::FATAL);
     }
     const RenderTask::texture_buffer_group texture =
         hudTexture(pixels, bytes, static_cast<GLsizei>(LOGO_WIDTH), static_cast<GLsizei>(LOGO_HEIGHT), GL_BGRA);

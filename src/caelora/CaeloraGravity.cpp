@@ -19,10 +19,10 @@ using Panel = SearchPanel;
 // The panel's rows, top to bottom: a label, how the value is written, the range a believable
 // value lies in, when the line is written again; and the decoder's value behind it.
 const Panel::Field<Decoder> ROWS[] = {
-    {{"Ascension: ", Panel::FIXED, 1.0, 2, " deg", -SearchStatus::SKY_ANGLE_LIMIT, SearchStatus::SKY_ANGLE_LIMIT,
-      Panel::ON_CHANGE},
+    {{"Right ascension ", Panel::RIGHT_ASCENSION, 1.0, 0, "", -SearchStatus::SKY_ANGLE_LIMIT,
+      SearchStatus::SKY_ANGLE_LIMIT, Panel::ON_CHANGE},
      &Decoder::wuSkyPosRightAscension},
-    {{"Declination: ", Panel::FIXED, 1.0, 2, " deg", -SearchStatus::DECLINATION_LIMIT, SearchStatus::DECLINATION_LIMIT,
+    {{"Declination ", Panel::DECLINATION, 1.0, 0, "", -SearchStatus::DECLINATION_LIMIT, SearchStatus::DECLINATION_LIMIT,
       Panel::ON_CHANGE},
      &Decoder::wuSkyPosDeclination},
     {{"Completed: ", Panel::FIXED, 100.0, 2, " %", 0.0, SearchStatus::FRACTION_LIMIT, Panel::EVERY_STATUS},

@@ -31,7 +31,8 @@ public:
     static constexpr GLfloat LOGO_OCL_POSITION_Y = 10.0f;
     static constexpr GLfloat LOGO_OCL_QUAD_WIDTH = 220.0f;
     static constexpr GLfloat LOGO_OCL_QUAD_HEIGHT = 100.0f;
-    static constexpr GLfloat SEARCH_INFO_RIGHT_COLUMN_OFFSET = 125.0f;
+    // The panel's column 160 units wide: room for "Right ascension 23h 59m 59s" and the margin.
+    static constexpr GLfloat SEARCH_INFO_RIGHT_COLUMN_OFFSET = 160.0f;
     static constexpr GLfloat SEARCH_INFO_CLOCK_OFFSET = 98.0f;
     // The panel at the lower right: the rows of its table (CaeloraGravity.cpp), the state line, and
     // the clock one line above the rows; wide enough for the state line at the margin, as tall as

@@ -20,9 +20,9 @@ const double DECLINATION_LIMIT = SearchStatus::DECLINATION_LIMIT;
 // The panel's rows, top to bottom: a label, how the value is written, the range a believable
 // value lies in, when the line is written again; and the decoder's value behind it.
 const Panel::Field<Decoder> ROWS[] = {
-    {{"Ascension: ", Panel::FIXED, 1.0, 2, " deg", -ANGLE_LIMIT, ANGLE_LIMIT, Panel::ON_CHANGE},
+    {{"Right ascension ", Panel::RIGHT_ASCENSION, 1.0, 0, "", -ANGLE_LIMIT, ANGLE_LIMIT, Panel::ON_CHANGE},
      &Decoder::wuSkyPosRightAscension},
-    {{"Declination: ", Panel::FIXED, 1.0, 2, " deg", -DECLINATION_LIMIT, DECLINATION_LIMIT, Panel::ON_CHANGE},
+    {{"Declination ", Panel::DECLINATION, 1.0, 0, "", -DECLINATION_LIMIT, DECLINATION_LIMIT, Panel::ON_CHANGE},
      &Decoder::wuSkyPosDeclination},
     {{"DM: ", Panel::FIXED, 1.0, 2, " pc/cm3", 0.0, DISPERSION_LIMIT, Panel::ON_CHANGE}, &Decoder::wuDispersionMeasure},
     {{"Orb. Radius: ", Panel::FIXED, 1.0, 3, " ls", 0.0, ORBIT_LIMIT, Panel::EVERY_STATUS},

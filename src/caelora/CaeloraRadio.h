@@ -38,7 +38,8 @@ public:
     // state line; wide enough for the state line at the margin, as tall as the first line's top.
     static constexpr int PANEL_WIDTH = 256;
     static constexpr GLfloat PANEL_HEADROOM = 13.0f;
-    // The right-hand column 160 pixels wide: room for "WU Completed: 100.00 %" and a margin.
+    // The right-hand column 160 pixels wide: room for "Right ascension 23h 59m 59s" (145 pixels)
+    // and the margin.
     static constexpr GLfloat PANEL_COLUMN = 160.0f;
     // Where the panel's lines stand (what the whole-program tests look for too).
     static SearchPanel::Layout panelLayout();

@@ -3,6 +3,7 @@
 
 #include "ErrorHandler.h"
 #include "ResourceFactory.h"
+#include "SceneLog.h"
 #include "SkySphere.h"
 
 #include <algorithm>
@@ -32,21 +33,6 @@ const GLuint EARTHBUMP_HEIGHT = 500;
 const glm::vec3 GEODE_AXES_COLOR(0.5f, 0.5f, 1.0f);
 const glm::vec3 ARMS_COLOR(1.0f, 0.5f, 0.5f);
 
-// One line of the scene's log: the Earth logs under the scene's name, as it did inside it.
-void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
-    ErrorHandler::record("EarthGlobe::" + operation + "() : " + text, type);
-}
-
-// Image bytes for the GL, read in the store itself (never copied, valid for the whole run), and
-// their number; a missing resource ends the process (the store always holds the scene's images).
-const unsigned char* storeResource(const std::string& identifier, std::size_t& size, const char* operation) {
-    const unsigned char* data = nullptr;
-    if(!ResourceFactory::storeBytes(identifier, data, size)) {
-        record(operation, "resource " + identifier + " not found!", ErrorHandler::FATAL);
-    }
-    return data;
-}
-
 // Writes one line vertex: position, then colour.
 void putColouredVertex(GLfloat* out, const glm::vec3& position, const glm::vec3& color) {
     out[0] = position.x;
@@ -72,10 +58,10 @@ void EarthGlobe::globeMesh(SkyLayers::LayerMesh& mesh) {
     const size_t mapBytes = static_cast<size_t>(EARTH_TEXTURE_WIDTH) * EARTH_TEXTURE_HEIGHT * EARTH_TEXTURE_COLOR_DEPTH;
     size_t bumpSize = 0;
     size_t mapSize = 0;
-    const unsigned char* bump = storeResource("EarthmapBump", bumpSize, "make_globe_mesh_texture");
-    const unsigned char* map = storeResource("Earthmap", mapSize, "make_globe_mesh_texture");
+    const unsigned char* bump = SceneLog::storeBytes("EarthmapBump", bumpSize, "make_globe_mesh_texture");
+    const unsigned char* map = SceneLog::storeBytes("Earthmap", mapSize, "make_globe_mesh_texture");
     if(bumpSize != static_cast<size_t>(EARTHBUMP_WIDTH) * EARTHBUMP_HEIGHT || mapSize != mapBytes) {
-        record("make_globe_mesh_texture", "Earth image resources have the wrong size!", ErrorHandler::FATAL);
+        SceneLog::record("make_globe_mesh_texture", "Earth image resources have the wrong size!", ErrorHandler::FATAL);
     }
     const GLuint vertices = GLOBE_LATITUDE_LAYERS * (GLOBE_LONGITUDE_SLICES + 1);
     std::cout << "NUM_VERTICES = " << vertices << "\n";

@@ -9,18 +9,38 @@
 namespace {
 namespace schema = orvstatus::gravity;
 
-// The science application's status layout as a scanf pattern: the root's start tag and every
-// field's line in order (the end tag is not looked at); white space in it matches any run of
-// white space.
-std::string statusPattern() {
-    std::string pattern = std::string("<") + schema::SCHEMA.root + ">\n";
+// The science application's status layout as scanf patterns: the root's start tag, then every
+// field's line in the schema's order (the end tag is not looked at); white space in them matches
+// any run of white space. Each pattern but the first reads one number, and each ends by noting
+// how far it read, so that they are matched one after the other as one pattern of them all.
+struct StatusPatterns {
+    std::string root;
+    std::string fields[schema::FIELD_COUNT];
+};
+StatusPatterns statusPatterns() {
+    StatusPatterns patterns;
+    patterns.root = std::string("<") + schema::SCHEMA.root + ">\n%n";
     for(int i = 0; i < schema::FIELD_COUNT; ++i) {
         const std::string name = schema::FIELDS[schema::ORDER[i]].name;
-        pattern += orvstatus::INDENT + ("<" + name + ">%lf</" + name + ">\n");
+        patterns.fields[i] = orvstatus::INDENT + ("<" + name + ">%lf</" + name + ">\n%n");
     }
-    return pattern;
+    return patterns;
 }
-const std::string STATUS_PATTERN = statusPattern();
+const StatusPatterns STATUS_PATTERNS = statusPatterns();
+
+// Reads every field of `text` into `values` (by field); false when the text is not in the layout.
+// What follows the last number need not be there.
+bool scanStatus(const char* text, double* values) {
+    int read = -1;
+    std::sscanf(text, STATUS_PATTERNS.root.c_str(), &read);
+    for(int i = 0; i < schema::FIELD_COUNT; ++i) {
+        if(read < 0) return false;
+        text += read;
+        read = -1;
+        if(std::sscanf(text, STATUS_PATTERNS.fields[i].c_str(), &values[schema::ORDER[i]], &read) != 1) return false;
+    }
+    return true;
+}
 // 180 / 3.14159265, the science application's own radians-to-degrees factor.
 const double RADIANS_TO_DEGREES = 57.29577957855229;
 } // namespace
@@ -44,11 +64,8 @@ bool OrvantaGravityAdapter::parseApplicationInformation() {
     const std::string text = boincClient->applicationInformation();
     if(text.empty()) return false;
 
-    // In the pattern's order, which is the schema's.
-    static_assert(schema::FIELD_COUNT == 4, "the scan reads four numbers");
     double values[schema::FIELD_COUNT] = {};
-    if(std::sscanf(text.c_str(), STATUS_PATTERN.c_str(), &values[schema::ORDER[0]], &values[schema::ORDER[1]],
-                   &values[schema::ORDER[2]], &values[schema::ORDER[3]]) != schema::FIELD_COUNT) {
+    if(!scanStatus(text.c_str(), values)) {
         for(const std::string& line : m_Complaints.pass("Incompatible shared memory data encountered!")) {
             std::cerr << line << std::endl;
         }

@@ -2,6 +2,7 @@
 #include "SearchPanel.h"
 
 #include "HUDText.h"
+#include "Sexagesimal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,11 @@ bool SearchPanel::plausible() const {
 
 std::string SearchPanel::text(const Row& row, double value, double earlierSeconds, HUDText& check) {
     if(row.format == CPU_TIME) return check.cpuTimeLine(row.label, earlierSeconds + value);
+    if(row.format == RIGHT_ASCENSION) return row.label + Sexagesimal::rightAscension(row.scale * value) + row.unit;
+    if(row.format == DECLINATION) {
+        // A believable declination may pass a pole by a rounding slip: it reads as the pole.
+        return row.label + Sexagesimal::declination(std::min(90.0, std::max(-90.0, row.scale * value))) + row.unit;
+    }
     std::ostringstream line;
     line << std::fixed << std::setprecision(row.decimals) << row.label << row.scale * value << row.unit;
     return line.str();

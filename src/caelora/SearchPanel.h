@@ -25,8 +25,10 @@ public:
 
     // How a row's value becomes its text: `label`, the value times `scale` with `decimals`
     // decimals, `unit`; or `label` and the CPU time (the value plus the task's earlier
-    // episodes) as hours:minutes:seconds, checked by HUDText.
-    enum Format { FIXED, CPU_TIME };
+    // episodes) as hours:minutes:seconds, checked by HUDText; or `label` and the value times
+    // `scale`, in degrees, as a right ascension ("9h 36m 00s") or a declination ("+60° 13′ 12″"),
+    // whole seconds (see Sexagesimal), `unit` after it.
+    enum Format { FIXED, CPU_TIME, RIGHT_ASCENSION, DECLINATION };
     // Whether a row's text is written again at every status or only when its value changed.
     enum Renewal { EVERY_STATUS, ON_CHANGE };
     struct Row {

@@ -5,6 +5,7 @@
 #include "ErrorHandler.h"
 #include "Resource.h"
 #include "ResourceFactory.h"
+#include "SceneLog.h"
 #include "SkySphere.h"
 #include "VertexBuffer.h"
 #include "gamma_list.h"
@@ -33,11 +34,6 @@ const SmoothShaders SMOOTH_SHADERS[] = {
     {SkyLayers::SHADER_POINT, nullptr, "FragmentShader_Point_Smooth"},
     {"FragmentShader_Texture", "VertexShader_Texture_Smooth", "FragmentShader_Texture_Smooth"},
 };
-
-// One line of the scene's log: the layers log under the scene's name, as they did inside it.
-void record(const std::string& operation, const std::string& text, ErrorHandler::message_type type) {
-    ErrorHandler::record("Caelora::" + operation + "() : " + text, type);
-}
 
 // ---- The layer table: a sky layer is its row and its geometry function, nothing else. ----
 
@@ -172,7 +168,8 @@ const SkyLayers::SkyLayer* SkyLayers::layerOf(KeyBoardKey key) {
 std::size_t SkyLayers::rowIndex(KeyBoardKey key) {
     const SkyLayer* layer = layerOf(key);
     if(layer == nullptr)
-        record("layerIndex", "no layer for feature " + std::to_string(static_cast<int>(key)), ErrorHandler::FATAL);
+        SceneLog::record("layerIndex", "no layer for feature " + std::to_string(static_cast<int>(key)),
+                         ErrorHandler::FATAL);
     return static_cast<std::size_t>(layer - layerTable().data());
 }
 
@@ -265,7 +262,7 @@ const Resource* SkyLayers::takeResource(const std::string& identifier, const cha
     }
     const Resource* resource = factory->createInstance(identifier);
     if(resource == nullptr) {
-        record(operation, "resource " + identifier + " not found!", ErrorHandler::FATAL);
+        SceneLog::record(operation, "resource " + identifier + " not found!", ErrorHandler::FATAL);
     }
     return resource;
 }

@@ -1,9 +1,9 @@
 // The volunteer's lines; see UserLines.h.
 #include "UserLines.h"
 
-#include "ErrorHandler.h"
 #include "HUDText.h"
 #include "RenderTask.h"
+#include "SceneLog.h"
 #include "TexturedHUDParallelogram.h"
 
 #include <algorithm>
@@ -74,9 +74,8 @@ void UserLines::render(std::size_t line) {
         fittedLine(m_texts[line], static_cast<GLfloat>(m_layout.pixels(m_layout.userLinesColumn())), m_renderer);
     SDL_Surface* surface = m_font ? m_renderer.render(shown, white) : nullptr;
     if(surface == nullptr) {
-        // The lines log under the scene's name, as they did inside it.
-        ErrorHandler::record(std::string("Caelora::make_user() : can't make SDL_Surface for ") + LINE_NAMES[line] + "!",
-                             ErrorHandler::FATAL);
+        SceneLog::record("make_user", std::string("can't make SDL_Surface for ") + LINE_NAMES[line] + "!",
+                         ErrorHandler::FATAL);
     }
 
     // The surface's rows are padded: pack them tightly, as the texture upload reads them.

@@ -93,35 +93,40 @@ protected:
     std::string m_stdout;
 };
 
+// The rows from the bottom margin (10) up, a line spacing (15) apart, and the clock a spacing
+// above the top row, whatever the window (70, 55, 40, 25 and 10 for the four rows).
+void expectBaselines(const SearchPanel::Layout& layout) {
+    const int rows = static_cast<int>(layout.rows);
+    for(int row = -1; row < rows; ++row) {
+        EXPECT_EQ(layout.baseline(row), 10.0f + 15.0f * static_cast<GLfloat>(rows - 1 - row)) << "row " << row;
+    }
+}
+
 } // namespace
 
 TEST_F(CaeloraGravityGLTest, LayoutFollowsTheWidthAndKeepsTheLinePositions) {
     initialize(1024, 768, m_font.get());
     EXPECT_EQ(SearchPanel::LINE_SPACING, 15.0f);
-    EXPECT_EQ(m_scene->panelColumn(), 899.0f);
+    // The column stands 160 units left of the right edge (room for the longest right ascension).
+    EXPECT_EQ(m_scene->panelColumn(), 864.0f);
     EXPECT_EQ(m_scene->clockColumn(), 926.0f);
-    const GLfloat lines[] = {m_scene->panel().layout().baseline(-1), m_scene->panel().layout().baseline(0),
-                             m_scene->panel().layout().baseline(1), m_scene->panel().layout().baseline(2),
-                             m_scene->panel().layout().baseline(3)};
-    const GLfloat expected[] = {70, 55, 40, 25, 10};
-    for(int i = 0; i < 5; ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i;
+    expectBaselines(m_scene->panel().layout());
     // The base scene's own right anchor is a different field and stays its own.
     EXPECT_EQ(m_scene->baseXStartPosRight(), 1014.0f);
 
     testing::internal::CaptureStdout();
     m_scene->resize(800, 600);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(m_scene->panelColumn(), 675.0f);
+    EXPECT_EQ(m_scene->panelColumn(), 640.0f);
     EXPECT_EQ(m_scene->clockColumn(), 702.0f);
     EXPECT_EQ(m_scene->baseXStartPosRight(), 790.0f);
-    EXPECT_EQ(m_scene->panel().layout().baseline(-1), 70.0f);
-    EXPECT_EQ(m_scene->panel().layout().baseline(3), 10.0f);
+    expectBaselines(m_scene->panel().layout());
 
     // A window resize re-initialises without a font: the same values for the new width.
     initialize(640, 480, nullptr);
-    EXPECT_EQ(m_scene->panelColumn(), 515.0f);
+    EXPECT_EQ(m_scene->panelColumn(), 480.0f);
     EXPECT_EQ(m_scene->clockColumn(), 542.0f);
-    EXPECT_EQ(m_scene->panel().layout().baseline(0), 55.0f);
+    expectBaselines(m_scene->panel().layout());
     glViewport(0, 0, orvtest::GLContext::width(), orvtest::GLContext::height());
 }
 

@@ -138,8 +138,8 @@ TEST_F(GravityPanel, LinesAndClockSitAtTheirPlacesInWhiteAtBothWindowSizes) {
         const std::vector<RGBA> pixels = frame();
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-        const std::string lines[] = {"Ascension: 57.30 deg", "Declination: -28.65 deg", "Completed: 12.35 %",
-                                     "CPU Time: 00:12:05"};
+        const std::string lines[] = {"Right ascension 3h 49m 11s", "Declination \u221228\u00b0 38\u2032 52\u2033",
+                                     "Completed: 12.35 %", "CPU Time: 00:12:05"};
         const GLfloat baselines[] = {m_scene->panel().layout().baseline(0), m_scene->panel().layout().baseline(1),
                                      m_scene->panel().layout().baseline(2), m_scene->panel().layout().baseline(3)};
         for(int line = 0; line < 4; ++line)
@@ -316,7 +316,7 @@ TEST_F(GravityPanel, WaitingAndStaleStatesReplaceTheNumbersAndGoWhenAStatusComes
     update(first);
     EXPECT_EQ(m_scene->status().state(), Caelora::STATUS_CURRENT);
     frame();
-    expectLine(m_scene->textFont().get(), "Ascension: 57.30 deg", x, y);
+    expectLine(m_scene->textFont().get(), "Right ascension 3h 49m 11s", x, y);
     EXPECT_TRUE(markerCentre(57.29577957855229, -28.647889789276146, dx, dy));
 
     // The same status for ten seconds is still current; a little longer, and it is stale.
@@ -372,8 +372,8 @@ TEST_F(GravityPanel, ImplausibleNumbersAreReportedOnceThenCountedAndLeaveTheLast
             EXPECT_NE(err.find("implausible search status ignored"), std::string::npos) << err;
         }
         first = false;
-        EXPECT_EQ(m_scene->panel().text(0), "Ascension: 57.30 deg");
-        EXPECT_EQ(m_scene->panel().text(1), "Declination: -28.65 deg");
+        EXPECT_EQ(m_scene->panel().text(0), "Right ascension 3h 49m 11s");
+        EXPECT_EQ(m_scene->panel().text(1), "Declination \u221228\u00b0 38\u2032 52\u2033");
         EXPECT_EQ(m_scene->panel().text(2), "Completed: 50.00 %");
         EXPECT_EQ(m_scene->panel().text(3), "CPU Time: 00:00:10");
         frame();

@@ -65,18 +65,19 @@ struct FormatCase {
 };
 
 const FormatCase FORMAT_CASES[] = {
-    {"1", "-0.5", "0.5", "725.9", 3000, "Ascension: 57.30 deg", "Declination: -28.65 deg", "Completed: 50.00 %",
-     "CPU Time: 01:02:05"},
-    {"3.14159265", "0.1", "0.123456", "1000", 359000, "Ascension: 180.00 deg", "Declination: 5.73 deg",
-     "Completed: 12.35 %", "CPU Time: 100:00:00"},
-    {"0", "0", "0", "0", 0, "Ascension: 0.00 deg", "Declination: 0.00 deg", "Completed: 0.00 %", "CPU Time: 00:00:00"},
+    {"1", "-0.5", "0.5", "725.9", 3000, "Right ascension 3h 49m 11s", "Declination \u221228\u00b0 38\u2032 52\u2033",
+     "Completed: 50.00 %", "CPU Time: 01:02:05"},
+    {"3.14159265", "0.1", "0.123456", "1000", 359000, "Right ascension 12h 00m 00s",
+     "Declination +5\u00b0 43\u2032 46\u2033", "Completed: 12.35 %", "CPU Time: 100:00:00"},
+    {"0", "0", "0", "0", 0, "Right ascension 0h 00m 00s", "Declination +0\u00b0 00\u2032 00\u2033", "Completed: 0.00 %",
+     "CPU Time: 00:00:00"},
     // Small values keep their leading zero, negative ones get no fill.
-    {"0.001", "-0.0001", "0.0005", "59.999", 0, "Ascension: 0.06 deg", "Declination: -0.01 deg", "Completed: 0.05 %",
-     "CPU Time: 00:00:59"},
-    {"6.2", "1.5707963", "1", "0.5", 86399.4, "Ascension: 355.23 deg", "Declination: 90.00 deg", "Completed: 100.00 %",
-     "CPU Time: 23:59:59"},
-    {"2", "-1.2e-1", "0.99999", "1.2e3", 2400, "Ascension: 114.59 deg", "Declination: -6.88 deg", "Completed: 100.00 %",
-     "CPU Time: 01:00:00"},
+    {"0.001", "-0.0001", "0.0005", "59.999", 0, "Right ascension 0h 00m 14s",
+     "Declination \u22120\u00b0 00\u2032 21\u2033", "Completed: 0.05 %", "CPU Time: 00:00:59"},
+    {"6.2", "1.5707963", "1", "0.5", 86399.4, "Right ascension 23h 40m 56s", "Declination +90\u00b0 00\u2032 00\u2033",
+     "Completed: 100.00 %", "CPU Time: 23:59:59"},
+    {"2", "-1.2e-1", "0.99999", "1.2e3", 2400, "Right ascension 7h 38m 22s",
+     "Declination \u22126\u00b0 52\u2032 32\u2033", "Completed: 100.00 %", "CPU Time: 01:00:00"},
 };
 
 } // namespace
@@ -109,8 +110,8 @@ TEST_F(CaeloraGravityStateTest, FirstUpdateBuildsThePositionLinesEvenFromZeros) 
     testing::internal::CaptureStderr();
     m_scene.refreshBOINCInformation();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(m_scene.panel().text(0), "Ascension: 0.00 deg");
-    EXPECT_EQ(m_scene.panel().text(1), "Declination: 0.00 deg");
+    EXPECT_EQ(m_scene.panel().text(0), "Right ascension 0h 00m 00s");
+    EXPECT_EQ(m_scene.panel().text(1), "Declination +0\u00b0 00\u2032 00\u2033");
     EXPECT_EQ(m_scene.status().rightAscension(), 0.0);
     EXPECT_EQ(m_scene.status().declination(), 0.0);
     EXPECT_TRUE(m_scene.marker().moveDue());
@@ -135,7 +136,7 @@ TEST_F(CaeloraGravityStateTest, AnUnchangedPositionLeavesTheLinesAndTheMarkerFla
     // Only the declination moves: only its line is rebuilt, and the marker is due again.
     update(status("1", "0.25", "0.75", "70"));
     EXPECT_EQ(m_scene.panel().text(0), "kept ascension");
-    EXPECT_EQ(m_scene.panel().text(1), "Declination: 14.32 deg");
+    EXPECT_EQ(m_scene.panel().text(1), "Declination +14\u00b0 19\u2032 26\u2033");
     EXPECT_TRUE(m_scene.marker().moveDue());
 }
 
@@ -152,8 +153,8 @@ TEST_F(CaeloraGravityStateTest, AnIncompatibleStatusKeepsTheLastValues) {
                                             .omit(g::CPU_TIME)
                                             .str();
     EXPECT_EQ(update(declinationOnly), "Incompatible shared memory data encountered!\n");
-    EXPECT_EQ(m_scene.panel().text(0), "Ascension: 57.30 deg");
-    EXPECT_EQ(m_scene.panel().text(1), "Declination: -28.65 deg");
+    EXPECT_EQ(m_scene.panel().text(0), "Right ascension 3h 49m 11s");
+    EXPECT_EQ(m_scene.panel().text(1), "Declination \u221228\u00b0 38\u2032 52\u2033");
     EXPECT_FALSE(m_scene.marker().moveDue());
     EXPECT_EQ(m_scene.panel().text(2), "Completed: 50.00 %");
     EXPECT_EQ(m_scene.panel().text(3), "CPU Time: 00:02:00");
@@ -211,8 +212,8 @@ TEST(CaeloraGravitySimulatorTest, FollowsTheStatusTheSimulatorPublishes) {
     testing::internal::CaptureStderr();
     scene.refreshBOINCInformation();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(scene.panel().text(0), "Ascension: 57.30 deg");
-    EXPECT_EQ(scene.panel().text(1), "Declination: -28.65 deg");
+    EXPECT_EQ(scene.panel().text(0), "Right ascension 3h 49m 11s");
+    EXPECT_EQ(scene.panel().text(1), "Declination \u221228\u00b0 38\u2032 52\u2033");
     EXPECT_EQ(scene.panel().text(2), "Completed: 12.35 %");
     EXPECT_EQ(scene.panel().text(3), "CPU Time: 01:02:05");
 }

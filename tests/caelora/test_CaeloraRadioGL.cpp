@@ -78,10 +78,12 @@ void expectLayout(const RadioProbe& scene, const Layout& layout) {
     EXPECT_EQ(scene.chartLabel().x, layout.labelX);
     EXPECT_EQ(scene.chartLabel().y, layout.labelY);
     EXPECT_EQ(scene.baseXStartPosRight(), scene.hudWidth() - 10.0f);
-    // The baselines do not depend on the window.
-    EXPECT_EQ(scene.panel().layout().baseline(1), 100.0f);
-    EXPECT_EQ(scene.panel().layout().baseline(2), 85.0f);
-    EXPECT_EQ(scene.panel().layout().baseline(7), 10.0f);
+    // The baselines do not depend on the window: from the bottom margin (10) up a line spacing
+    // (15) apart (115 down to 10 for the eight rows).
+    const int rows = static_cast<int>(scene.panel().rows());
+    for(int row = 0; row < rows; ++row) {
+        EXPECT_EQ(scene.panel().layout().baseline(row), 10.0f + 15.0f * static_cast<GLfloat>(rows - 1 - row)) << row;
+    }
 }
 
 } // namespace

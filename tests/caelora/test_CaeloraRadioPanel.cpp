@@ -143,9 +143,10 @@ TEST_F(RadioPanel, EightLinesSitOnTheColumnAndGiveWayToTheStateLine) {
     std::vector<int> bins(40, 128);
     update(document(bins));
     m_scene->render(T);
-    const std::string lines[] = {"Ascension: 57.30 deg",  "Declination: -28.65 deg", "DM: 48.70 pc/cm3",
-                                 "Orb. Radius: 1.235 ls", "Orb. Period: 513 s",      "Orb. Phase: 3.14 rad",
-                                 "WU Completed: 25.00 %", "WU CPU Time: 00:12:05"};
+    const std::string lines[] = {"Right ascension 3h 49m 11s", "Declination \u221228\u00b0 38\u2032 52\u2033",
+                                 "DM: 48.70 pc/cm3",           "Orb. Radius: 1.235 ls",
+                                 "Orb. Period: 513 s",         "Orb. Phase: 3.14 rad",
+                                 "WU Completed: 25.00 %",      "WU CPU Time: 00:12:05"};
     for(int line = 0; line < 8; ++line) {
         expectLine(lines[line], m_scene->panelColumn(),
                    m_scene->panel().layout().baseline(1) + SearchPanel::LINE_SPACING * static_cast<GLfloat>(1 - line));

@@ -84,18 +84,19 @@ Status make(const char* rac, const char* dec, const char* dispersion, const char
 }
 
 const FormatCase FORMAT_CASES[] = {
-    {make("1", "-0.5", "48.7", "1.23456", "512.6", "3.14159", "1", "725.9"), 3000, "Ascension: 57.30 deg",
-     "Declination: -28.65 deg", "DM: 48.70 pc/cm3", "Orb. Radius: 1.235 ls", "Orb. Period: 513 s",
+    {make("1", "-0.5", "48.7", "1.23456", "512.6", "3.14159", "1", "725.9"), 3000, "Right ascension 3h 49m 11s",
+     "Declination \u221228\u00b0 38\u2032 52\u2033", "DM: 48.70 pc/cm3", "Orb. Radius: 1.235 ls", "Orb. Period: 513 s",
      "Orb. Phase: 3.14 rad", "WU Completed: 100.00 %", "WU CPU Time: 01:02:05"},
-    {make("3.14159265", "0.1", "0.004", "0", "0.4", "-1.5", "0.123456", "1000"), 359000, "Ascension: 180.00 deg",
-     "Declination: 5.73 deg", "DM: 0.00 pc/cm3", "Orb. Radius: 0.000 ls", "Orb. Period: 0 s", "Orb. Phase: -1.50 rad",
-     "WU Completed: 12.35 %", "WU CPU Time: 100:00:00"},
-    {make("0.001", "-0.0001", "1200.126", "0.0005", "1e6", "6.2831853", "0.0005", "59.999"), 0, "Ascension: 0.06 deg",
-     "Declination: -0.01 deg", "DM: 1200.13 pc/cm3", "Orb. Radius: 0.001 ls", "Orb. Period: 1000000 s",
-     "Orb. Phase: 6.28 rad", "WU Completed: 0.05 %", "WU CPU Time: 00:00:59"},
-    {make("0", "0", "0", "0", "0", "0", "0", "0"), 0, "Ascension: 0.00 deg", "Declination: 0.00 deg", "DM: 0.00 pc/cm3",
-     "Orb. Radius: 0.000 ls", "Orb. Period: 0 s", "Orb. Phase: 0.00 rad", "WU Completed: 0.00 %",
-     "WU CPU Time: 00:00:00"},
+    {make("3.14159265", "0.1", "0.004", "0", "0.4", "-1.5", "0.123456", "1000"), 359000, "Right ascension 12h 00m 00s",
+     "Declination +5\u00b0 43\u2032 46\u2033", "DM: 0.00 pc/cm3", "Orb. Radius: 0.000 ls", "Orb. Period: 0 s",
+     "Orb. Phase: -1.50 rad", "WU Completed: 12.35 %", "WU CPU Time: 100:00:00"},
+    {make("0.001", "-0.0001", "1200.126", "0.0005", "1e6", "6.2831853", "0.0005", "59.999"), 0,
+     "Right ascension 0h 00m 14s", "Declination \u22120\u00b0 00\u2032 21\u2033", "DM: 1200.13 pc/cm3",
+     "Orb. Radius: 0.001 ls", "Orb. Period: 1000000 s", "Orb. Phase: 6.28 rad", "WU Completed: 0.05 %",
+     "WU CPU Time: 00:00:59"},
+    {make("0", "0", "0", "0", "0", "0", "0", "0"), 0, "Right ascension 0h 00m 00s",
+     "Declination +0\u00b0 00\u2032 00\u2033", "DM: 0.00 pc/cm3", "Orb. Radius: 0.000 ls", "Orb. Period: 0 s",
+     "Orb. Phase: 0.00 rad", "WU Completed: 0.00 %", "WU CPU Time: 00:00:00"},
 };
 
 } // namespace
@@ -135,8 +136,8 @@ TEST_F(CaeloraRadioStateTest, FirstUpdateBuildsThePositionAndDispersionLinesEven
     testing::internal::CaptureStderr();
     m_scene.refreshBOINCInformation(); // no segment yet: the decoder holds its zeros
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(m_scene.panel().text(0), "Ascension: 0.00 deg");
-    EXPECT_EQ(m_scene.panel().text(1), "Declination: 0.00 deg");
+    EXPECT_EQ(m_scene.panel().text(0), "Right ascension 0h 00m 00s");
+    EXPECT_EQ(m_scene.panel().text(1), "Declination +0\u00b0 00\u2032 00\u2033");
     EXPECT_EQ(m_scene.panel().text(2), "DM: 0.00 pc/cm3");
     EXPECT_EQ(m_scene.panel().written(2), 0.0);
     EXPECT_TRUE(m_scene.marker().moveDue());
@@ -180,7 +181,7 @@ TEST_F(CaeloraRadioStateTest, UnchangedValuesKeepTheirLinesWhileTheOrbitalLinesA
     // A new right ascension rebuilds its line and makes the marker due.
     status.rac = "2";
     update(status);
-    EXPECT_EQ(m_scene.panel().text(0), "Ascension: 114.59 deg");
+    EXPECT_EQ(m_scene.panel().text(0), "Right ascension 7h 38m 22s");
     EXPECT_EQ(m_scene.panel().text(1), "kept declination");
     EXPECT_TRUE(m_scene.marker().moveDue());
 }
@@ -219,7 +220,7 @@ TEST_F(CaeloraRadioStateTest, AMalformedStatusKeepsTheLinesThatFollowChangesOnly
     testing::internal::CaptureStderr();
     m_scene.refreshBOINCInformation();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(m_scene.panel().text(0), "Ascension: 57.30 deg");
+    EXPECT_EQ(m_scene.panel().text(0), "Right ascension 3h 49m 11s");
     EXPECT_EQ(m_scene.panel().text(2), "DM: 48.70 pc/cm3");
     EXPECT_EQ(m_scene.panel().text(3), "Orb. Radius: 1.500 ls");
     EXPECT_EQ(m_scene.panel().text(6), "WU Completed: 50.00 %");
@@ -243,7 +244,7 @@ TEST(CaeloraRadioSimulatorTest, FollowsTheStatusTheSimulatorPublishes) {
     testing::internal::CaptureStderr();
     scene.refreshBOINCInformation();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(scene.panel().text(0), "Ascension: 57.30 deg");
+    EXPECT_EQ(scene.panel().text(0), "Right ascension 3h 49m 11s");
     EXPECT_EQ(scene.panel().text(2), "DM: 48.70 pc/cm3");
     EXPECT_EQ(scene.panel().text(3), "Orb. Radius: 1.235 ls");
     EXPECT_EQ(scene.panel().text(4), "Orb. Period: 513 s");

@@ -27,6 +27,9 @@ void PrintTo(const EndSignalCase& c, std::ostream* out) { *out << c.name; }
 // Run in a child of its own: the note of an end signal lasts for the process. Its exit code says
 // what came: 0 the watch's own event with the signal's reason.
 [[noreturn]] void signalThenWait(const EndSignalCase& c) {
+    // As a program's own start: a signal the test runner ignores (SIGINT for a background job)
+    // would stay ignored.
+    ::signal(c.signalNumber, SIG_DFL);
     if(SDL_Init(SDL_INIT_VIDEO) != 0) std::_Exit(2);
     SDL_Window* window = SDL_CreateWindow("watch", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
     if(window == nullptr) std::_Exit(3);
@@ -53,7 +56,8 @@ TEST_P(EndSignalWake, BringsAnEventAtOnceThatEndsWithTheSignalsLine) {
 INSTANTIATE_TEST_SUITE_P(
     Signals, EndSignalWake,
     ::testing::Values(EndSignalCase{"SIGTERM", SIGTERM, "normal exit on SIGTERM (asked to end)"},
-                      EndSignalCase{"SIGHUP", SIGHUP, "normal exit on SIGHUP (the terminal or session has ended)"}),
+                      EndSignalCase{"SIGHUP", SIGHUP, "normal exit on SIGHUP (the terminal or session has ended)"},
+                      EndSignalCase{"SIGINT", SIGINT, "normal exit on SIGINT (interrupted)"}),
     [](const ::testing::TestParamInfo<EndSignalCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -89,7 +89,8 @@ TEST_P(EndSignal, EndsNormallyWithItsOwnLine) {
 INSTANTIATE_TEST_SUITE_P(Cases, EndSignal,
                          ::testing::Values(SignalCase{"Term", SIGTERM, "normal exit on SIGTERM (asked to end)"},
                                            SignalCase{"Hangup", SIGHUP,
-                                                      "normal exit on SIGHUP (the terminal or session has ended)"}),
+                                                      "normal exit on SIGHUP (the terminal or session has ended)"},
+                                           SignalCase{"Interrupt", SIGINT, "normal exit on SIGINT (interrupted)"}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------

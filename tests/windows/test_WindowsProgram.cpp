@@ -8,6 +8,7 @@
 #include "ProgramRun.h"
 #include "RunningProgram.h"
 #include "StatusText.h"
+#include "TextRenderer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -352,7 +353,14 @@ struct InitDataCase {
 
 class BadInitData : public WindowsProgramTest, public ::testing::WithParamInterface<InitDataCase> {};
 
-TEST_P(BadInitData, GivesBoincsLineAndKeepsRunning) {
+// Good init data past the size limit (the client's file is a few KB): refused by its size.
+const char* initDataOfTwoMegabytes() {
+    static const std::string text = "<app_init_data>\n<user_name>Good Name</user_name>\n<filler>" +
+                                    std::string(2u << 20, 'x') + "</filler>\n</app_init_data>\n";
+    return text.c_str();
+}
+
+TEST_P(BadInitData, GivesItsLineAndKeepsRunning) {
     const InitDataCase& c = GetParam();
     writeFile(m_slot.file("status.txt"), kGoodStatus);
     // The segment under slot 0 (the simulator writes no init data), the init data made here.
@@ -389,7 +397,10 @@ INSTANTIATE_TEST_SUITE_P(
                       InitDataCase{"NotXml", "user=Good Name\x01\x02 credit=12\n",
                                    "Can't parse init data file - running in standalone mode"},
                       InitDataCase{"Truncated", "<app_init_data>\n<user_name>Good Na",
-                                   "Can't parse init data file - running in standalone mode"}),
+                                   "Can't parse init data file - running in standalone mode"},
+                      InitDataCase{"LargerThanOneMegabyte", initDataOfTwoMegabytes(),
+                                   "can't read the init data file 'init_data.xml' : larger than 1048576 bytes; the "
+                                   "last good values stay"}),
     [](const ::testing::TestParamInfo<InitDataCase>& info) { return std::string(info.param.name); });
 
 // As a screensaver the program goes full screen and ends at the first key.
@@ -676,6 +687,99 @@ TEST_F(WindowsProgramTest, SimulatorReplacesItsInitData) {
 // first seconds (a batch file's or a shortcut's `start`), which is no sign of anything.
 const std::string kLauncherGone =
     "INFO : WindowManager::eventLoop() : normal exit: the process that started the program has ended";
+
+// A long name in Arabic script written by BOINC's own writer (1,189 bytes of references for its
+// 199) and read by the Windows module as BOINC's reader reads it (the field's first 255 bytes as
+// written): shown decoded with an ellipsis, a short line at the right as on Linux, not the
+// references filling the column.
+TEST_F(WindowsProgramTest, ANameWhoseReferencesOutgrewItsFieldIsShownDecoded) {
+    std::string name = "a";
+    for(int i = 0; i < 99; ++i) name += "\xd8\xa8";
+    const std::vector<std::string> writer{ORV_SIMULATOR_PATH, "--slot-dir",   m_slot.path(), "--once",
+                                          "--quiet",          "--no-segment", "--user",      name};
+    ASSERT_EQ(runProcess(writer, m_slot.path(), {}, 30.0).exitCode, 0);
+    writeFile(m_slot.file("status.txt"), kGoodStatus);
+    WindowsSimulator simulator(m_slot.path(), {"--no-init-data", "--status-file", "status.txt"});
+    ASSERT_TRUE(simulator.ready()) << simulator.err();
+    startWindows();
+    const unsigned long id = windowsWindow();
+    ASSERT_NE(id, 0ul) << log();
+    ASSERT_EQ(sceneFrame(id).width, 1024) << log();
+    // The sky's layers off: only the head-up elements are lit.
+    for(const char* key : {"c", "e", "m", "o", "p", "r", "s", "u"}) ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
+    Image image;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            image = capture(id);
+            return image.width == 1024 && image.count(200, 200, 800, 600, isLit) == 0;
+        },
+        60.0))
+        << "the sky layers did not go\n"
+        << log();
+    std::string shown = "User: a";
+    for(int i = 0; i < 21; ++i) shown += "\xd8\xa8";
+    int expected = 0, height = 0;
+    {
+        ASSERT_EQ(TTF_Init(), 0);
+        ResourceFactory factory;
+        std::unique_ptr<const Resource> font(factory.createInstance("FontSansSerif"));
+        ASSERT_TRUE(font);
+        SDL_RWops* stream = SDL_RWFromConstMem(font->data()->data(), static_cast<int>(font->data()->size()));
+        TTF_Font* face = TTF_OpenFontRW(stream, 1, 11);
+        ASSERT_NE(face, nullptr);
+        TextRenderer renderer;
+        renderer.open(face, 11);
+        expected = 2 * renderer.measure(shown + "\xe2\x80\xa6");
+        height = TTF_FontHeight(face);
+        renderer.close();
+        TTF_CloseFont(face);
+        TTF_Quit();
+    }
+    int left = 1014;
+    for(int y = 10; y < 10 + 2 * height; ++y)
+        for(int x = 200; x < 1014; ++x)
+            if(isLit(image.at(x, y)[0], image.at(x, y)[1], image.at(x, y)[2])) left = std::min(left, x);
+    std::printf("the decoded line under Wine: ink from x = %d, expected from %d\n", left, 1014 - expected);
+    EXPECT_NEAR(left, 1014 - expected, 6) << "not the decoded name";
+    EXPECT_GT(left, 600) << "the references are shown";
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(60.0), 0) << log();
+}
+
+// A Thai name: Wine's prefix has none of the fonts Windows ships for Thai, so the bundled fonts
+// are the floor (no system font opened); with a Thai font under the name Windows 10 gives its
+// Thai font (Debian's Noto Sans Thai as Leelawadee UI in the prefix's Fonts folder) the name
+// is drawn with that file.
+TEST_F(WindowsProgramTest, ANameInThaiTakesTheFontWindowsShipsForThai) {
+    const std::string font = environment("WINEPREFIX") + "/drive_c/windows/Fonts/LeelawUI.ttf";
+    const std::string thai = "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf";
+    ASSERT_TRUE(fileExists(thai)) << "scripts/bootstrap.sh installs fonts-noto-core";
+    std::remove(font.c_str());
+    const char* const opened = "INFO : TextRenderer::chooseFonts() : the system's font ";
+    for(bool present : {false, true}) {
+        SCOPED_TRACE(present ? "with the font" : "without it");
+        if(present) writeFile(font, readFile(thai));
+        std::remove(m_slot.file(ErrorHandler::LOG_FILE_NAME).c_str());
+        WindowsSimulator simulator(m_slot.path(), {"--user", "\u0e2a\u0e21\u0e0a\u0e32\u0e22"});
+        ASSERT_TRUE(simulator.ready()) << simulator.err();
+        startWindows();
+        ASSERT_NE(windowsWindow(), 0ul) << log();
+        // The Earth is built after the user lines.
+        ASSERT_TRUE(waitForLog("RenderTask::RenderTask(): MINUMUM + VERTICES + INDICES + TEXTURE", 120.0)) << log();
+        const std::string text = log();
+        if(present) {
+            EXPECT_NE(text.find(std::string(opened) + "C:\\windows\\Fonts\\LeelawUI.ttf draws U+0E2A and its script"),
+                      std::string::npos)
+                << text;
+        } else {
+            EXPECT_EQ(text.find(opened), std::string::npos) << text;
+        }
+        ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+        EXPECT_EQ(waitForExit(60.0), 0) << log();
+        simulator.stop();
+    }
+    std::remove(font.c_str());
+}
 
 // Windows tells a window of a new DPI with WM_DPICHANGED (moved to another monitor, the scale
 // changed), with the rectangle it suggests: here the probe sends 120 DPI (a scale of 1.25) and
