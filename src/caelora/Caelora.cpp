@@ -71,7 +71,8 @@ void Caelora::initialize(int width, int height, const Resource* font) {
                  "Caelora");
         m_userLines.setFont(m_FontLines.get(), static_cast<int>(USER_LINES_POINT_SIZE));
         m_help.setFont(m_FontText.get());
-        m_help.place(m_HudWidth, m_HudHeight);
+        m_help.place(m_layout);
+        scaleHudTexts();
         const std::vector<unsigned char>* bytes = m_FontResource->data();
         m_names.build(bytes->data(), bytes->size(), m_HudScale);
     }
@@ -145,6 +146,37 @@ void Caelora::openFont(MemoryFont& font, GLuint pointSize, const char* failure, 
     }
 }
 
+void Caelora::scaleHudTexts() {
+    if(m_FontResource == nullptr || !m_FontText || !m_FontHeader) return;
+    const GLfloat widest = std::max(1.0f, m_help.width());
+    const GLfloat scale = std::min(m_layout.scale(), HUD_TEXT_MAX_TEXELS / widest);
+    if(scale == m_HudTextScale) return;
+    m_HudTextScale = scale;
+    m_FontTextScaled.close();
+    m_FontHeaderScaled.close();
+    if(scale != 1.0f) {
+        // The base sizes at a resolution of the scale (the library's own is 72 per inch): the
+        // exact size, where whole points would be up to half a point off.
+        const std::vector<unsigned char>* bytes = m_FontResource->data();
+        const unsigned dpi = static_cast<unsigned>(std::max(1L, std::lround(72.0f * scale)));
+        if(!m_FontTextScaled.open(bytes->data(), bytes->size(), static_cast<int>(TTF_FONT_LOAD_TEXT_POINT_SIZE), dpi) ||
+           !m_FontHeaderScaled.open(bytes->data(), bytes->size(), static_cast<int>(TTF_FONT_LOAD_HEADER_POINT_SIZE),
+                                    dpi)) {
+            // Then the base fonts, magnified.
+            m_FontTextScaled.close();
+            m_FontHeaderScaled.close();
+            SceneLog::record("resize", "could not open the fonts at the head-up scale", ErrorHandler::WARN);
+        }
+    }
+    rescalePanels(m_FontTextScaled ? scale : 1.0f);
+}
+
+void Caelora::rescalePanels(GLfloat scale) {
+    m_help.setScale(scale);
+    m_help.setFont(hudTextFont());
+    m_help.place(m_layout);
+}
+
 void Caelora::resize(int width, int height) {
     m_CurrentWidth = width;
     m_CurrentHeight = height;
@@ -171,7 +203,8 @@ void Caelora::resize(int width, int height) {
 
     glViewport(0, 0, width, height);
     configTransformMatrices();
-    m_help.place(m_HudWidth, m_HudHeight);
+    m_help.place(m_layout);
+    scaleHudTexts();
     // The names are rendered at the head-up scale: again only when it changed.
     if(m_names.built() && m_names.builtScale() != m_HudScale && m_FontResource != nullptr) {
         const std::vector<unsigned char>* bytes = m_FontResource->data();

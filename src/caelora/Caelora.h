@@ -126,6 +126,9 @@ public:
     static GLfloat hudScale(int width, int height, GLfloat displayScale) {
         return HudLayout::scaleFor(width, height, displayScale);
     }
+    // The panels' texts (search lines, clock, chart label, help, hint) get a texel per window pixel
+    // up to this many texels across the widest of them (the help), magnified beyond.
+    static constexpr GLfloat HUD_TEXT_MAX_TEXELS = 4096.0f;
     static constexpr const char* SHADER_PASS_COLOR3 = SkyLayers::SHADER_PASS_COLOR3;
     static constexpr const char* SHADER_POINT = SkyLayers::SHADER_POINT;
 
@@ -263,6 +266,16 @@ protected:
     // Opens the font resource into `font` at that size unless it is open already; a failure ends
     // the process with a line of `logSource`'s initialisation.
     void openFont(MemoryFont& font, GLuint pointSize, const char* failure, const char* logSource);
+    // The panels' text and header fonts at their scale (m_HudTextScale): the base fonts at 1.
+    TTF_Font* hudTextFont() const { return m_FontTextScaled ? m_FontTextScaled.get() : m_FontText.get(); }
+    TTF_Font* hudHeaderFont() const { return m_FontHeaderScaled ? m_FontHeaderScaled.get() : m_FontHeader.get(); }
+    // After a resize (and once the fonts are open): where the layout gives the panels a new text
+    // scale, opens the fonts at it and renders the panels' texts again (rescalePanels). No GL
+    // call; rare, as a resize is.
+    void scaleHudTexts();
+    // Gives every head-up text panel `scale` and sets its texts again in hudTextFont() and
+    // hudHeaderFont(); the search scenes add their panels. No GL call.
+    virtual void rescalePanels(GLfloat scale);
 
     // The camera, declared before everything that draws under its matrices; the layer table's
     // drawings; the Earth's mesh level and turn.
@@ -279,6 +292,9 @@ protected:
     MemoryFont m_FontHeader;
     MemoryFont m_FontText;
     MemoryFont m_FontLines;
+    // The header and text fonts at the panels' text scale; closed at scale 1.
+    MemoryFont m_FontHeaderScaled;
+    MemoryFont m_FontTextScaled;
     // The volunteer's lines, in m_FontLines with the fallback fonts.
     UserLines m_userLines{m_sceneCamera.orthographicMatrix()};
     // The keys and the mouse, shown and hidden by F1 (or ?); the search scenes draw it last.
@@ -293,6 +309,8 @@ protected:
     GLfloat m_skyPointSize = DEFAULT_POINT_SIZE;
     // The layout's scale and size, kept for the search scenes' code that reads them.
     GLfloat m_HudScale = 1.0f;
+    // The panels' texts' scale: the layout's up to HUD_TEXT_MAX_TEXELS; 0 until the fonts are open.
+    GLfloat m_HudTextScale = 0.0f;
     GLfloat m_HudWidth = 0;
     GLfloat m_HudHeight = 0;
     // Checks and fits the head-up texts; remembers which implausible values it has reported.

@@ -96,7 +96,11 @@ TEST_F(Help, ListsEveryKeyOfTheLayerTableAndEveryControlWhereItsRowsStand) {
     ASSERT_NE(m_scene->help().panel(), nullptr);
     const HUDTextPanel& panel = *m_scene->help().panel();
     ASSERT_EQ(m_scene->help().lineCount(), 1 + 2 * rows.size());
-    const GLfloat left = (W - HelpOverlay::WIDTH) / 2, top = (H - HelpOverlay::height()) / 2 + HelpOverlay::height();
+    // The help's box, centred on whole pixels (head-up units are pixels here).
+    const HudLayout::Box box = m_scene->help().box();
+    EXPECT_EQ(box.x, std::floor((W - m_scene->help().width()) / 2));
+    EXPECT_EQ(box.top(), std::floor((H - HelpOverlay::height()) / 2) + HelpOverlay::height());
+    const GLfloat left = box.x, top = box.top();
     std::size_t found = 0;
     for(std::size_t line = 1; line < m_scene->help().lineCount(); line += 2) {
         const std::string input = panel.text(line), action = panel.text(line + 1);
@@ -116,8 +120,7 @@ TEST_F(Help, ListsEveryKeyOfTheLayerTableAndEveryControlWhereItsRowsStand) {
                   0);
         EXPECT_GT(inked, 3);
         EXPECT_EQ(orvtest::compareText(m_scene->textFont().get(), action,
-                                       static_cast<int>(left + HelpOverlay::PADDING + HelpOverlay::ACTION_COLUMN),
-                                       textTop, inked, kPanel),
+                                       static_cast<int>(left + m_scene->help().actionColumn()), textTop, inked, kPanel),
                   0);
         EXPECT_GT(inked, 20);
     }
