@@ -6,6 +6,7 @@
 
 #include "AbstractGraphicsEngine.h"
 #include "HUDTextPanel.h"
+#include "HudLayout.h"
 
 #include <GL/glew.h>
 #include <SDL_ttf.h>
@@ -42,11 +43,10 @@ public:
     // The hint's text and how long it stays after the first frame, in seconds.
     static constexpr const char* HINT_TEXT = "F1: keys and mouse";
     static constexpr double HINT_SECONDS = 10.0;
-    // The help's canvas width, and its rows' spacing, in pixels; its height follows from its rows.
-    static constexpr int WIDTH = 680;
+    // The help's rows' spacing in head-up units; its width and height follow from its rows.
     static constexpr GLfloat ROW_SPACING = 15.0f;
-    // Where a row's action starts, right of its input, and the room around the rows.
-    static constexpr GLfloat ACTION_COLUMN = 120.0f;
+    // The room between a row's input and its action, and around the rows.
+    static constexpr GLfloat COLUMN_GAP = 16.0f;
     static constexpr GLfloat PADDING = 12.0f;
     // The room under the last row's baseline: its descenders and the padding.
     static constexpr GLfloat BOTTOM_ROOM = 33.0f;
@@ -63,10 +63,19 @@ public:
     HelpOverlay(const HelpOverlay&) = delete;
     HelpOverlay& operator=(const HelpOverlay&) = delete;
 
-    // Writes every row in `font`; no GL call.
+    // Window pixels per head-up unit for the help's and the hint's texts (see
+    // HUDTextPanel::setScale); setFont follows. No GL call.
+    void setScale(GLfloat scale);
+    // Writes every row in `font` (opened at the scale) and sizes the help to hold them: the widest
+    // input, the gap, the widest action, the padding around. No GL call.
     void setFont(TTF_Font* font);
-    // Centres the help in a head-up area of that size and puts the hint at its bottom; no GL call.
-    void place(GLfloat width, GLfloat height);
+    // Centres the help in the layout, inside its margins, and puts the hint at its bottom; no GL call.
+    void place(const HudLayout& layout);
+    // The help's width in head-up units (0 before setFont), where its actions start from its left
+    // edge, and its box as placed.
+    GLfloat width() const { return m_width; }
+    GLfloat actionColumn() const { return m_actionColumn; }
+    const HudLayout::Box& box() const { return m_box; }
     // Whether the hint is shown at start (not in screensaver mode).
     void setHint(bool shown) { m_hintWanted = shown; }
     void toggle() { m_shown = !m_shown; }
@@ -94,4 +103,8 @@ private:
     bool m_hintWanted = false;
     double m_hintStart = -1.0;
     bool m_hintGone = false;
+    GLfloat m_scale = 1.0f;
+    GLfloat m_width = 0.0f;
+    GLfloat m_actionColumn = 0.0f;
+    HudLayout::Box m_box;
 };

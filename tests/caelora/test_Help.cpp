@@ -96,7 +96,11 @@ TEST_F(Help, ListsEveryKeyOfTheLayerTableAndEveryControlWhereItsRowsStand) {
     ASSERT_NE(m_scene->help().panel(), nullptr);
     const HUDTextPanel& panel = *m_scene->help().panel();
     ASSERT_EQ(m_scene->help().lineCount(), 1 + 2 * rows.size());
-    const GLfloat left = (W - HelpOverlay::WIDTH) / 2, top = (H - HelpOverlay::height()) / 2 + HelpOverlay::height();
+    // The help's box, centred on whole pixels (head-up units are pixels here).
+    const HudLayout::Box box = m_scene->help().box();
+    EXPECT_EQ(box.x, std::floor((W - m_scene->help().width()) / 2));
+    EXPECT_EQ(box.top(), std::floor((H - HelpOverlay::height()) / 2) + HelpOverlay::height());
+    const GLfloat left = box.x, top = box.top();
     std::size_t found = 0;
     for(std::size_t line = 1; line < m_scene->help().lineCount(); line += 2) {
         const std::string input = panel.text(line), action = panel.text(line + 1);
@@ -116,8 +120,7 @@ TEST_F(Help, ListsEveryKeyOfTheLayerTableAndEveryControlWhereItsRowsStand) {
                   0);
         EXPECT_GT(inked, 3);
         EXPECT_EQ(orvtest::compareText(m_scene->textFont().get(), action,
-                                       static_cast<int>(left + HelpOverlay::PADDING + HelpOverlay::ACTION_COLUMN),
-                                       textTop, inked, kPanel),
+                                       static_cast<int>(left + m_scene->help().actionColumn()), textTop, inked, kPanel),
                   0);
         EXPECT_GT(inked, 20);
     }
@@ -193,13 +196,13 @@ TEST(HelpControls, AKeyMeansTheCommandOfItsOwnRowOnly) {
 }
 
 // The help's canvas holds its rows: the padding, a spacing per row, the room under the last; a
-// row more makes it a spacing taller (the layout of the current tables is 360 pixels high).
+// row more makes it a spacing taller (the layout of the current tables is 405 pixels high).
 TEST(HelpControls, TheHelpsHeightFollowsItsRows) {
     const std::size_t rows = 2 + Caelora::layerTable().size() + HelpOverlay::CONTROL_COUNT;
     EXPECT_EQ(HelpOverlay::height(),
               static_cast<int>(HelpOverlay::PADDING + HelpOverlay::ROW_SPACING * rows + HelpOverlay::BOTTOM_ROOM));
-    EXPECT_EQ(rows, 21u);
-    EXPECT_EQ(HelpOverlay::height(), 360);
+    EXPECT_EQ(rows, 24u);
+    EXPECT_EQ(HelpOverlay::height(), 405);
 }
 
 // The README's table of the mouse and the other keys is the help's table of controls.
