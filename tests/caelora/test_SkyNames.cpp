@@ -216,6 +216,12 @@ TEST_F(SkyNamesTest, NoNameCrossesAHeadUpPart) {
     }
     m_scene.setFeature(Caelora::LOGO, false);
     EXPECT_EQ(m_scene.baseRectangles(parts, SkyNames::HUD_RECTANGLES), std::size_t(UserLines::LINE_COUNT));
+    // The help shown: its box too, round the window's middle.
+    m_scene.keyboardPressEvent(Engine::KeyF1);
+    ASSERT_EQ(m_scene.baseRectangles(parts, SkyNames::HUD_RECTANGLES), UserLines::LINE_COUNT + 1u);
+    const SkyNames::Rectangle& help = parts[UserLines::LINE_COUNT];
+    EXPECT_TRUE(help.x < W / 2.0f && help.x + help.z > W / 2.0f && help.y < H / 2.0f && help.y + help.w > H / 2.0f);
+    m_scene.keyboardPressEvent(Engine::KeyF1);
     EXPECT_EQ(m_scene.baseRectangles(parts, 2), 2u);
 }
 
@@ -339,4 +345,23 @@ TEST_F(SkyNamesTest, OneAtlasHoldsEveryName) {
               << atlas.size() << " labels" << std::endl;
     RecordProperty("atlas_height", std::to_string(atlas.height()));
     EXPECT_LE(atlas.height(), 512);
+}
+
+// A window twice the reference height: the names rendered again at twice the size, a texel per
+// window pixel (the constellation's name as many pixels wide as its texels), once per scale.
+TEST_F(SkyNamesTest, NamesAreRenderedAtTheHeadUpScale) {
+    const SkyLabelAtlas::Rectangle small = m_scene.names().atlas().rectangle(SkyNames::constellationLabel(0));
+    const int smallHeight = m_scene.names().atlas().height();
+    m_scene.resize(2 * W, 2 * H);
+    EXPECT_FLOAT_EQ(m_scene.names().builtScale(), 2.0f);
+    const SkyLabelAtlas::Rectangle large = m_scene.names().atlas().rectangle(SkyNames::constellationLabel(0));
+    EXPECT_NEAR(large.width, 2 * small.width, 4);
+    EXPECT_NEAR(large.height, 2 * small.height, 3);
+    std::cout << "atlas at scale 2: " << SkyLabelAtlas::WIDTH << " x " << m_scene.names().atlas().height()
+              << " texels (at scale 1: " << smallHeight << ")" << std::endl;
+    // A second resize at the same scale renders nothing again: the same texels stay.
+    const unsigned char* texels = m_scene.names().atlas().texels().data();
+    m_scene.resize(2 * W + 2, 2 * H);
+    EXPECT_EQ(m_scene.names().atlas().texels().data(), texels);
+    m_scene.resize(W, H);
 }
