@@ -29,10 +29,17 @@ ctest_stage() {
   orv_stage_note "$name" "failed: $(failed_tests "$dir" "$started" | paste -sd ' ' -)"
 }
 
+# The configuration and the build, their output in logs of this run; the compiler's warnings are
+# shown on screen as well (the tree builds without any).
 build() {
+  rm -f "$BUILD_DIR/logs/configure.log" "$BUILD_DIR/logs/build.log"
   orv_step "configuring $BUILD_DIR" "$BUILD_DIR/logs/configure.log" \
     cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-    orv_step "building $BUILD_DIR" "$BUILD_DIR/logs/build.log" cmake --build "$BUILD_DIR" --parallel "$JOBS"
+    orv_step "building $BUILD_DIR" "$BUILD_DIR/logs/build.log" cmake --build "$BUILD_DIR" --parallel "$JOBS" || return
+  if grep -q 'warning:' "$BUILD_DIR/logs/build.log"; then
+    echo "build: the compiler's warnings (in $BUILD_DIR/logs/build.log):" >&2
+    grep -A3 'warning:' "$BUILD_DIR/logs/build.log" >&2
+  fi
 }
 
 orv_stage packages bash scripts/bootstrap.sh || true

@@ -71,7 +71,10 @@ void Caelora::initialize(int width, int height, const Resource* font) {
                  "Caelora");
         m_userLines.setFont(m_FontLines.get(), static_cast<int>(USER_LINES_POINT_SIZE));
         m_help.setFont(m_FontText.get());
-        m_help.place(m_HudWidth, m_HudHeight);
+        m_help.place(m_layout);
+        scaleHudTexts();
+        const std::vector<unsigned char>* bytes = m_FontResource->data();
+        m_names.build(bytes->data(), bytes->size(), m_HudScale);
     }
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, PIXEL_UNPACK_BOUNDARY);
@@ -143,6 +146,37 @@ void Caelora::openFont(MemoryFont& font, GLuint pointSize, const char* failure, 
     }
 }
 
+void Caelora::scaleHudTexts() {
+    if(m_FontResource == nullptr || !m_FontText || !m_FontHeader) return;
+    const GLfloat widest = std::max(1.0f, m_help.width());
+    const GLfloat scale = std::min(m_layout.scale(), HUD_TEXT_MAX_TEXELS / widest);
+    if(scale == m_HudTextScale) return;
+    m_HudTextScale = scale;
+    m_FontTextScaled.close();
+    m_FontHeaderScaled.close();
+    if(scale != 1.0f) {
+        // The base sizes at a resolution of the scale (the library's own is 72 per inch): the
+        // exact size, where whole points would be up to half a point off.
+        const std::vector<unsigned char>* bytes = m_FontResource->data();
+        const unsigned dpi = static_cast<unsigned>(std::max(1L, std::lround(72.0f * scale)));
+        if(!m_FontTextScaled.open(bytes->data(), bytes->size(), static_cast<int>(TTF_FONT_LOAD_TEXT_POINT_SIZE), dpi) ||
+           !m_FontHeaderScaled.open(bytes->data(), bytes->size(), static_cast<int>(TTF_FONT_LOAD_HEADER_POINT_SIZE),
+                                    dpi)) {
+            // Then the base fonts, magnified.
+            m_FontTextScaled.close();
+            m_FontHeaderScaled.close();
+            SceneLog::record("resize", "could not open the fonts at the head-up scale", ErrorHandler::WARN);
+        }
+    }
+    rescalePanels(m_FontTextScaled ? scale : 1.0f);
+}
+
+void Caelora::rescalePanels(GLfloat scale) {
+    m_help.setScale(scale);
+    m_help.setFont(hudTextFont());
+    m_help.place(m_layout);
+}
+
 void Caelora::resize(int width, int height) {
     m_CurrentWidth = width;
     m_CurrentHeight = height;
@@ -169,7 +203,13 @@ void Caelora::resize(int width, int height) {
 
     glViewport(0, 0, width, height);
     configTransformMatrices();
-    m_help.place(m_HudWidth, m_HudHeight);
+    m_help.place(m_layout);
+    scaleHudTexts();
+    // The names are rendered at the head-up scale: again only when it changed.
+    if(m_names.built() && m_names.builtScale() != m_HudScale && m_FontResource != nullptr) {
+        const std::vector<unsigned char>* bytes = m_FontResource->data();
+        m_names.build(bytes->data(), bytes->size(), m_HudScale);
+    }
     // A resize after the start: the head-up parts move to the new edges (the lines rendered again
     // at a new scale); everything else stays.
     placeLogo();
@@ -198,6 +238,9 @@ void Caelora::render(double timeOfDay) {
     m_skyLayers.draw(featureFlags, earthFirst, earthCount);
     // Last of the sky layers, so that it stays on top of those at the same depth.
     if(isFeature(MARKER)) m_marker.draw(m_skyLayers, m_sceneCamera.sky(), m_status);
+    SkyNames::Rectangle hud[SkyNames::HUD_RECTANGLES];
+    m_names.setHudRectangles(hud, hudRectangles(hud, SkyNames::HUD_RECTANGLES));
+    m_names.draw(m_sceneCamera, glm::vec2(m_HudWidth, m_HudHeight), featureFlags);
 
     if(isFeature(LOGO) && m_logo) m_logo->utilise();
     m_userLines.draw();
@@ -237,6 +280,31 @@ void Caelora::keyboardPressEvent(KeyBoardKey keyPressed) {
     if(layer == nullptr) return;
     const Features feature = static_cast<Features>(layer->key);
     setFeature(feature, !isFeature(feature));
+}
+
+void Caelora::pointerEvent(int positionX, int positionY, bool inside) {
+    // Window pixels from the upper left to head-up units from the lower left.
+    const glm::vec2 position(static_cast<GLfloat>(positionX) / m_HudScale,
+                             m_HudHeight - static_cast<GLfloat>(positionY) / m_HudScale);
+    if(m_names.pointAt(position, inside, m_sceneCamera, glm::vec2(m_HudWidth, m_HudHeight), featureFlags)) {
+        requestFrame();
+    }
+}
+
+SkyNames::Rectangle Caelora::quadRectangle(const TexturedHUDParallelogram& quad) {
+    // The head-up quads are upright rectangles; their offsets may point down (the lines' do).
+    const glm::vec2 a = quad.position(), b = a + quad.widthOffset() + quad.heightOffset();
+    return SkyNames::Rectangle(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+std::size_t Caelora::hudRectangles(SkyNames::Rectangle* out, std::size_t room) const {
+    std::size_t count = 0;
+    auto add = [&](const TexturedHUDParallelogram* quad) {
+        if(quad != nullptr && count < room) out[count++] = quadRectangle(*quad);
+    };
+    if(isFeature(LOGO)) add(m_logo.get());
+    for(std::size_t line = 0; line < UserLines::LINE_COUNT; ++line) add(m_userLines.quad(line));
+    return count;
 }
 
 void Caelora::setHelpHint(bool shown) { m_help.setHint(shown); }

@@ -15,6 +15,7 @@
 #include "SearchMarker.h"
 #include "SearchStatus.h"
 #include "SkyLayers.h"
+#include "SkyNames.h"
 #include "SkySphere.h"
 #include "TextRenderer.h"
 #include "UserLines.h"
@@ -41,6 +42,9 @@ public:
     enum Features {
         AXES = KeyA,
         CONSTELLATIONS = KeyC,
+        CONSTELLATION_NAMES = KeyN,
+        STAR_NAMES = KeyB,
+        POINTER_NAMES = KeyD,
         GAMMAS = KeyU,
         GRID = KeyG,
         LOGO = KeyL,
@@ -122,6 +126,9 @@ public:
     static GLfloat hudScale(int width, int height, GLfloat displayScale) {
         return HudLayout::scaleFor(width, height, displayScale);
     }
+    // The panels' texts (search lines, clock, chart label, help, hint) get a texel per window pixel
+    // up to this many texels across the widest of them (the help), magnified beyond.
+    static constexpr GLfloat HUD_TEXT_MAX_TEXELS = 4096.0f;
     static constexpr const char* SHADER_PASS_COLOR3 = SkyLayers::SHADER_PASS_COLOR3;
     static constexpr const char* SHADER_POINT = SkyLayers::SHADER_POINT;
 
@@ -140,6 +147,8 @@ public:
     void mouseMoveEvent(int deltaX, int deltaY, MouseButton buttonPressed) override;
     void mouseWheelEvent(int pos) override;
     void keyboardPressEvent(KeyBoardKey keyPressed) override;
+    // Names the objects near the pointer (a frame only when they change).
+    void pointerEvent(int positionX, int positionY, bool inside) override;
     // Every frame while the sky rolls; else when the Earth's turn has moved it by half a pixel.
     double nextChangeTime(double now) const override;
     // Seconds the Earth's turn takes to move its fastest point on screen by
@@ -175,6 +184,8 @@ public:
     const SearchStatus& status() const { return m_status; }
     SearchMarker& marker() { return m_marker; }
     HelpOverlay& help() { return m_help; }
+    SkyNames& names() { return m_names; }
+    const SkyNames& names() const { return m_names; }
     // The switches on now, and all of them set at once.
     int features() const { return featureFlags; }
     void setFeatures(int flags) { featureFlags = flags; }
@@ -204,6 +215,12 @@ protected:
     virtual void renderLogo() = 0;
     virtual void renderSearchInformation() = 0;
     virtual void renderAdditionalObservatories();
+    // The head-up parts shown now, as rectangles in head-up units (x, y of the lower left corner,
+    // width, height), at most `room` of them into `out`; the sky's names keep clear of them. The
+    // search scenes add their own parts to the scene's (the logo, the volunteer's lines).
+    virtual std::size_t hudRectangles(SkyNames::Rectangle* out, std::size_t room) const;
+    // The rectangle a head-up quad covers (its offsets may point down or left).
+    static SkyNames::Rectangle quadRectangle(const TexturedHUDParallelogram& quad);
 
     void rotateSphere(int relativeRotation, int relativeElevation);
     void zoomSphere(int relativeZoom);
@@ -249,6 +266,16 @@ protected:
     // Opens the font resource into `font` at that size unless it is open already; a failure ends
     // the process with a line of `logSource`'s initialisation.
     void openFont(MemoryFont& font, GLuint pointSize, const char* failure, const char* logSource);
+    // The panels' text and header fonts at their scale (m_HudTextScale): the base fonts at 1.
+    TTF_Font* hudTextFont() const { return m_FontTextScaled ? m_FontTextScaled.get() : m_FontText.get(); }
+    TTF_Font* hudHeaderFont() const { return m_FontHeaderScaled ? m_FontHeaderScaled.get() : m_FontHeader.get(); }
+    // After a resize (and once the fonts are open): where the layout gives the panels a new text
+    // scale, opens the fonts at it and renders the panels' texts again (rescalePanels). No GL
+    // call; rare, as a resize is.
+    void scaleHudTexts();
+    // Gives every head-up text panel `scale` and sets its texts again in hudTextFont() and
+    // hudHeaderFont(); the search scenes add their panels. No GL call.
+    virtual void rescalePanels(GLfloat scale);
 
     // The camera, declared before everything that draws under its matrices; the layer table's
     // drawings; the Earth's mesh level and turn.
@@ -265,6 +292,9 @@ protected:
     MemoryFont m_FontHeader;
     MemoryFont m_FontText;
     MemoryFont m_FontLines;
+    // The header and text fonts at the panels' text scale; closed at scale 1.
+    MemoryFont m_FontHeaderScaled;
+    MemoryFont m_FontTextScaled;
     // The volunteer's lines, in m_FontLines with the fallback fonts.
     UserLines m_userLines{m_sceneCamera.orthographicMatrix()};
     // The keys and the mouse, shown and hidden by F1 (or ?); the search scenes draw it last.
@@ -279,12 +309,16 @@ protected:
     GLfloat m_skyPointSize = DEFAULT_POINT_SIZE;
     // The layout's scale and size, kept for the search scenes' code that reads them.
     GLfloat m_HudScale = 1.0f;
+    // The panels' texts' scale: the layout's up to HUD_TEXT_MAX_TEXELS; 0 until the fonts are open.
+    GLfloat m_HudTextScale = 0.0f;
     GLfloat m_HudWidth = 0;
     GLfloat m_HudHeight = 0;
     // Checks and fits the head-up texts; remembers which implausible values it has reported.
     HUDText m_HUDText;
     SearchStatus m_status;
     SearchMarker m_marker;
+    // The names on the sky, drawn after the marker and before the head-up parts.
+    SkyNames m_names{m_sceneCamera.orthographicMatrix()};
     std::unique_ptr<TexturedHUDParallelogram> m_logo;
     int featureFlags = 0;
 

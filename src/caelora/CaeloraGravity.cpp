@@ -60,14 +60,9 @@ void CaeloraGravity::initialize(int width, int height, const Resource* font) {
         openFont(m_FontLogo2, TTF_FONT_LOAD_LOGO2_POINT_SIZE,
                  "Could not construct logo2 font face from in memory resource!", "CaeloraGravity");
     }
-
-    m_XStartPosClock = static_cast<GLfloat>(width) - SEARCH_INFO_CLOCK_OFFSET;
 }
 
-void CaeloraGravity::resize(int width, int height) {
-    Caelora::resize(width, height);
-    m_XStartPosClock = m_HudWidth - SEARCH_INFO_CLOCK_OFFSET;
-}
+void CaeloraGravity::resize(int width, int height) { Caelora::resize(width, height); }
 
 void CaeloraGravity::render(double timeOfDay) {
     Caelora::render(timeOfDay);
@@ -94,14 +89,20 @@ void CaeloraGravity::renderLogo() {
 }
 
 void CaeloraGravity::renderSearchInformation() {
-    m_panel.lines().placeLine(clockLine(), m_XStartPosClock, m_panel.layout().baseline(-1));
-    m_panel.draw(m_HudWidth, m_status.state() == STATUS_CURRENT);
+    m_panel.lines().placeLine(clockLine(), clockColumn(), m_panel.layout().baseline(-1));
+    m_panel.draw(m_layout.width(), m_status.state() == STATUS_CURRENT);
 }
 
 void CaeloraGravity::updatePanelTexts() {
-    m_panel.setLines(m_FontText.get(), m_HudWidth, m_status.line());
-    m_panel.lines().setLine(clockLine(), m_CurrentTime, m_FontHeader.get());
+    m_panel.setLines(hudTextFont(), m_layout.width(), m_status.line());
+    m_panel.lines().setLine(clockLine(), m_CurrentTime, hudHeaderFont());
     requestFrameOnPanelChange(m_panel.lines());
+}
+
+void CaeloraGravity::rescalePanels(GLfloat scale) {
+    Caelora::rescalePanels(scale);
+    m_panel.lines().setScale(scale);
+    updatePanelTexts();
 }
 
 void CaeloraGravity::refreshBOINCInformation() {
@@ -122,4 +123,15 @@ void CaeloraGravity::refreshBOINCInformation() {
         m_CurrentTime = clock;
     }
     updatePanelTexts();
+}
+
+std::size_t CaeloraGravity::hudRectangles(SkyNames::Rectangle* out, std::size_t room) const {
+    std::size_t count = Caelora::hudRectangles(out, room);
+    if(isFeature(SEARCHINFO) && count < room) {
+        const SearchPanel::Layout& layout = m_panel.layout();
+        out[count++] = SkyNames::Rectangle(m_HudWidth - static_cast<GLfloat>(layout.width), 0.0f,
+                                           static_cast<GLfloat>(layout.width), static_cast<GLfloat>(layout.height()));
+    }
+    if(isFeature(LOGO) && m_logo && count < room) out[count++] = quadRectangle(*m_logo);
+    return count;
 }

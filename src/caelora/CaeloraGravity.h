@@ -57,25 +57,28 @@ public:
 
     const SearchPanel& panel() const { return m_panel; }
     SearchPanel& panel() { return m_panel; }
-    GLfloat panelColumn() const { return m_panel.column(m_HudWidth); }
+    GLfloat panelColumn() const { return m_panel.column(m_layout.width()); }
     // The clock's text, and the OpenCL logo (null before the scene is initialised).
     const std::string& clock() const { return m_CurrentTime; }
     const TexturedHUDParallelogram* openCLLogo() const { return m_logo.get(); }
-    // Where the clock's line starts, in head-up units.
-    GLfloat clockColumn() const { return m_XStartPosClock; }
+    // Where the clock's line starts in the layout, in head-up units.
+    GLfloat clockColumn() const { return m_layout.width() - SEARCH_INFO_CLOCK_OFFSET; }
 
 protected:
     // Builds the OpenCL logo quad, replacing the one built before.
     void renderLogo() override;
     // Draws the panel: the clock, then the rows or the one state line.
     void renderSearchInformation() override;
+    // The scene's head-up parts, the panel (SEARCHINFO) and the OpenCL logo (LOGO).
+    std::size_t hudRectangles(SkyNames::Rectangle* out, std::size_t room) const override;
     // Renders the texts that changed into the panel's lines; no GL call.
     void updatePanelTexts();
+    // The help's and the panel's texts at `scale`.
+    void rescalePanels(GLfloat scale) override;
 
     std::unique_ptr<TexturedHUDParallelogram> m_logo;
     OrvantaGravityAdapter m_OrvantaAdapter;
     std::string m_CurrentTime;
-    GLfloat m_XStartPosClock = 0;
     SearchPanel m_panel;
 
 private:

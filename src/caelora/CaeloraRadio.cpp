@@ -91,7 +91,15 @@ void CaeloraRadio::initialize(int width, int height, const Resource* font) {
         std::make_unique<TexturedHUDParallelogram>(glm::vec2(0.0f), glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, 1.0f),
                                                    darkPanelTexture(), m_sceneCamera.orthographicMatrix());
     placePowerSpectrumPanel();
-    m_PowerSpectrumLabel.setLine(0, POWER_SPECTRUM_LABEL, m_FontText.get());
+    m_PowerSpectrumLabel.setLine(0, POWER_SPECTRUM_LABEL, hudTextFont());
+    updatePanelTexts();
+}
+
+void CaeloraRadio::rescalePanels(GLfloat scale) {
+    Caelora::rescalePanels(scale);
+    m_panel.lines().setScale(scale);
+    m_PowerSpectrumLabel.setScale(scale);
+    m_PowerSpectrumLabel.setLine(0, POWER_SPECTRUM_LABEL, hudTextFont());
     updatePanelTexts();
 }
 
@@ -99,8 +107,8 @@ void CaeloraRadio::resize(int width, int height) {
     Caelora::resize(width, height);
 
     // In head-up units: the chart and the column grow with the window's height.
-    m_PowerSpectrumXPos = m_HudWidth - m_PowerSpectrumOriginWidthOffset;
-    m_PowerSpectrumYPos = m_HudHeight - m_PowerSpectrumOriginHeightOffset;
+    m_PowerSpectrumXPos = m_layout.width() - m_PowerSpectrumOriginWidthOffset;
+    m_PowerSpectrumYPos = m_layout.height() - m_PowerSpectrumOriginHeightOffset;
     m_PowerSpectrumLabelXPos = m_PowerSpectrumXPos + m_PowerSpectrumLabelXOffset;
     m_PowerSpectrumLabelYPos = m_PowerSpectrumYPos - m_PowerSpectrumLabelYOffset;
 
@@ -143,7 +151,7 @@ void CaeloraRadio::renderSearchInformation() {
     m_PowerSpectrumLabel.placeLine(0, m_PowerSpectrumLabelXPos, m_PowerSpectrumLabelYPos);
     m_PowerSpectrumLabel.draw();
 
-    m_panel.draw(m_HudWidth, current);
+    m_panel.draw(m_layout.width(), current);
 }
 
 void CaeloraRadio::renderAdditionalObservatories() {}
@@ -179,7 +187,7 @@ void CaeloraRadio::generatePowerSpectrumBins(int originX, int originY) {
 }
 
 void CaeloraRadio::updatePanelTexts() {
-    m_panel.setLines(m_FontText.get(), m_HudWidth, m_status.line());
+    m_panel.setLines(hudTextFont(), m_layout.width(), m_status.line());
     requestFrameOnPanelChange(m_panel.lines());
 }
 
@@ -199,4 +207,16 @@ void CaeloraRadio::refreshBOINCInformation() {
     generatePowerSpectrumBins(static_cast<int>(m_PowerSpectrumXPos), static_cast<int>(m_PowerSpectrumYPos));
     if(m_PowerSpectrumChanged && isFeature(SEARCHINFO)) requestFrame();
     updatePanelTexts();
+}
+
+std::size_t CaeloraRadio::hudRectangles(SkyNames::Rectangle* out, std::size_t room) const {
+    std::size_t count = Caelora::hudRectangles(out, room);
+    if(!isFeature(SEARCHINFO)) return count;
+    if(count < room) {
+        const SearchPanel::Layout& layout = m_panel.layout();
+        out[count++] = SkyNames::Rectangle(m_HudWidth - static_cast<GLfloat>(layout.width), 0.0f,
+                                           static_cast<GLfloat>(layout.width), static_cast<GLfloat>(layout.height()));
+    }
+    if(m_PowerSpectrumPanel && count < room) out[count++] = quadRectangle(*m_PowerSpectrumPanel);
+    return count;
 }

@@ -45,7 +45,7 @@ public:
     static SearchPanel::Layout panelLayout();
     const SearchPanel& panel() const { return m_panel; }
     SearchPanel& panel() { return m_panel; }
-    GLfloat panelColumn() const { return m_panel.column(m_HudWidth); }
+    GLfloat panelColumn() const { return m_panel.column(m_layout.width()); }
     // The chart: its origin and its label's baseline start in head-up units, the bins it shows
     // (the decoder's, read in place; null before the first status) and the decoder itself.
     glm::vec2 chartOrigin() const { return {m_PowerSpectrumXPos, m_PowerSpectrumYPos}; }
@@ -61,6 +61,8 @@ protected:
     void renderLogo() override;
     // Draws the lines (or the state line) and the chart; uploads a chart that changed.
     void renderSearchInformation() override;
+    // The scene's head-up parts, the panel (SEARCHINFO) and the chart (SEARCHINFO).
+    std::size_t hudRectangles(SkyNames::Rectangle* out, std::size_t room) const override;
     void renderAdditionalObservatories() override;
 
     // The chart's two axes as rectangles from the origin; no GL call.
@@ -69,6 +71,8 @@ protected:
     void generatePowerSpectrumBins(int originX, int originY);
     // Renders the texts that changed into the lines; no GL call.
     void updatePanelTexts();
+    // The help's, the panel's and the chart label's texts at `scale`.
+    void rescalePanels(GLfloat scale) override;
 
     GLuint m_PowerSpectrumCoordSystemList = 0;
     GLuint m_PowerSpectrumBinList = 0;

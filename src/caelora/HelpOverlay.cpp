@@ -50,43 +50,89 @@ int HelpOverlay::height() {
     return static_cast<int>(PADDING + ROW_SPACING * static_cast<GLfloat>(rowCount()) + BOTTOM_ROOM);
 }
 
+bool HelpOverlay::hasSwatch(const SkyLayers::SkyLayer& layer) {
+    return layer.colour.r > 0.0f || layer.colour.g > 0.0f || layer.colour.b > 0.0f;
+}
+
+std::size_t HelpOverlay::swatchCount() {
+    return static_cast<std::size_t>(std::count_if(Caelora::layerTable().begin(), Caelora::layerTable().end(),
+                                                  [](const Caelora::SkyLayer& layer) { return hasSwatch(layer); }));
+}
+
 HelpOverlay::HelpOverlay(const glm::mat4* camera) : m_hint(HINT_WIDTH, HINT_HEIGHT, 1, camera), m_camera(camera) {}
 
 HelpOverlay::~HelpOverlay() = default;
 
 std::size_t HelpOverlay::lineCount() const { return 1 + 2 * (rowCount() - 2); }
 
+void HelpOverlay::setScale(GLfloat scale) {
+    m_scale = scale;
+    if(m_text) m_text->setScale(scale);
+    m_hint.setScale(scale);
+}
+
 void HelpOverlay::setFont(TTF_Font* font) {
-    if(!m_text) m_text = std::make_unique<HUDTextPanel>(WIDTH, height(), lineCount(), m_camera);
-    m_text->setLine(0, TITLE, font);
-    std::size_t line = 1;
+    if(font == nullptr) return;
+    // The rows' texts, and the widest of each column in head-up units.
+    auto widthOf = [&](const std::string& text) {
+        int w = 0, h = 0;
+        return TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0 ? static_cast<GLfloat>(w) / m_scale : 0.0f;
+    };
+    std::vector<std::string> texts{TITLE};
     for(const Caelora::SkyLayer* layer : layersByKey()) {
-        m_text->setLine(line++, std::string(1, Caelora::keyLetter(layer->key)), font);
-        m_text->setLine(line++, std::string(layer->label) + " (" + Caelora::startState(*layer) + " at start)", font);
+        texts.emplace_back(1, Caelora::keyLetter(layer->key));
+        texts.push_back(std::string(layer->label) + " (" + Caelora::startState(*layer) + " at start)");
     }
     for(const Control& control : CONTROLS) {
-        m_text->setLine(line++, control.input, font);
-        m_text->setLine(line++, control.action, font);
+        texts.emplace_back(control.input);
+        texts.emplace_back(control.action);
+    }
+    GLfloat inputs = 0.0f, actions = 0.0f;
+    for(std::size_t line = 1; line < texts.size(); line += 2) {
+        inputs = std::max(inputs, widthOf(texts[line]));
+        actions = std::max(actions, widthOf(texts[line + 1]));
+    }
+    m_actionColumn = PADDING + std::ceil(inputs) + COLUMN_GAP;
+    m_width = std::ceil(std::max(PADDING + widthOf(TITLE), m_actionColumn + actions) + PADDING);
+    if(!m_text) {
+        m_text =
+            std::make_unique<HUDTextPanel>(static_cast<int>(m_width), height(), lineCount() + swatchCount(), m_camera);
+        m_text->setScale(m_scale);
+    } else {
+        m_text->setSize(static_cast<int>(m_width), height());
+    }
+    for(std::size_t line = 0; line < texts.size(); ++line) m_text->setLine(line, texts[line], font);
+    // The legend: each layer's colour from the table, as the sky draws it.
+    std::size_t swatch = lineCount();
+    for(const Caelora::SkyLayer* layer : layersByKey()) {
+        if(hasSwatch(*layer)) m_text->setSwatch(swatch++, SWATCH_SIZE, SWATCH_SIZE, layer->colour);
     }
     m_hint.setLine(0, HINT_TEXT, font);
 }
 
-void HelpOverlay::place(GLfloat width, GLfloat height) {
-    const GLfloat left = std::floor((width - static_cast<GLfloat>(WIDTH)) / 2.0f);
-    const GLfloat canvas = static_cast<GLfloat>(HelpOverlay::height());
-    const GLfloat bottom = std::floor((height - canvas) / 2.0f);
-    const GLfloat top = bottom + canvas - PADDING;
+void HelpOverlay::place(const HudLayout& layout) {
+    m_box = layout.centred(m_width, static_cast<GLfloat>(height()));
+    const GLfloat left = m_box.x, bottom = m_box.y;
+    const GLfloat top = m_box.top() - PADDING;
     if(m_text) {
-        m_text->place(left, bottom);
+        m_text->place(left, m_box.top() - static_cast<GLfloat>(height()));
         m_text->placeLine(0, left + PADDING, top - ROW_SPACING);
         for(std::size_t row = 2; row < rowCount(); ++row) {
             const GLfloat baseline = top - ROW_SPACING * static_cast<GLfloat>(row + 1);
             const std::size_t line = 1 + 2 * (row - 2);
             m_text->placeLine(line, left + PADDING, baseline);
-            m_text->placeLine(line + 1, left + PADDING + ACTION_COLUMN, baseline);
+            m_text->placeLine(line + 1, left + m_actionColumn, baseline);
+        }
+        // The swatches on their rows' baselines, beside the keys' letters.
+        std::size_t swatch = lineCount();
+        const std::vector<const Caelora::SkyLayer*> layers = layersByKey();
+        for(std::size_t row = 0; row < layers.size(); ++row) {
+            if(!hasSwatch(*layers[row])) continue;
+            m_text->placeLine(swatch++, left + PADDING + SWATCH_COLUMN,
+                              top - ROW_SPACING * static_cast<GLfloat>(row + 3));
         }
     }
-    const glm::vec2 corner(left, bottom), across(static_cast<GLfloat>(WIDTH), 0.0f), up(0.0f, canvas);
+    const glm::vec2 corner(left, bottom), across(m_box.width, 0.0f), up(0.0f, m_box.height);
     if(m_backing) {
         m_backing->reshape(corner, across, up);
     } else {
@@ -94,9 +140,9 @@ void HelpOverlay::place(GLfloat width, GLfloat height) {
             std::make_unique<TexturedHUDParallelogram>(corner, across, up, Caelora::darkPanelTexture(), m_camera);
     }
     // The hint at the bottom edge's middle, clear of the logos and the search panel's lines.
-    const GLfloat hintLeft = std::floor((width - static_cast<GLfloat>(m_hint.width(0))) / 2.0f);
-    m_hint.place(hintLeft, Caelora::HUD_MARGIN);
-    m_hint.placeLine(0, hintLeft, Caelora::HUD_MARGIN + 5.0f);
+    const GLfloat hintLeft = layout.snap(std::floor((layout.width() - m_hint.width(0)) / 2.0f));
+    m_hint.place(hintLeft, HudLayout::MARGIN);
+    m_hint.placeLine(0, hintLeft, HudLayout::MARGIN + 5.0f);
 }
 
 bool HelpOverlay::hintShown(double seconds) {

@@ -6,6 +6,8 @@
 
 #include "AbstractGraphicsEngine.h"
 #include "HUDTextPanel.h"
+#include "HudLayout.h"
+#include "SkyLayers.h"
 
 #include <GL/glew.h>
 #include <SDL_ttf.h>
@@ -42,17 +44,22 @@ public:
     // The hint's text and how long it stays after the first frame, in seconds.
     static constexpr const char* HINT_TEXT = "F1: keys and mouse";
     static constexpr double HINT_SECONDS = 10.0;
-    // The help's canvas width, and its rows' spacing, in pixels; its height follows from its rows.
-    static constexpr int WIDTH = 680;
+    // The help's rows' spacing in head-up units; its width and height follow from its rows.
     static constexpr GLfloat ROW_SPACING = 15.0f;
-    // Where a row's action starts, right of its input, and the room around the rows.
-    static constexpr GLfloat ACTION_COLUMN = 120.0f;
+    // The room between a row's input and its action, and around the rows.
+    static constexpr GLfloat COLUMN_GAP = 16.0f;
     static constexpr GLfloat PADDING = 12.0f;
     // The room under the last row's baseline: its descenders and the padding.
     static constexpr GLfloat BOTTOM_ROOM = 33.0f;
     // The canvas's height: the padding, a row spacing for every row (the title, a free row, the
     // layer table's rows and the controls), the room under the last.
     static int height();
+    // The legend: a layer row whose table colour is not black has a swatch of it, this many
+    // head-up units square, this far right of the row's left end (beside the key's letter).
+    static constexpr GLfloat SWATCH_SIZE = 10.0f;
+    static constexpr GLfloat SWATCH_COLUMN = 24.0f;
+    static bool hasSwatch(const SkyLayers::SkyLayer& layer);
+    static std::size_t swatchCount();
     // The hint's canvas.
     static constexpr int HINT_WIDTH = 160;
     static constexpr int HINT_HEIGHT = 20;
@@ -63,10 +70,19 @@ public:
     HelpOverlay(const HelpOverlay&) = delete;
     HelpOverlay& operator=(const HelpOverlay&) = delete;
 
-    // Writes every row in `font`; no GL call.
+    // Window pixels per head-up unit for the help's and the hint's texts (see
+    // HUDTextPanel::setScale); setFont follows. No GL call.
+    void setScale(GLfloat scale);
+    // Writes every row in `font` (opened at the scale) and sizes the help to hold them: the widest
+    // input, the gap, the widest action, the padding around. No GL call.
     void setFont(TTF_Font* font);
-    // Centres the help in a head-up area of that size and puts the hint at its bottom; no GL call.
-    void place(GLfloat width, GLfloat height);
+    // Centres the help in the layout, inside its margins, and puts the hint at its bottom; no GL call.
+    void place(const HudLayout& layout);
+    // The help's width in head-up units (0 before setFont), where its actions start from its left
+    // edge, and its box as placed.
+    GLfloat width() const { return m_width; }
+    GLfloat actionColumn() const { return m_actionColumn; }
+    const HudLayout::Box& box() const { return m_box; }
     // Whether the hint is shown at start (not in screensaver mode).
     void setHint(bool shown) { m_hintWanted = shown; }
     void toggle() { m_shown = !m_shown; }
@@ -79,7 +95,8 @@ public:
     // Draws the help when shown, else the hint while it lasts.
     void draw(double seconds);
 
-    // The texts of the rows, in order: the title, then input and action of each row.
+    // The texts of the rows, in order: the title, then input and action of each row (lineCount()
+    // lines); after them the swatches of the layer rows that have one, in the rows' order.
     // Null before setFont.
     const HUDTextPanel* panel() const { return m_text.get(); }
     std::size_t lineCount() const;
@@ -94,4 +111,8 @@ private:
     bool m_hintWanted = false;
     double m_hintStart = -1.0;
     bool m_hintGone = false;
+    GLfloat m_scale = 1.0f;
+    GLfloat m_width = 0.0f;
+    GLfloat m_actionColumn = 0.0f;
+    HudLayout::Box m_box;
 };

@@ -14,9 +14,10 @@ public:
     // Closes what this held (font first), then takes the other's.
     MemoryFont& operator=(MemoryFont&& other) noexcept;
 
-    // Opens `size` bytes at `data` (which must outlive the font) at `pointSize`, closing what it
-    // held first; true when it opened, else it holds nothing.
-    bool open(const unsigned char* data, std::size_t size, int pointSize);
+    // Opens `size` bytes at `data` (which must outlive the font) at `pointSize`, at `dpi` dots per
+    // inch where given (else the library's own), closing what it held first; true when it
+    // opened, else it holds nothing.
+    bool open(const unsigned char* data, std::size_t size, int pointSize, unsigned dpi = 0);
     // Closes the font, then its stream; safe twice.
     void close();
 

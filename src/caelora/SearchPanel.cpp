@@ -70,7 +70,8 @@ void SearchPanel::update(double earlierSeconds, HUDText& check) {
 void SearchPanel::setLines(TTF_Font* font, GLfloat hudWidth, const std::string& state) {
     const GLfloat left = column(hudWidth);
     for(std::size_t row = 0; row < m_rows.size(); ++row) {
-        m_lines.setLine(row, fittedLine(m_texts[row], hudWidth - RIGHT_MARGIN - left, font), font);
+        // Measured in the font at the panel's scale: in window pixels.
+        m_lines.setLine(row, fittedLine(m_texts[row], (hudWidth - RIGHT_MARGIN - left) * m_lines.scale(), font), font);
     }
     m_lines.setLine(stateLine(), state, font);
 }
@@ -83,7 +84,7 @@ void SearchPanel::draw(GLfloat hudWidth, bool current) {
         m_lines.placeLine(row, left, m_baselines[row]);
         m_lines.showLine(row, current);
     }
-    const GLfloat stateWidth = static_cast<GLfloat>(m_lines.width(stateLine()));
+    const GLfloat stateWidth = m_lines.width(stateLine());
     m_lines.placeLine(stateLine(), std::min(left, hudWidth - RIGHT_MARGIN - stateWidth), m_baselines[0]);
     m_lines.showLine(stateLine(), !current);
     m_lines.draw();

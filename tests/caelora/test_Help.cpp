@@ -13,6 +13,8 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -96,7 +98,11 @@ TEST_F(Help, ListsEveryKeyOfTheLayerTableAndEveryControlWhereItsRowsStand) {
     ASSERT_NE(m_scene->help().panel(), nullptr);
     const HUDTextPanel& panel = *m_scene->help().panel();
     ASSERT_EQ(m_scene->help().lineCount(), 1 + 2 * rows.size());
-    const GLfloat left = (W - HelpOverlay::WIDTH) / 2, top = (H - HelpOverlay::height()) / 2 + HelpOverlay::height();
+    // The help's box, centred on whole pixels (head-up units are pixels here).
+    const HudLayout::Box box = m_scene->help().box();
+    EXPECT_EQ(box.x, std::floor((W - m_scene->help().width()) / 2));
+    EXPECT_EQ(box.top(), std::floor((H - HelpOverlay::height()) / 2) + HelpOverlay::height());
+    const GLfloat left = box.x, top = box.top();
     std::size_t found = 0;
     for(std::size_t line = 1; line < m_scene->help().lineCount(); line += 2) {
         const std::string input = panel.text(line), action = panel.text(line + 1);
@@ -116,12 +122,56 @@ TEST_F(Help, ListsEveryKeyOfTheLayerTableAndEveryControlWhereItsRowsStand) {
                   0);
         EXPECT_GT(inked, 3);
         EXPECT_EQ(orvtest::compareText(m_scene->textFont().get(), action,
-                                       static_cast<int>(left + HelpOverlay::PADDING + HelpOverlay::ACTION_COLUMN),
-                                       textTop, inked, kPanel),
+                                       static_cast<int>(left + m_scene->help().actionColumn()), textTop, inked, kPanel),
                   0);
         EXPECT_GT(inked, 20);
     }
     EXPECT_EQ(found, rows.size());
+}
+
+// The legend: every layer row whose table colour is not black has a swatch of that colour beside
+// its key, on its row, and the rows without one show the panel there; the marker's row says what
+// the ring on the sky is, its swatch in the marker's colour.
+TEST_F(Help, TheLegendShowsEachLayersColourFromTheTable) {
+    m_scene->keyboardPressEvent(AbstractGraphicsEngine::KeyF1);
+    m_scene->render(T);
+    std::vector<const Caelora::SkyLayer*> layers;
+    for(const Caelora::SkyLayer& layer : Caelora::layerTable()) layers.push_back(&layer);
+    std::sort(layers.begin(), layers.end(), [](const Caelora::SkyLayer* a, const Caelora::SkyLayer* b) {
+        return Caelora::keyLetter(a->key) < Caelora::keyLetter(b->key);
+    });
+    const GLfloat left = m_scene->help().box().x, top = m_scene->help().box().top();
+    std::size_t swatches = 0;
+    for(std::size_t i = 0; i < layers.size(); ++i) {
+        const Caelora::SkyLayer& layer = *layers[i];
+        SCOPED_TRACE(layer.label);
+        // Row 2 + i (after the title and a free row); the swatch from the baseline up.
+        const int baseline = static_cast<int>(top - HelpOverlay::PADDING - HelpOverlay::ROW_SPACING * (i + 3));
+        const int x = static_cast<int>(left + HelpOverlay::PADDING + HelpOverlay::SWATCH_COLUMN);
+        int wrong = 0;
+        for(const RGBA& p :
+            orvtest::readPixels(x + 1, baseline + 1, HelpOverlay::SWATCH_SIZE - 2, HelpOverlay::SWATCH_SIZE - 2)) {
+            const RGBA want = HelpOverlay::hasSwatch(layer)
+                                  ? RGBA{static_cast<unsigned char>(std::lround(255 * layer.colour.r)),
+                                         static_cast<unsigned char>(std::lround(255 * layer.colour.g)),
+                                         static_cast<unsigned char>(std::lround(255 * layer.colour.b)), 0}
+                                  : kPanel;
+            wrong += std::abs(p.r - want.r) > 3 || std::abs(p.g - want.g) > 3 || std::abs(p.b - want.b) > 3;
+        }
+        EXPECT_EQ(wrong, 0);
+        swatches += HelpOverlay::hasSwatch(layer);
+    }
+    EXPECT_EQ(swatches, HelpOverlay::swatchCount());
+    EXPECT_GE(swatches, 10u);
+    // The marker: named for what it shows, in its colour (the colour the marker is drawn in).
+    const Caelora::SkyLayer* marker = Caelora::layerOf(AbstractGraphicsEngine::KeyM);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_NE(std::string(marker->label).find("where your computer is searching now"), std::string::npos);
+    EXPECT_EQ(marker->colour, glm::vec3(0.0f, 1.0f, 1.0f));
+    bool listed = false;
+    for(std::size_t line = 2; line < m_scene->help().lineCount(); line += 2)
+        listed = listed || m_scene->help().panel()->text(line) == std::string(marker->label) + " (on at start)";
+    EXPECT_TRUE(listed);
 }
 
 TEST_F(Help, TheHintShowsForTenSecondsOnlyWhenAskedFor) {
@@ -193,13 +243,13 @@ TEST(HelpControls, AKeyMeansTheCommandOfItsOwnRowOnly) {
 }
 
 // The help's canvas holds its rows: the padding, a spacing per row, the room under the last; a
-// row more makes it a spacing taller (the layout of the current tables is 360 pixels high).
+// row more makes it a spacing taller (the layout of the current tables is 405 pixels high).
 TEST(HelpControls, TheHelpsHeightFollowsItsRows) {
     const std::size_t rows = 2 + Caelora::layerTable().size() + HelpOverlay::CONTROL_COUNT;
     EXPECT_EQ(HelpOverlay::height(),
               static_cast<int>(HelpOverlay::PADDING + HelpOverlay::ROW_SPACING * rows + HelpOverlay::BOTTOM_ROOM));
-    EXPECT_EQ(rows, 21u);
-    EXPECT_EQ(HelpOverlay::height(), 360);
+    EXPECT_EQ(rows, 24u);
+    EXPECT_EQ(HelpOverlay::height(), 405);
 }
 
 // The README's table of the mouse and the other keys is the help's table of controls.

@@ -1,10 +1,12 @@
-// Head-up texts rendered at the size they are shown at: a frame of 1024 x 768 and one of
-// 3840 x 2160 read back, and the mean width of the glyphs' edges in a text's box compared with
-// that of a reference rendering of the same text at the size it is shown at (the font opened
-// afresh at the scale). A texture drawn magnified spreads every edge over as many pixels as it
-// is magnified.
+// Head-up texts rendered at the size they are shown at and placed by the layout: frames of
+// 1024 x 768 to 3840 x 2160 (and at display scales 1.25 and 2) read back, the texts compared pixel
+// for pixel with a reference rendering of the same text at the size it is shown at (the font
+// opened afresh at the scale), and the mean width of the glyphs' edges compared with the
+// reference's. A texture drawn magnified spreads every edge over as many pixels as it is magnified.
+#include "CaeloraGravity.h"
 #include "CaeloraTestScene.h"
 #include "Framebuffer.h"
+#include "GravityStatus.h"
 #include "HudTextCheck.h"
 #include "MemoryFont.h"
 #include "TexturedHUDParallelogram.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 using orvtest::SceneTest;
 using orvtest::TestScene;
@@ -115,6 +118,121 @@ TEST_F(HudSharpness, TheUserLinesEdgesAreThoseOfTheTextRenderedAtItsShownSize) {
             EXPECT_NEAR(frameWidth, referenceWidth, 0.1);
             EXPECT_LT(frameWidth, 0.8 * magnifiedWidth);
         }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The gravity scene's panel and clock in frames of each size, at each display scale: a scene
+// started at that size (as the program starts in a window of it), no resize after.
+class PanelSharpness : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        m_slot->writeSegment("OrvantaHS", orvstatus::gravityStatus(1.0, -0.5, 0.123456, 725.9));
+    }
+    void TearDown() override {
+        m_scene.reset();
+        SceneTest::TearDown();
+    }
+    // The frame at that size and display scale: the search information alone.
+    void frame(int width, int height, GLfloat display) {
+        m_scene = std::make_unique<CaeloraGravity>();
+        m_scene->setDisplayScale(display);
+        testing::internal::CaptureStdout();
+        m_scene->initialize(width, height, font());
+        m_scene->refreshBOINCInformation();
+        testing::internal::GetCapturedStdout();
+        m_scene->setFeatures(Caelora::SEARCHINFO | Caelora::ROLL_STOP);
+        m_scene->render(T);
+    }
+    MemoryFont reference(int pointSize) {
+        MemoryFont font;
+        const std::vector<unsigned char>& bytes = *this->font()->data();
+        const unsigned dpi = static_cast<unsigned>(std::lround(72.0f * m_scene->layout().scale()));
+        EXPECT_TRUE(font.open(bytes.data(), bytes.size(), pointSize, dpi));
+        return font;
+    }
+    std::unique_ptr<CaeloraGravity> m_scene;
+};
+
+const struct {
+    int width, height;
+    GLfloat display;
+} PANEL_SIZES[] = {{1024, 768, 1.0f},  {1920, 1080, 1.0f},  {3840, 2160, 1.0f},
+                   {1024, 768, 1.25f}, {1920, 1080, 1.25f}, {1920, 1080, 2.0f}};
+
+TEST_F(PanelSharpness, TheClockAndTheRowsStandInTheWindowAsTheTextAtItsShownSize) {
+    for(const auto& size : PANEL_SIZES) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height << " at " << size.display);
+        orvtest::Framebuffer framebuffer(size.width, size.height);
+        frame(size.width, size.height, size.display);
+        const HudLayout& layout = m_scene->layout();
+        EXPECT_FLOAT_EQ(layout.scale(), HudLayout::scaleFor(size.width, size.height, size.display));
+        // The clock above the rows, its left end the clock's offset from the right edge.
+        const MemoryFont header = reference(static_cast<int>(Caelora::TTF_FONT_LOAD_HEADER_POINT_SIZE));
+        const int clockLeft = layout.pixels(m_scene->clockColumn());
+        const int clockBaseline = layout.pixels(m_scene->panel().layout().baseline(-1));
+        ASSERT_FALSE(m_scene->clock().empty());
+        int inked = 0;
+        const int top = orvtest::textTop(header.get(), clockBaseline);
+        EXPECT_EQ(orvtest::compareText(header.get(), m_scene->clock(), clockLeft, top, inked), 0);
+        EXPECT_GT(inked, 20) << "the clock is drawn";
+        EXPECT_LT(clockLeft + 60 * layout.scale(), size.width) << "inside the window";
+        EXPECT_LT(top, size.height);
+        // Every row at its baseline in the column.
+        const MemoryFont text = reference(static_cast<int>(Caelora::TTF_FONT_LOAD_TEXT_POINT_SIZE));
+        for(std::size_t row = 0; row < m_scene->panel().rows(); ++row) {
+            const int baseline = layout.pixels(m_scene->panel().layout().baseline(static_cast<int>(row)));
+            EXPECT_EQ(orvtest::compareText(text.get(), m_scene->panel().lines().text(row),
+                                           layout.pixels(m_scene->panelColumn()),
+                                           orvtest::textTop(text.get(), baseline), inked),
+                      0)
+                << m_scene->panel().lines().text(row);
+            EXPECT_GT(inked, 20);
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PanelSharpness, ThePanelsEdgesAreThoseOfItsTextRenderedAtItsShownSize) {
+    for(const auto& size : SIZES) {
+        SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
+        orvtest::Framebuffer framebuffer(size[0], size[1]);
+        frame(size[0], size[1], 1.0f);
+        const HudLayout& layout = m_scene->layout();
+        // The rows' box, from the column to the right margin, from under the lowest row's
+        // descenders to over the top row's ascenders, against the same rows rendered alone.
+        const MemoryFont text = reference(static_cast<int>(Caelora::TTF_FONT_LOAD_TEXT_POINT_SIZE));
+        const int left = layout.pixels(m_scene->panelColumn());
+        const int width = size[0] - left;
+        double frameSum = 0.0, referenceSum = 0.0;
+        int frameEdges = 0, referenceEdges = 0;
+        for(std::size_t row = 0; row < m_scene->panel().rows(); ++row) {
+            const std::string& line = m_scene->panel().lines().text(row);
+            const orvtest::TextAlpha image = orvtest::renderAlpha(text.get(), line);
+            ASSERT_GT(image.w, 0);
+            const int baseline = layout.pixels(m_scene->panel().layout().baseline(static_cast<int>(row)));
+            const int top = orvtest::textTop(text.get(), baseline);
+            const int w = std::min(image.w, width);
+            int edges = 0;
+            const double f =
+                orvtest::meanEdgeWidth(orvtest::frameGrey(left, top - image.h, w, image.h), w, image.h, edges);
+            frameSum += f * edges;
+            frameEdges += edges;
+            std::vector<int> grey;
+            for(int y = image.h - 1; y >= 0; --y) {
+                for(int x = 0; x < w; ++x) grey.push_back(image.alpha[static_cast<size_t>(y) * image.w + x]);
+            }
+            const double r = orvtest::meanEdgeWidth(grey, w, image.h, edges);
+            referenceSum += r * edges;
+            referenceEdges += edges;
+        }
+        ASSERT_GT(frameEdges, 50);
+        ASSERT_GT(referenceEdges, 50);
+        const double frameWidth = frameSum / frameEdges, referenceWidth = referenceSum / referenceEdges;
+        std::printf("[ figures  ] the panel's rows at %d x %d: mean edge width %.2f px (%d edges), reference %.2f px\n",
+                    size[0], size[1], frameWidth, frameEdges, referenceWidth);
+        EXPECT_NEAR(frameWidth, referenceWidth, 0.1);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

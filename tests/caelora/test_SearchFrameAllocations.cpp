@@ -91,28 +91,51 @@ protected:
 TEST_P(SearchFrameAllocations, FramesThatUploadANewStatusAllocateNothing) {
     double t = 946728000.0;
     update(0);
-    // The first frames build the panels' quads and let the driver settle its shader variants.
-    for(int frame = 0; frame < 5; ++frame) m_scene->render(t += 0.05);
-    glFinish();
-
-    const int SECONDS = 10, FRAMES_PER_SECOND = 20;
-    long allocations = 0;
-    double milliseconds = 0;
-    for(int second = 1; second <= SECONDS; ++second) {
-        update(second); // every text, the marker and the chart change
-        const long before = g_allocations.load();
-        const auto start = std::chrono::steady_clock::now();
-        for(int frame = 0; frame < FRAMES_PER_SECOND; ++frame) m_scene->render(t += 0.05);
+    // At the window's size, then in a 4K framebuffer, where the panels' texts are rendered at
+    // the head-up scale (fewer frames there: the software renderer is slow at that size).
+    const struct { int width, height, seconds, framesPerSecond; } sizes[] = {{1024, 768, 10, 20}, {3840, 2160, 3, 5}};
+    GLuint framebuffer = 0, colour = 0;
+    for(const auto& size : sizes) {
+        SCOPED_TRACE(size.height);
+        if(size.height != 768) {
+            glGenFramebuffers(1, &framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glGenRenderbuffers(1, &colour);
+            glBindRenderbuffer(GL_RENDERBUFFER, colour);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.width, size.height);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+            ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+            testing::internal::CaptureStdout();
+            m_scene->resize(size.width, size.height);
+            testing::internal::GetCapturedStdout();
+        }
+        // The first frames build the panels' quads and let the driver settle its shader variants.
+        for(int frame = 0; frame < 5; ++frame) m_scene->render(t += 0.05);
         glFinish();
-        milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        allocations += g_allocations.load() - before;
+
+        long allocations = 0;
+        double milliseconds = 0;
+        for(int second = 1; second <= size.seconds; ++second) {
+            update(second); // every text, the marker and the chart change
+            const long before = g_allocations.load();
+            const auto start = std::chrono::steady_clock::now();
+            for(int frame = 0; frame < size.framesPerSecond; ++frame) m_scene->render(t += 0.05);
+            glFinish();
+            milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            allocations += g_allocations.load() - before;
+        }
+        std::printf(
+            "[ figures  ] %s scene at %d x %d, search information on and a new status every %d frames: %.2f ms "
+            "per frame (software renderer), %ld allocations\n",
+            GetParam().name, size.width, size.height, size.framesPerSecond,
+            milliseconds / (size.seconds * size.framesPerSecond), allocations);
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
-    std::printf(
-        "[ figures  ] %s scene, search information on and a new status every %d frames: %.2f ms per frame "
-        "(software renderer), %ld allocations\n",
-        GetParam().name, FRAMES_PER_SECOND, milliseconds / (SECONDS * FRAMES_PER_SECOND), allocations);
-    EXPECT_EQ(allocations, 0);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(1, &colour);
+    glDeleteFramebuffers(1, &framebuffer);
+    glViewport(0, 0, orvtest::GLContext::width(), orvtest::GLContext::height());
 }
 
 INSTANTIATE_TEST_SUITE_P(

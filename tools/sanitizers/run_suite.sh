@@ -9,14 +9,17 @@
 #   ASAN_BUILD_DIR=/tmp/asan tools/sanitizers/run_suite.sh
 #
 # Only reports that are not ours are suppressed, in lsan.supp next to this script (one library
-# per entry, each with its reason). `sanitizer_env` below is the one place that sets the options.
+# per entry, each with its reason). `sanitizer_env` below is the one place that sets the options;
+# the test programs at whose exit LeakSanitizer's own tracer crashes have their leaks checked by
+# valgrind instead (ORV_LEAKS_CHECKED_UNDER_VALGRIND in tests/CMakeLists.txt adds detect_leaks=0
+# for them here).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 SOURCE_DIR=$PWD
 SUPPRESSIONS_DIR=$SOURCE_DIR/tools/sanitizers
 
 ASAN_BUILD_DIR=${ASAN_BUILD_DIR:-build-asan}
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 
 # Prints the environment of a sanitized run, one NAME=value a line (also used by tests that
 # start the sanitized program themselves).
