@@ -274,6 +274,12 @@ void Caelora::keyboardPressEvent(KeyBoardKey keyPressed) {
 
 void Caelora::setHelpHint(bool shown) { m_help.setHint(shown); }
 
+bool Caelora::dismissOverlay() {
+    if(!m_help.shown()) return false;
+    m_help.toggle();
+    return true;
+}
+
 RenderTask::texture_buffer_group Caelora::darkPanelTexture() {
     // A dark blue-grey at three quarters opacity (RGBA).
     static const unsigned char TEXELS[16] = {20, 24, 40, 192, 20, 24, 40, 192, 20, 24, 40, 192, 20, 24, 40, 192};
