@@ -108,6 +108,15 @@ TEST_F(CaeloraFrameCost, FramesOfTheHelpAndAMovingViewAllocateNothing) {
          true},
         {"a right drag between frames", [](TestScene&) {},
          [](TestScene& s) { s.mouseMoveEvent(0, 2, AbstractGraphicsEngine::MouseButtonRight); }, true},
+        // In the plane of the Galaxy, right of the Earth at the start: pulsars named near it.
+        {"the pointer resting among pulsars, their names shown", [](TestScene& s) { s.pointerEvent(655, 468, true); },
+         [](TestScene&) {}, false},
+        {"the pointer moving between frames, other names each time", [](TestScene&) {},
+         [](TestScene& s) {
+             static int step = 0;
+             s.pointerEvent(600 + 9 * (step++ % 12), 468, true);
+         },
+         false},
     };
     for(const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,6 +137,18 @@ TEST_F(CaeloraFrameCost, FramesOfTheHelpAndAMovingViewAllocateNothing) {
         g_counting = false;
         EXPECT_EQ(g_allocations.load(), 0);
         EXPECT_EQ(scene.sceneCamera().viewCamera().distance() != distance, c.moves);
+        // The names are drawn (by default; few near the sphere, whose near side is small then).
+        EXPECT_GT(scene.names().drawnCount(), 0u);
+    }
+    {
+        // The pointer's cases name something, so that their frames drew those names.
+        TestScene scene;
+        testing::internal::CaptureStdout();
+        scene.initialize(1024, 768, font());
+        testing::internal::GetCapturedStdout();
+        scene.render(1.7e9);
+        scene.pointerEvent(655, 468, true);
+        EXPECT_GT(scene.names().nearCount(), 0u);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -251,13 +251,13 @@ TEST(HelpControls, AKeyMeansTheCommandOfItsOwnRowOnly) {
 }
 
 // The help's canvas holds its rows: the padding, a spacing per row, the room under the last; a
-// row more makes it a spacing taller (the layout of the current tables is 360 pixels high).
+// row more makes it a spacing taller (the layout of the current tables is 405 pixels high).
 TEST(HelpControls, TheHelpsHeightFollowsItsRows) {
     const std::size_t rows = 2 + Caelora::layerTable().size() + HelpOverlay::CONTROL_COUNT;
     EXPECT_EQ(HelpOverlay::height(),
               static_cast<int>(HelpOverlay::PADDING + HelpOverlay::ROW_SPACING * rows + HelpOverlay::BOTTOM_ROOM));
-    EXPECT_EQ(rows, 21u);
-    EXPECT_EQ(HelpOverlay::height(), 360);
+    EXPECT_EQ(rows, 24u);
+    EXPECT_EQ(HelpOverlay::height(), 405);
 }
 
 // The README's table of the mouse and the other keys is the help's table of controls.

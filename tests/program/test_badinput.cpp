@@ -74,7 +74,7 @@ void expectStillRunningThenNormalEnd(RunningProgram& program, const std::string&
 struct InitDataCase {
     const char* name;
     std::function<void(const ScratchDir&)> spoil; // turns the good file into the bad one
-    const char* message;                          // what BOINC's library says about it ("" none)
+    const char* message;                          // what is said about it ("" none)
 };
 
 std::ostream& operator<<(std::ostream& out, const InitDataCase& c) { return out << c.name; }
@@ -143,12 +143,20 @@ INSTANTIATE_TEST_SUITE_P(
                                        writeFile(s.file(kInitData), text.substr(0, text.size() / 2));
                                    },
                                    "Can't parse init data file - running in standalone mode"},
+                      InitDataCase{"HalfMegabyteUserName",
+                                   [](const ScratchDir& s) {
+                                       replaceInFile(s.file(kInitData), "<user_name>Good Name</user_name>",
+                                                     "<user_name>" + std::string(1 << 19, 'N') + "</user_name>");
+                                   },
+                                   ""},
+                      // Past the init data's size limit: refused by its size, before it is read.
                       InitDataCase{"MegabyteUserName",
                                    [](const ScratchDir& s) {
                                        replaceInFile(s.file(kInitData), "<user_name>Good Name</user_name>",
                                                      "<user_name>" + std::string(1 << 20, 'N') + "</user_name>");
                                    },
-                                   ""},
+                                   "can't read the init data file 'init_data.xml' : larger than 1048576 bytes; the "
+                                   "last good values stay"},
                       InitDataCase{"InvalidUtf8Names",
                                    [](const ScratchDir& s) {
                                        // A lone continuation byte, a cut-off sequence, an overlong '/', a surrogate.

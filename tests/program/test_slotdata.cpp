@@ -280,7 +280,8 @@ TEST_F(SlotDataTest, FifteenMegabyteInitDataTouchedIsRefusedWithACountedLine) {
     ASSERT_NE(id, 0ul) << log();
     ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0; }, 120.0)) << log();
     // Every sky layer off: the user lines at the upper right are all that is lit there.
-    for(const char* key : {"c", "e", "m", "o", "p", "r", "s", "u"}) ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
+    for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "u"})
+        ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
     Image shown;
     ASSERT_TRUE(orvtest::waitUntil(
         [&] {
@@ -351,7 +352,8 @@ TEST_F(SlotDataTest, ALongNameAndAnImpossibleRacStayInTheirColumn) {
     ASSERT_NE(id, 0ul) << log();
     ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0; }, 120.0)) << log();
     // Every sky layer off, so that only the head-up elements are lit.
-    for(const char* key : {"c", "e", "m", "o", "p", "r", "s", "u"}) ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
+    for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "u"})
+        ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
     Image image;
     ASSERT_TRUE(orvtest::waitUntil(
         [&] {
@@ -389,7 +391,8 @@ TEST_F(SlotDataTest, ANameWhoseReferencesOutgrewItsFieldIsShownDecoded) {
     const unsigned long id = window();
     ASSERT_NE(id, 0ul) << log();
     ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0; }, 120.0)) << log();
-    for(const char* key : {"c", "e", "m", "o", "p", "r", "s", "u"}) ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
+    for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "u"})
+        ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
     Image image;
     ASSERT_TRUE(orvtest::waitUntil(
         [&] {
