@@ -476,8 +476,8 @@ void WindowManager::eventLoop() {
     // Read by the benchmark alone (tools/bench/redraw.sh), to measure what drawing every frame costs.
     m_DrawEveryFrame = SDL_getenv("ORV_BENCH_DRAW_EVERY_FRAME") != nullptr;
     m_LastFrameTicks = NO_FRAME_YET;
-    // The watch first: its end-signal handlers replace SDL's, which would turn a SIGTERM that
-    // comes right after the first frame into a quit request.
+    // The watch first: an end signal that came during the start (the program took them before SDL
+    // started; where SDL took them first, the watch's handlers replace SDL's) wakes the loop.
     m_Session = std::make_unique<SessionWatch>(m_Window);
     takeQueuedVisibility();
     perform(LoopStep::draw());

@@ -14,6 +14,7 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -180,6 +181,51 @@ TEST_F(Help, EscapeClosesTheHelpWhenItIsShownAndOnlyThen) {
     EXPECT_EQ(panelPixels(), 0);
     EXPECT_FALSE(m_scene->dismissOverlay()) << "closed: the next Escape ends the program";
     EXPECT_EQ(m_scene->features(), static_cast<int>(Caelora::ROLL_STOP)) << "no layer switched";
+}
+
+// The legend: every layer row whose table colour is not black has a swatch of that colour beside
+// its key, on its row, and the rows without one show the panel there; the marker's row says what
+// the ring on the sky is, its swatch in the marker's colour.
+TEST_F(Help, TheLegendShowsEachLayersColourFromTheTable) {
+    m_scene->keyboardPressEvent(AbstractGraphicsEngine::KeyF1);
+    m_scene->render(T);
+    std::vector<const Caelora::SkyLayer*> layers;
+    for(const Caelora::SkyLayer& layer : Caelora::layerTable()) layers.push_back(&layer);
+    std::sort(layers.begin(), layers.end(), [](const Caelora::SkyLayer* a, const Caelora::SkyLayer* b) {
+        return Caelora::keyLetter(a->key) < Caelora::keyLetter(b->key);
+    });
+    const GLfloat left = m_scene->help().box().x, top = m_scene->help().box().top();
+    std::size_t swatches = 0;
+    for(std::size_t i = 0; i < layers.size(); ++i) {
+        const Caelora::SkyLayer& layer = *layers[i];
+        SCOPED_TRACE(layer.label);
+        // Row 2 + i (after the title and a free row); the swatch from the baseline up.
+        const int baseline = static_cast<int>(top - HelpOverlay::PADDING - HelpOverlay::ROW_SPACING * (i + 3));
+        const int x = static_cast<int>(left + HelpOverlay::PADDING + HelpOverlay::SWATCH_COLUMN);
+        int wrong = 0;
+        for(const RGBA& p :
+            orvtest::readPixels(x + 1, baseline + 1, HelpOverlay::SWATCH_SIZE - 2, HelpOverlay::SWATCH_SIZE - 2)) {
+            const RGBA want = HelpOverlay::hasSwatch(layer)
+                                  ? RGBA{static_cast<unsigned char>(std::lround(255 * layer.colour.r)),
+                                         static_cast<unsigned char>(std::lround(255 * layer.colour.g)),
+                                         static_cast<unsigned char>(std::lround(255 * layer.colour.b)), 0}
+                                  : kPanel;
+            wrong += std::abs(p.r - want.r) > 3 || std::abs(p.g - want.g) > 3 || std::abs(p.b - want.b) > 3;
+        }
+        EXPECT_EQ(wrong, 0);
+        swatches += HelpOverlay::hasSwatch(layer);
+    }
+    EXPECT_EQ(swatches, HelpOverlay::swatchCount());
+    EXPECT_GE(swatches, 10u);
+    // The marker: named for what it shows, in its colour (the colour the marker is drawn in).
+    const Caelora::SkyLayer* marker = Caelora::layerOf(AbstractGraphicsEngine::KeyM);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_NE(std::string(marker->label).find("where your computer is searching now"), std::string::npos);
+    EXPECT_EQ(marker->colour, glm::vec3(0.0f, 1.0f, 1.0f));
+    bool listed = false;
+    for(std::size_t line = 2; line < m_scene->help().lineCount(); line += 2)
+        listed = listed || m_scene->help().panel()->text(line) == std::string(marker->label) + " (on at start)";
+    EXPECT_TRUE(listed);
 }
 
 TEST_F(Help, TheHintShowsForTenSecondsOnlyWhenAskedFor) {
