@@ -314,6 +314,12 @@ std::size_t Caelora::hudRectangles(SkyNames::Rectangle* out, std::size_t room) c
 
 void Caelora::setHelpHint(bool shown) { m_help.setHint(shown); }
 
+bool Caelora::dismissOverlay() {
+    if(!m_help.shown()) return false;
+    m_help.toggle();
+    return true;
+}
+
 RenderTask::texture_buffer_group Caelora::darkPanelTexture() {
     // A dark blue-grey at three quarters opacity (RGBA).
     static const unsigned char TEXELS[16] = {20, 24, 40, 192, 20, 24, 40, 192, 20, 24, 40, 192, 20, 24, 40, 192};

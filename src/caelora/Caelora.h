@@ -160,6 +160,8 @@ public:
     // A fixed mesh level (for measurements); -1 chooses by the disc's size again.
     void setEarthLevel(int level);
     void setHelpHint(bool shown) override;
+    // Closes the help when it is shown.
+    bool dismissOverlay() override;
     // The texture of the dark, slightly transparent panels behind head-up parts (the help, the
     // radio chart): 2 x 2 texels, the smallest texture, of one colour.
     static RenderTask::texture_buffer_group darkPanelTexture();

@@ -31,7 +31,7 @@ std::size_t rowCount() { return 2 + Caelora::layerTable().size() + HelpOverlay::
 
 const HelpOverlay::Control HelpOverlay::CONTROLS[] = {
     {"F1, ?", "shows / hides this help", TOGGLE_HELP, {Engine::KeyF1, Engine::KeyForwardSlash}},
-    {"Escape", "ends the program", NO_COMMAND, {NO_KEY, NO_KEY}},
+    {"Escape", "closes this help; else ends the program", NO_COMMAND, {NO_KEY, NO_KEY}},
     {"left-button drag", "turns the view (across the window: half a turn)", NO_COMMAND, {NO_KEY, NO_KEY}},
     {"wheel", "zooms, a tenth of the distance per notch", NO_COMMAND, {NO_KEY, NO_KEY}},
     {"right-button drag", "zooms at once", NO_COMMAND, {NO_KEY, NO_KEY}},

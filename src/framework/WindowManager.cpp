@@ -567,6 +567,7 @@ WindowManager::LoopStep WindowManager::dispatch(const SDL_Event& event) {
     case EventRules::MOUSE_WHEEL: return onMouseWheel(event);
     case EventRules::WINDOW_RESIZED: return onWindowResized(event);
     case EventRules::QUIT_REQUEST: return onQuitRequest(event);
+    case EventRules::ESCAPE_KEY: return onEscape(event);
     case EventRules::KEY_PRESS: return onKeyPress(event);
     case EventRules::WINDOW_EXPOSED: return onWindowExposed(event);
     case EventRules::POINTER_LEFT: return onPointerLeft(event);
@@ -670,6 +671,12 @@ WindowManager::LoopStep WindowManager::onWindowResized(const SDL_Event& event) {
 
 WindowManager::LoopStep WindowManager::onQuitRequest(const SDL_Event&) {
     return LoopStep::quit("normal exit on user request");
+}
+
+WindowManager::LoopStep WindowManager::onEscape(const SDL_Event& event) {
+    // Escape closes an open dialog first, as everywhere; with none open it ends the program.
+    if(m_Engine->dismissOverlay()) return LoopStep::draw();
+    return onQuitRequest(event);
 }
 
 WindowManager::LoopStep WindowManager::onKeyPress(const SDL_Event& event) {
