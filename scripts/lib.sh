@@ -1,7 +1,7 @@
 # Helpers shared by the scripts. First those that run the program beside the simulator, on a
 # display of their own when there is none: scripts/demo.sh, tools/bench/bench.sh,
 # tools/bench/record.sh; then, below, those of the build and install scripts (long steps, the
-# install-what-is-missing loop, Debian source packages). Source it (it sets no shell options). The caller keeps the process ids it starts in PROG_PID,
+# install-what-is-missing loop, Debian source packages); last, the stages of scripts/test.sh. Source it (it sets no shell options). The caller keeps the process ids it starts in PROG_PID,
 # SIM_PID and XVFB_PID (empty when not running) and may name a scratch directory in WORK_DIR;
 # `trap cleanup EXIT` then stops them all and removes the directory.
 

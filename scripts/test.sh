@@ -26,7 +26,9 @@ ctest_stage() {
   shift 2
   started=$(date +%s)
   orv_stage "$name" "$@" && return 0
-  orv_stage_note "$name" "failed: $(failed_tests "$dir" "$started" | paste -sd ' ' -)"
+  local failed
+  failed=$(failed_tests "$dir" "$started" | paste -sd ' ' -)
+  [ -z "$failed" ] || orv_stage_note "$name" "failed: $failed"
 }
 
 # The configuration and the build, their output in logs of this run; the compiler's warnings are

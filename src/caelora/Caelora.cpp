@@ -73,6 +73,8 @@ void Caelora::initialize(int width, int height, const Resource* font) {
         m_help.setFont(m_FontText.get());
         m_help.place(m_layout);
         scaleHudTexts();
+        const std::vector<unsigned char>* bytes = m_FontResource->data();
+        m_names.build(bytes->data(), bytes->size(), m_HudScale);
     }
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, PIXEL_UNPACK_BOUNDARY);
@@ -203,6 +205,11 @@ void Caelora::resize(int width, int height) {
     configTransformMatrices();
     m_help.place(m_layout);
     scaleHudTexts();
+    // The names are rendered at the head-up scale: again only when it changed.
+    if(m_names.built() && m_names.builtScale() != m_HudScale && m_FontResource != nullptr) {
+        const std::vector<unsigned char>* bytes = m_FontResource->data();
+        m_names.build(bytes->data(), bytes->size(), m_HudScale);
+    }
     // A resize after the start: the head-up parts move to the new edges (the lines rendered again
     // at a new scale); everything else stays.
     placeLogo();
@@ -231,6 +238,9 @@ void Caelora::render(double timeOfDay) {
     m_skyLayers.draw(featureFlags, earthFirst, earthCount);
     // Last of the sky layers, so that it stays on top of those at the same depth.
     if(isFeature(MARKER)) m_marker.draw(m_skyLayers, m_sceneCamera.sky(), m_status);
+    SkyNames::Rectangle hud[SkyNames::HUD_RECTANGLES];
+    m_names.setHudRectangles(hud, hudRectangles(hud, SkyNames::HUD_RECTANGLES));
+    m_names.draw(m_sceneCamera, glm::vec2(m_HudWidth, m_HudHeight), featureFlags);
 
     if(isFeature(LOGO) && m_logo) m_logo->utilise();
     m_userLines.draw();
@@ -280,7 +290,43 @@ void Caelora::keyboardPressEvent(KeyBoardKey keyPressed) {
     setFeature(feature, !isFeature(feature));
 }
 
+void Caelora::pointerEvent(int positionX, int positionY, bool inside) {
+    // Window pixels from the upper left to head-up units from the lower left.
+    const glm::vec2 position(static_cast<GLfloat>(positionX) / m_HudScale,
+                             m_HudHeight - static_cast<GLfloat>(positionY) / m_HudScale);
+    if(m_names.pointAt(position, inside, m_sceneCamera, glm::vec2(m_HudWidth, m_HudHeight), featureFlags)) {
+        requestFrame();
+    }
+}
+
+SkyNames::Rectangle Caelora::quadRectangle(const TexturedHUDParallelogram& quad) {
+    // The head-up quads are upright rectangles; their offsets may point down (the lines' do).
+    const glm::vec2 a = quad.position(), b = a + quad.widthOffset() + quad.heightOffset();
+    return SkyNames::Rectangle(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+std::size_t Caelora::hudRectangles(SkyNames::Rectangle* out, std::size_t room) const {
+    std::size_t count = 0;
+    auto add = [&](const TexturedHUDParallelogram* quad) {
+        if(quad != nullptr && count < room) out[count++] = quadRectangle(*quad);
+    };
+    if(isFeature(LOGO)) add(m_logo.get());
+    for(std::size_t line = 0; line < UserLines::LINE_COUNT; ++line) add(m_userLines.quad(line));
+    // The help over the middle of the window: the names under it would show through its panel.
+    if(m_help.shown() && count < room) {
+        const HudLayout::Box& box = m_help.box();
+        out[count++] = SkyNames::Rectangle(box.x, box.y, box.width, box.height);
+    }
+    return count;
+}
+
 void Caelora::setHelpHint(bool shown) { m_help.setHint(shown); }
+
+bool Caelora::dismissOverlay() {
+    if(!m_help.shown()) return false;
+    m_help.toggle();
+    return true;
+}
 
 RenderTask::texture_buffer_group Caelora::darkPanelTexture() {
     // A dark blue-grey at three quarters opacity (RGBA).

@@ -15,6 +15,7 @@
 #include "SearchMarker.h"
 #include "SearchStatus.h"
 #include "SkyLayers.h"
+#include "SkyNames.h"
 #include "SkySphere.h"
 #include "TextRenderer.h"
 #include "UserLines.h"
@@ -41,6 +42,9 @@ public:
     enum Features {
         AXES = KeyA,
         CONSTELLATIONS = KeyC,
+        CONSTELLATION_NAMES = KeyN,
+        STAR_NAMES = KeyB,
+        POINTER_NAMES = KeyD,
         GAMMAS = KeyU,
         GRID = KeyG,
         LOGO = KeyL,
@@ -143,6 +147,8 @@ public:
     void mouseMoveEvent(int deltaX, int deltaY, MouseButton buttonPressed) override;
     void mouseWheelEvent(int pos) override;
     void keyboardPressEvent(KeyBoardKey keyPressed) override;
+    // Names the objects near the pointer (a frame only when they change).
+    void pointerEvent(int positionX, int positionY, bool inside) override;
     // Every frame while the sky rolls; else when the Earth's turn has moved it by half a pixel.
     double nextChangeTime(double now) const override;
     // Seconds the Earth's turn takes to move its fastest point on screen by
@@ -154,6 +160,8 @@ public:
     // A fixed mesh level (for measurements); -1 chooses by the disc's size again.
     void setEarthLevel(int level);
     void setHelpHint(bool shown) override;
+    // Closes the help when it is shown.
+    bool dismissOverlay() override;
     // The texture of the dark, slightly transparent panels behind head-up parts (the help, the
     // radio chart): 2 x 2 texels, the smallest texture, of one colour.
     static RenderTask::texture_buffer_group darkPanelTexture();
@@ -178,6 +186,8 @@ public:
     const SearchStatus& status() const { return m_status; }
     SearchMarker& marker() { return m_marker; }
     HelpOverlay& help() { return m_help; }
+    SkyNames& names() { return m_names; }
+    const SkyNames& names() const { return m_names; }
     // The switches on now, and all of them set at once.
     int features() const { return featureFlags; }
     void setFeatures(int flags) { featureFlags = flags; }
@@ -207,6 +217,13 @@ protected:
     virtual void renderLogo() = 0;
     virtual void renderSearchInformation() = 0;
     virtual void renderAdditionalObservatories();
+    // The head-up parts shown now, as rectangles in head-up units (x, y of the lower left corner,
+    // width, height), at most `room` of them into `out`; the sky's names keep clear of them. The
+    // search scenes add their own parts to the scene's (the logo, the volunteer's lines, the help
+    // while it is shown).
+    virtual std::size_t hudRectangles(SkyNames::Rectangle* out, std::size_t room) const;
+    // The rectangle a head-up quad covers (its offsets may point down or left).
+    static SkyNames::Rectangle quadRectangle(const TexturedHUDParallelogram& quad);
 
     void rotateSphere(int relativeRotation, int relativeElevation);
     void zoomSphere(int relativeZoom);
@@ -303,6 +320,8 @@ protected:
     HUDText m_HUDText;
     SearchStatus m_status;
     SearchMarker m_marker;
+    // The names on the sky, drawn after the marker and before the head-up parts.
+    SkyNames m_names{m_sceneCamera.orthographicMatrix()};
     std::unique_ptr<TexturedHUDParallelogram> m_logo;
     int featureFlags = 0;
 

@@ -124,3 +124,14 @@ void CaeloraGravity::refreshBOINCInformation() {
     }
     updatePanelTexts();
 }
+
+std::size_t CaeloraGravity::hudRectangles(SkyNames::Rectangle* out, std::size_t room) const {
+    std::size_t count = Caelora::hudRectangles(out, room);
+    if(isFeature(SEARCHINFO) && count < room) {
+        const SearchPanel::Layout& layout = m_panel.layout();
+        out[count++] = SkyNames::Rectangle(m_HudWidth - static_cast<GLfloat>(layout.width), 0.0f,
+                                           static_cast<GLfloat>(layout.width), static_cast<GLfloat>(layout.height()));
+    }
+    if(isFeature(LOGO) && m_logo && count < room) out[count++] = quadRectangle(*m_logo);
+    return count;
+}

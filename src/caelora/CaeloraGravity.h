@@ -69,6 +69,8 @@ protected:
     void renderLogo() override;
     // Draws the panel: the clock, then the rows or the one state line.
     void renderSearchInformation() override;
+    // The scene's head-up parts, the panel (SEARCHINFO) and the OpenCL logo (LOGO).
+    std::size_t hudRectangles(SkyNames::Rectangle* out, std::size_t room) const override;
     // Renders the texts that changed into the panel's lines; no GL call.
     void updatePanelTexts();
     // The help's and the panel's texts at `scale`.

@@ -61,6 +61,8 @@ protected:
     void renderLogo() override;
     // Draws the lines (or the state line) and the chart; uploads a chart that changed.
     void renderSearchInformation() override;
+    // The scene's head-up parts, the panel (SEARCHINFO) and the chart (SEARCHINFO).
+    std::size_t hudRectangles(SkyNames::Rectangle* out, std::size_t room) const override;
     void renderAdditionalObservatories() override;
 
     // The chart's two axes as rectangles from the origin; no GL call.

@@ -4,6 +4,8 @@
 #include "RenderTask.h"
 #include "TexturedHUDParallelogram.h"
 
+#include <glm/common.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -73,6 +75,23 @@ void HUDTextPanel::setLine(std::size_t index, const std::string& text, TTF_Font*
     line.text = text;
     line.font = font;
     line.ascent = TTF_FontAscent(font);
+    m_changed = true;
+}
+
+void HUDTextPanel::setSwatch(std::size_t index, GLfloat width, GLfloat height, glm::vec3 colour) {
+    Line& line = m_lines[index];
+    line.text.clear();
+    line.font = nullptr;
+    line.width = std::max(0, pixel(width));
+    line.height = std::max(0, pixel(height));
+    line.ascent = line.height;
+    const unsigned char texel[BYTES_PER_TEXEL] = {
+        static_cast<unsigned char>(std::lround(255.0f * glm::clamp(colour.r, 0.0f, 1.0f))),
+        static_cast<unsigned char>(std::lround(255.0f * glm::clamp(colour.g, 0.0f, 1.0f))),
+        static_cast<unsigned char>(std::lround(255.0f * glm::clamp(colour.b, 0.0f, 1.0f))), 255};
+    line.pixels.resize(static_cast<size_t>(line.width) * static_cast<size_t>(line.height) * BYTES_PER_TEXEL);
+    for(size_t i = 0; i < line.pixels.size(); i += BYTES_PER_TEXEL)
+        std::memcpy(&line.pixels[i], texel, BYTES_PER_TEXEL);
     m_changed = true;
 }
 

@@ -9,6 +9,7 @@
 #include <SDL_ttf.h>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include <cmath>
 #include <memory>
@@ -36,6 +37,9 @@ public:
     // font or a text the font cannot render leaves the line's text as it was. No GL call; a
     // frame uploads what changed.
     void setLine(std::size_t index, const std::string& text, TTF_Font* font);
+    // Makes line `index` a filled `width` x `height` rectangle (head-up units, at the panel's
+    // scale) of `colour`, a legend's swatch, its lower edge on the line's baseline. No GL call.
+    void setSwatch(std::size_t index, GLfloat width, GLfloat height, glm::vec3 colour);
     void showLine(std::size_t index, bool shown);
     // The left end of line `index`'s baseline in head-up units (origin at the lower left),
     // rounded to whole window pixels so that texels meet pixels. What falls off the canvas is cut.

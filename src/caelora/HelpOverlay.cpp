@@ -31,7 +31,7 @@ std::size_t rowCount() { return 2 + Caelora::layerTable().size() + HelpOverlay::
 
 const HelpOverlay::Control HelpOverlay::CONTROLS[] = {
     {"F1, ?", "shows / hides this help", TOGGLE_HELP, {Engine::KeyF1, Engine::KeyForwardSlash}},
-    {"Escape", "ends the program", NO_COMMAND, {NO_KEY, NO_KEY}},
+    {"Escape", "closes this help; else ends the program", NO_COMMAND, {NO_KEY, NO_KEY}},
     {"left-button drag", "turns the view (across the window: half a turn)", NO_COMMAND, {NO_KEY, NO_KEY}},
     {"wheel", "zooms, a tenth of the distance per notch", NO_COMMAND, {NO_KEY, NO_KEY}},
     {"right-button drag", "zooms at once", NO_COMMAND, {NO_KEY, NO_KEY}},
@@ -55,6 +55,15 @@ HelpOverlay::Command HelpOverlay::commandOf(Engine::KeyBoardKey key, const Contr
 
 int HelpOverlay::height() {
     return static_cast<int>(PADDING + ROW_SPACING * static_cast<GLfloat>(rowCount()) + BOTTOM_ROOM);
+}
+
+bool HelpOverlay::hasSwatch(const SkyLayers::SkyLayer& layer) {
+    return layer.colour.r > 0.0f || layer.colour.g > 0.0f || layer.colour.b > 0.0f;
+}
+
+std::size_t HelpOverlay::swatchCount() {
+    return static_cast<std::size_t>(std::count_if(Caelora::layerTable().begin(), Caelora::layerTable().end(),
+                                                  [](const Caelora::SkyLayer& layer) { return hasSwatch(layer); }));
 }
 
 HelpOverlay::HelpOverlay(const glm::mat4* camera) : m_hint(HINT_WIDTH, HINT_HEIGHT, 1, camera), m_camera(camera) {}
@@ -93,12 +102,18 @@ void HelpOverlay::setFont(TTF_Font* font) {
     m_actionColumn = PADDING + std::ceil(inputs) + COLUMN_GAP;
     m_width = std::ceil(std::max(PADDING + widthOf(TITLE), m_actionColumn + actions) + PADDING);
     if(!m_text) {
-        m_text = std::make_unique<HUDTextPanel>(static_cast<int>(m_width), height(), lineCount(), m_camera);
+        m_text =
+            std::make_unique<HUDTextPanel>(static_cast<int>(m_width), height(), lineCount() + swatchCount(), m_camera);
         m_text->setScale(m_scale);
     } else {
         m_text->setSize(static_cast<int>(m_width), height());
     }
     for(std::size_t line = 0; line < texts.size(); ++line) m_text->setLine(line, texts[line], font);
+    // The legend: each layer's colour from the table, as the sky draws it.
+    std::size_t swatch = lineCount();
+    for(const Caelora::SkyLayer* layer : layersByKey()) {
+        if(hasSwatch(*layer)) m_text->setSwatch(swatch++, SWATCH_SIZE, SWATCH_SIZE, layer->colour);
+    }
     m_hint.setLine(0, HINT_TEXT, font);
 }
 
@@ -114,6 +129,14 @@ void HelpOverlay::place(const HudLayout& layout) {
             const std::size_t line = 1 + 2 * (row - 2);
             m_text->placeLine(line, left + PADDING, baseline);
             m_text->placeLine(line + 1, left + m_actionColumn, baseline);
+        }
+        // The swatches on their rows' baselines, beside the keys' letters.
+        std::size_t swatch = lineCount();
+        const std::vector<const Caelora::SkyLayer*> layers = layersByKey();
+        for(std::size_t row = 0; row < layers.size(); ++row) {
+            if(!hasSwatch(*layers[row])) continue;
+            m_text->placeLine(swatch++, left + PADDING + SWATCH_COLUMN,
+                              top - ROW_SPACING * static_cast<GLfloat>(row + 3));
         }
     }
     const glm::vec2 corner(left, bottom), across(m_box.width, 0.0f), up(0.0f, m_box.height);

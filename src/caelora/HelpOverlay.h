@@ -7,6 +7,7 @@
 #include "AbstractGraphicsEngine.h"
 #include "HUDTextPanel.h"
 #include "HudLayout.h"
+#include "SkyLayers.h"
 
 #include <GL/glew.h>
 #include <SDL_ttf.h>
@@ -54,6 +55,12 @@ public:
     // The canvas's height: the padding, a row spacing for every row (the title, a free row, the
     // layer table's rows and the controls), the room under the last.
     static int height();
+    // The legend: a layer row whose table colour is not black has a swatch of it, this many
+    // head-up units square, this far right of the row's left end (beside the key's letter).
+    static constexpr GLfloat SWATCH_SIZE = 10.0f;
+    static constexpr GLfloat SWATCH_COLUMN = 24.0f;
+    static bool hasSwatch(const SkyLayers::SkyLayer& layer);
+    static std::size_t swatchCount();
     // The hint's canvas.
     static constexpr int HINT_WIDTH = 160;
     static constexpr int HINT_HEIGHT = 20;
@@ -89,7 +96,8 @@ public:
     // Draws the help when shown, else the hint while it lasts.
     void draw(double seconds);
 
-    // The texts of the rows, in order: the title, then input and action of each row.
+    // The texts of the rows, in order: the title, then input and action of each row (lineCount()
+    // lines); after them the swatches of the layer rows that have one, in the rows' order.
     // Null before setFont.
     const HUDTextPanel* panel() const { return m_text.get(); }
     std::size_t lineCount() const;

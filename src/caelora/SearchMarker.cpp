@@ -9,8 +9,8 @@
 
 namespace {
 
-// The marker's colour while the status is current, and while it is stale.
-const glm::vec3 MARKER_COLOR(0.0f, 1.0f, 1.0f);
+// The marker's colour while the status is stale; while it is current, its row's in the layer
+// table (the help's legend shows it).
 const glm::vec3 MARKER_STALE_COLOR(0.0f, 0.35f, 0.4f);
 
 // A vertex buffer of plain positions.
@@ -77,7 +77,8 @@ void SearchMarker::draw(SkyLayers& layers, const glm::mat4& sky, const SearchSta
              SEARCH_MARKER_SIZE);
         m_moveDue = false;
     }
-    m_colour = status.state() == SearchStatus::STATUS_CURRENT ? MARKER_COLOR : MARKER_STALE_COLOR;
+    m_colour = status.state() == SearchStatus::STATUS_CURRENT ? SkyLayers::layerOf(AbstractGraphicsEngine::KeyM)->colour
+                                                              : MARKER_STALE_COLOR;
     m_camera = sky * m_model;
     m_task->render(GL_LINES, static_cast<GLsizei>(m_vertices));
 }

@@ -135,8 +135,17 @@ const std::vector<SkyLayers::SkyLayer>& SkyLayers::layerTable() {
             "VertexShader_Axes", PASS_COLOR, false, ON_OFF},
         // Switches drawn elsewhere: the marker after the sky layers, the head-up parts over
         // everything; the roll; and a flag that nothing draws yet.
-        {Engine::KeyM, "the search marker on the sky", true, nullptr, 0, POSITION, SKY_FRAME, {}, 0,
+        {Engine::KeyM, "the search marker: where your computer is searching now", true, nullptr, 0, POSITION,
+            SKY_FRAME, {0.0f, 1.0f, 1.0f}, 0,
             nullptr, nullptr, false, ON_OFF},
+        // The names on the sky (SkyNames), drawn after the marker in the row's colour; the
+        // objects near the pointer in their own layer's (so that row has none).
+        {Engine::KeyN, "constellation names", true, nullptr, 0, POSITION, SKY_FRAME, {0.78f, 0.72f, 0.38f}, 0,
+            nullptr, nullptr, false, ON_OFF},
+        {Engine::KeyB, "bright star names", true, nullptr, 0, POSITION, SKY_FRAME, {0.62f, 0.76f, 1.0f}, 0,
+            nullptr, nullptr, false, ON_OFF},
+        {Engine::KeyD, "names of the pulsars and remnants near the pointer", true, nullptr, 0, POSITION, SKY_FRAME,
+            {}, 0, nullptr, nullptr, false, ON_OFF},
         {Engine::KeyL, "the two logos", true, nullptr, 0, POSITION, SKY_FRAME, {}, 0,
             nullptr, nullptr, false, ON_OFF},
         {Engine::KeyI, "search information (lower right; the radio search's chart too)", true, nullptr, 0, POSITION,

@@ -13,6 +13,8 @@ void AbstractGraphicsEngine::refreshLocalBOINCInformation() { m_BoincAdapter.ref
 
 void AbstractGraphicsEngine::setHelpHint(bool shown) { (void)shown; }
 
+bool AbstractGraphicsEngine::dismissOverlay() { return false; }
+
 void AbstractGraphicsEngine::pointerEvent(int positionX, int positionY, bool inside) {
     (void)positionX;
     (void)positionY;

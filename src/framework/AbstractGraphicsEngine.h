@@ -110,6 +110,9 @@ public:
     // Whether the scene shows its short hint to the help at start (not in screensaver mode);
     // nothing by default.
     virtual void setHelpHint(bool shown);
+    // Escape outside screensaver mode: closes what the scene shows over the sky (the help) and
+    // returns true; false when nothing was open, and Escape ends the program. None by default.
+    virtual bool dismissOverlay();
     // True once the task has ended and the client has emptied the slot (see BOINCClientAdapter).
     bool taskEnded() const { return m_BoincAdapter.taskEnded(); }
     // The one BOINC adapter of the program: the window reads BOINC's graphics preferences from it.

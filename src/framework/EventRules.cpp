@@ -27,7 +27,7 @@ EventRules::Kind EventRules::kind(const SDL_Event& event, bool screensaverMode) 
         if(event.window.event == SDL_WINDOWEVENT_LEAVE) return POINTER_LEFT;
         return event.window.event == SDL_WINDOWEVENT_EXPOSED ? WINDOW_EXPOSED : IGNORED;
     case SDL_QUIT: return QUIT_REQUEST;
-    case SDL_KEYDOWN: return event.key.keysym.sym == SDLK_ESCAPE ? QUIT_REQUEST : KEY_PRESS;
+    case SDL_KEYDOWN: return event.key.keysym.sym == SDLK_ESCAPE ? ESCAPE_KEY : KEY_PRESS;
     default: return IGNORED;
     }
 }

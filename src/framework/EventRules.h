@@ -18,7 +18,8 @@ public:
         MOUSE_MOTION,       // a drag when a button is held
         MOUSE_WHEEL,
         WINDOW_RESIZED, // our window's new size
-        QUIT_REQUEST,   // the window closed or Escape pressed
+        QUIT_REQUEST,   // the window closed
+        ESCAPE_KEY,     // Escape pressed: closes what the scene shows over the sky, else ends the program
         KEY_PRESS,
         WINDOW_EXPOSED, // our window's picture lost (uncovered where the X server kept nothing)
         POINTER_LEFT,   // the pointer has left our window

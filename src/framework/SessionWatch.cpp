@@ -157,8 +157,6 @@ std::atomic<bool> g_launcherEndedEarly(false);
 // late one however long the start-up takes before the event loop can look. A timer rather than a
 // thread of our own: SDL_Quit joins it, so nothing outlives the program's end.
 Uint32 watchLauncherGrace(Uint32 interval, void*) {
-    // A screensaver's end always counts.
-    if(g_screensaverMark != nullptr) return 0;
     if(parentEnded()) {
         g_launcherEndedEarly = true;
         return 0;

@@ -490,8 +490,8 @@ void WindowManager::eventLoop() {
     // Read by the benchmark alone (tools/bench/redraw.sh), to measure what drawing every frame costs.
     m_DrawEveryFrame = SDL_getenv("ORV_BENCH_DRAW_EVERY_FRAME") != nullptr;
     m_LastFrameTicks = NO_FRAME_YET;
-    // The watch first: its end-signal handlers replace SDL's, which would turn a SIGTERM that
-    // comes right after the first frame into a quit request.
+    // The watch first: an end signal that came during the start (the program took them before SDL
+    // started; where SDL took them first, the watch's handlers replace SDL's) wakes the loop.
     m_Session = std::make_unique<SessionWatch>(m_Window);
     takeQueuedVisibility();
     perform(LoopStep::draw());
@@ -581,6 +581,7 @@ WindowManager::LoopStep WindowManager::dispatch(const SDL_Event& event) {
     case EventRules::MOUSE_WHEEL: return onMouseWheel(event);
     case EventRules::WINDOW_RESIZED: return onWindowResized(event);
     case EventRules::QUIT_REQUEST: return onQuitRequest(event);
+    case EventRules::ESCAPE_KEY: return onEscape(event);
     case EventRules::KEY_PRESS: return onKeyPress(event);
     case EventRules::WINDOW_EXPOSED: return onWindowExposed(event);
     case EventRules::POINTER_LEFT: return onPointerLeft(event);
@@ -684,6 +685,12 @@ WindowManager::LoopStep WindowManager::onWindowResized(const SDL_Event& event) {
 
 WindowManager::LoopStep WindowManager::onQuitRequest(const SDL_Event&) {
     return LoopStep::quit("normal exit on user request");
+}
+
+WindowManager::LoopStep WindowManager::onEscape(const SDL_Event& event) {
+    // Escape closes an open dialog first, as everywhere; with none open it ends the program.
+    if(m_Engine->dismissOverlay()) return LoopStep::draw();
+    return onQuitRequest(event);
 }
 
 WindowManager::LoopStep WindowManager::onKeyPress(const SDL_Event& event) {

@@ -165,6 +165,7 @@ private:
     LoopStep onMouseWheel(const SDL_Event& event);
     LoopStep onWindowResized(const SDL_Event& event);
     LoopStep onQuitRequest(const SDL_Event& event);
+    LoopStep onEscape(const SDL_Event& event);
     LoopStep onKeyPress(const SDL_Event& event);
     LoopStep onWindowExposed(const SDL_Event& event);
     LoopStep onPointerLeft(const SDL_Event& event);

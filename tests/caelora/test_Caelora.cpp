@@ -317,13 +317,23 @@ TEST_F(CaeloraCamera, KeysToggleTheirFeatures) {
     const struct {
         Engine::KeyBoardKey key;
         Caelora::Features feature;
-    } keys[] = {{Engine::KeyA, Caelora::AXES},          {Engine::KeyC, Caelora::CONSTELLATIONS},
-                {Engine::KeyU, Caelora::GAMMAS},        {Engine::KeyG, Caelora::GRID},
-                {Engine::KeyL, Caelora::LOGO},          {Engine::KeyM, Caelora::MARKER},
-                {Engine::KeyO, Caelora::OBSERVATORIES}, {Engine::KeyP, Caelora::PULSARS},
-                {Engine::KeyI, Caelora::SEARCHINFO},    {Engine::KeyR, Caelora::SNRS},
-                {Engine::KeyS, Caelora::STARS},         {Engine::KeyX, Caelora::XRAYS},
-                {Engine::KeyE, Caelora::EARTH},         {Engine::KeyH, Caelora::ROLL_STOP}};
+    } keys[] = {{Engine::KeyA, Caelora::AXES},
+                {Engine::KeyC, Caelora::CONSTELLATIONS},
+                {Engine::KeyU, Caelora::GAMMAS},
+                {Engine::KeyG, Caelora::GRID},
+                {Engine::KeyL, Caelora::LOGO},
+                {Engine::KeyM, Caelora::MARKER},
+                {Engine::KeyO, Caelora::OBSERVATORIES},
+                {Engine::KeyP, Caelora::PULSARS},
+                {Engine::KeyI, Caelora::SEARCHINFO},
+                {Engine::KeyR, Caelora::SNRS},
+                {Engine::KeyS, Caelora::STARS},
+                {Engine::KeyX, Caelora::XRAYS},
+                {Engine::KeyE, Caelora::EARTH},
+                {Engine::KeyH, Caelora::ROLL_STOP},
+                {Engine::KeyN, Caelora::CONSTELLATION_NAMES},
+                {Engine::KeyB, Caelora::STAR_NAMES},
+                {Engine::KeyD, Caelora::POINTER_NAMES}};
     TestScene scene;
     scene.onlyFeatures(orvtest::kDefaultFeatures);
     for(const auto& entry : keys) {
@@ -337,7 +347,7 @@ TEST_F(CaeloraCamera, KeysToggleTheirFeatures) {
         ASSERT_NE(Caelora::layerOf(entry.key), nullptr) << entry.key;
     }
     for(Engine::KeyBoardKey other :
-        {Engine::KeyB, Engine::KeyZ, Engine::KeyF1, Engine::KeySpace, Engine::KeyKP1, Engine::KeyComma}) {
+        {Engine::KeyJ, Engine::KeyZ, Engine::KeyF1, Engine::KeySpace, Engine::KeyKP1, Engine::KeyComma}) {
         scene.keyboardPressEvent(other);
         EXPECT_EQ(scene.features(), orvtest::kDefaultFeatures) << other;
     }

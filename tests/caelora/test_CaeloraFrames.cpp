@@ -179,7 +179,13 @@ TEST_F(CaeloraFrames, DefaultFrameShowsEveryLayer) {
         for(size_t i = 0; i < points[l].size() && checked < 8; ++i) {
             const WindowPoint& p = points[l][i];
             if(!p.inside || std::hypot(p.x - W / 2.0, p.y - H / 2.0) < EARTH_DISK) continue;
-            // Only objects that nothing of another layer comes near.
+            // Only objects that nothing of another layer comes near, nor a name on the sky.
+            // (At this size a head-up unit is a pixel.)
+            bool named = false;
+            for(const glm::vec2 d :
+                {glm::vec2(0, 0), glm::vec2(-2, -2), glm::vec2(2, -2), glm::vec2(-2, 2), glm::vec2(2, 2)})
+                named = named || m_scene.names().covers(glm::vec2(p.x, p.y) + d);
+            if(named) continue;
             bool isolated = true;
             for(int o = 0; o < 4 && isolated; ++o) {
                 if(o == l) continue;

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"UserEventOfNobodys", user(kUpdate + 1), K::IGNORED, K::IGNORED},
         // Escape and the letter keys end a screensaver instead of reaching the engine.
         RuleCase{"LetterKey", key(SDL_KEYDOWN, SDLK_a), K::KEY_PRESS, K::SCREENSAVER_INPUT},
-        RuleCase{"Escape", key(SDL_KEYDOWN, SDLK_ESCAPE), K::QUIT_REQUEST, K::SCREENSAVER_INPUT},
+        RuleCase{"Escape", key(SDL_KEYDOWN, SDLK_ESCAPE), K::ESCAPE_KEY, K::SCREENSAVER_INPUT},
         RuleCase{"KeyRelease", key(SDL_KEYUP, SDLK_a), K::IGNORED, K::IGNORED},
         RuleCase{"Motion", motion(3, 0), K::MOUSE_MOTION, K::SCREENSAVER_INPUT},
         // SDL's pointer centring at the switch to full screen moves nothing: not input.

@@ -177,3 +177,34 @@ TEST_F(HUDParallelogramTest, ASecondConfigureKeepsTheQuadAsItIs) {
     quad.utilise();
     EXPECT_TRUE(near(orvtest::readPixel(10, 20), 255, 0, 0));
 }
+
+// Other pixels of another size go into the same texture of the same quad, before its first draw
+// and after: the new texels are drawn, and no render task (nor a log line) is made for them.
+TEST_F(HUDParallelogramTest, AReplacedTextureOfAnotherSizeIsDrawnByTheSameQuad) {
+    // Three columns, two like rows: green, blue, white.
+    const unsigned char wide[24] = {0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255,
+                                    0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const RenderTask::texture_buffer_group wider = {
+        wide, 24, 3, 2, GL_RGBA, GL_UNSIGNED_BYTE, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, false};
+    // Before the first draw: the first draw uploads the replacement.
+    TexturedHUDParallelogram early(glm::vec2(0.f, 0.f), glm::vec2(300.f, 0.f), glm::vec2(0.f, 100.f),
+                                   texture(kTexels, GL_RGBA), &m_orthographic);
+    early.replaceTexture(wider);
+    early.utilise();
+    EXPECT_TRUE(near(orvtest::readPixel(20, 50), 0, 255, 0));
+    EXPECT_TRUE(near(orvtest::readPixel(280, 50), 255, 255, 255));
+
+    TexturedHUDParallelogram quad(glm::vec2(0.f, 200.f), glm::vec2(200.f, 0.f), glm::vec2(0.f, 100.f),
+                                  texture(kTexels, GL_RGBA), &m_orthographic);
+    quad.utilise();
+    EXPECT_TRUE(near(orvtest::readPixel(20, 220), 255, 0, 0));
+    clearLog();
+    quad.reshape(glm::vec2(0.f, 200.f), glm::vec2(300.f, 0.f), glm::vec2(0.f, 100.f));
+    quad.replaceTexture(wider);
+    quad.utilise();
+    EXPECT_EQ(log(), "") << "no new render task (its shaders, program and uniforms are logged)";
+    EXPECT_TRUE(near(orvtest::readPixel(20, 250), 0, 255, 0));
+    EXPECT_TRUE(near(orvtest::readPixel(150, 250), 0, 0, 255));
+    EXPECT_TRUE(near(orvtest::readPixel(280, 250), 255, 255, 255));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}

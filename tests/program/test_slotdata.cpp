@@ -280,7 +280,8 @@ TEST_F(SlotDataTest, FifteenMegabyteInitDataTouchedIsRefusedWithACountedLine) {
     ASSERT_NE(id, 0ul) << log();
     ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0; }, 120.0)) << log();
     // Every sky layer off: the user lines at the upper right are all that is lit there.
-    for(const char* key : {"c", "e", "m", "o", "p", "r", "s", "u"}) ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
+    for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "u"})
+        ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
     Image shown;
     ASSERT_TRUE(orvtest::waitUntil(
         [&] {
@@ -330,6 +331,51 @@ TEST_F(SlotDataTest, FifteenMegabyteInitDataTouchedIsRefusedWithACountedLine) {
     expectEndOnSigterm(10.0);
 }
 
+// The name changed twenty times while the program runs: each change reaches the user line, and
+// the log grows by at most a line a change (a new quad for each made a render task of its own,
+// a dozen lines of shaders, program and uniforms each time).
+TEST_F(SlotDataTest, ANameChangedTwentyTimesGrowsTheLogByAtMostALineEach) {
+    prepareSlot({"--user", "Ann Short"});
+    start();
+    const unsigned long id = window();
+    ASSERT_NE(id, 0ul) << log();
+    ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0; }, 120.0)) << log();
+    // The user's line at the upper right.
+    const auto userLine = [](const Image& image) {
+        std::vector<unsigned char> pixels;
+        for(int y = 0; y < 40; ++y) pixels.insert(pixels.end(), image.at(600, y), image.at(1024, y));
+        return pixels;
+    };
+    Image shown;
+    ASSERT_TRUE(orvtest::waitUntil(
+        [&] {
+            shown = capture(id);
+            return shown.width == 1024 && shown.count(600, 0, 1024, 40, orvtest::isLit) > 100;
+        },
+        60.0))
+        << log();
+    std::vector<unsigned char> last = userLine(shown);
+    const std::size_t before = logLines().size();
+    for(int change = 1; change <= 20; ++change) {
+        // Names of other lengths: the line's texture changes its size too.
+        prepareSlot({"--no-segment", "--user", "Ann " + std::string(static_cast<std::size_t>(change % 7 + 1), 'W')});
+        ASSERT_TRUE(orvtest::waitUntil(
+            [&] {
+                const Image now = capture(id);
+                if(now.width != 1024 || userLine(now) == last) return false;
+                last = userLine(now);
+                return true;
+            },
+            30.0))
+            << "change " << change << " not drawn\n"
+            << log();
+    }
+    const std::size_t grown = logLines().size() - before;
+    std::printf("[ figure ] log lines for 20 name changes: %zu\n", grown);
+    EXPECT_LE(grown, 20u) << log();
+    expectEndOnSigterm(10.0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The HUD's column
 
@@ -351,7 +397,8 @@ TEST_F(SlotDataTest, ALongNameAndAnImpossibleRacStayInTheirColumn) {
     ASSERT_NE(id, 0ul) << log();
     ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0; }, 120.0)) << log();
     // Every sky layer off, so that only the head-up elements are lit.
-    for(const char* key : {"c", "e", "m", "o", "p", "r", "s", "u"}) ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
+    for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "u"})
+        ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
     Image image;
     ASSERT_TRUE(orvtest::waitUntil(
         [&] {
@@ -389,7 +436,8 @@ TEST_F(SlotDataTest, ANameWhoseReferencesOutgrewItsFieldIsShownDecoded) {
     const unsigned long id = window();
     ASSERT_NE(id, 0ul) << log();
     ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0; }, 120.0)) << log();
-    for(const char* key : {"c", "e", "m", "o", "p", "r", "s", "u"}) ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
+    for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "u"})
+        ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
     Image image;
     ASSERT_TRUE(orvtest::waitUntil(
         [&] {

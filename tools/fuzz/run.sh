@@ -15,7 +15,7 @@ source scripts/lib.sh
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORV_BUILD_FUZZERS=ON -DORV_BUILD_TESTS=OFF >/dev/null
 orv_step "fuzz: building the targets" "$BUILD_DIR/fuzz-build.log" \
-  cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "${TARGETS[@]/#/orv_fuzz_}"
+  cmake --build "$BUILD_DIR" --parallel "${JOBS:-$(nproc)}" --target "${TARGETS[@]/#/orv_fuzz_}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

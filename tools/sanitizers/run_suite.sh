@@ -19,7 +19,7 @@ SOURCE_DIR=$PWD
 SUPPRESSIONS_DIR=$SOURCE_DIR/tools/sanitizers
 
 ASAN_BUILD_DIR=${ASAN_BUILD_DIR:-build-asan}
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 
 # Prints the environment of a sanitized run, one NAME=value a line (also used by tests that
 # start the sanitized program themselves).
