@@ -316,11 +316,15 @@ void SkyNames::draw(const SceneCamera& camera, glm::vec2 hudSize, int features) 
             if(!SkyLabelAtlas::project(sky, m_objects[object.kind][object.row], hudSize, anchor)) continue;
             Rectangle box(anchor.x + POINTER_NAME_OFFSET, anchor.y - 0.5f * m_lineHeight, nameWidth(object),
                           m_lineHeight);
-            // Below the names placed before where it would cross one: each stays readable.
-            for(std::size_t k = 0; k < placedCount; ++k) {
-                if(overlap(box, placed[k])) {
+            // Below the names placed before where it would cross one, until it crosses none: each
+            // stays readable. Every move is downwards, so this ends.
+            bool moved = true;
+            while(moved) {
+                moved = false;
+                for(std::size_t k = 0; k < placedCount; ++k) {
+                    if(!overlap(box, placed[k])) continue;
                     box.y = placed[k].y - m_lineHeight;
-                    k = static_cast<std::size_t>(-1);
+                    moved = true;
                 }
             }
             if(!clear(box, hudSize)) continue;
