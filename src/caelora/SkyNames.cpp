@@ -152,8 +152,10 @@ void SkyNames::build(const unsigned char* data, std::size_t size, GLfloat hudSca
         m_characterLabels[code] = static_cast<int>(texts.size());
         texts.push_back(std::string(1, static_cast<char>(code)));
     }
-    // Each name near the pointer twice: its shadow, then itself.
-    const std::size_t capacity = Nconstellations + m_brightStars.size() + 2 * POINTER_NAMES * POINTER_NAME_CHARACTERS;
+    // Each name near the pointer five times (its outline's four shadows, then itself), each
+    // character a label of its own.
+    const std::size_t capacity =
+        Nconstellations + m_brightStars.size() + (OUTLINE_SHADOWS + 1) * POINTER_NAMES * POINTER_NAME_CHARACTERS;
     m_atlas.build(texts, renderer, capacity);
     m_drawn.clear();
     m_drawn.reserve(capacity);
@@ -331,7 +333,9 @@ void SkyNames::draw(const SceneCamera& camera, glm::vec2 hudSize, int features) 
             // A dark outline round each (four shadows a pixel away), so that it reads over the
             // crowded plane of the Galaxy.
             const glm::vec2 corner(box.x, box.y);
-            for(const glm::vec2 shift : {glm::vec2(1, -1), glm::vec2(-1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)})
+            const glm::vec2 shifts[OUTLINE_SHADOWS] = {glm::vec2(1, -1), glm::vec2(-1, -1), glm::vec2(1, 1),
+                                                       glm::vec2(-1, 1)};
+            for(const glm::vec2 shift : shifts)
                 addNearName(object, corner + shift / m_scale, glm::vec4(0.0f, 0.0f, 0.0f, SHADOW_ALPHA));
             if(addNearName(object, corner, glm::vec4(layerColour(KIND_KEYS[object.kind]), 1.0f))) {
                 placed[placedCount++] = box;
