@@ -304,6 +304,11 @@ std::size_t Caelora::hudRectangles(SkyNames::Rectangle* out, std::size_t room) c
     };
     if(isFeature(LOGO)) add(m_logo.get());
     for(std::size_t line = 0; line < UserLines::LINE_COUNT; ++line) add(m_userLines.quad(line));
+    // The help over the middle of the window: the names under it would show through its panel.
+    if(m_help.shown() && count < room) {
+        const HudLayout::Box& box = m_help.box();
+        out[count++] = SkyNames::Rectangle(box.x, box.y, box.width, box.height);
+    }
     return count;
 }
 

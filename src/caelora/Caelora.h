@@ -219,7 +219,8 @@ protected:
     virtual void renderAdditionalObservatories();
     // The head-up parts shown now, as rectangles in head-up units (x, y of the lower left corner,
     // width, height), at most `room` of them into `out`; the sky's names keep clear of them. The
-    // search scenes add their own parts to the scene's (the logo, the volunteer's lines).
+    // search scenes add their own parts to the scene's (the logo, the volunteer's lines, the help
+    // while it is shown).
     virtual std::size_t hudRectangles(SkyNames::Rectangle* out, std::size_t room) const;
     // The rectangle a head-up quad covers (its offsets may point down or left).
     static SkyNames::Rectangle quadRectangle(const TexturedHUDParallelogram& quad);

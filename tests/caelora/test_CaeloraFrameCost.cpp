@@ -173,12 +173,35 @@ TEST_F(CaeloraFrameCost, InitializeAndFrameTimes) {
         glFinish();
     }
     const double frame = millisecondsSince(start) / frames;
+    // The same frames without the sky's names, interleaved so that the machine's load falls on both
+    // alike, and with the pointer's names among the Galaxy's pulsars.
+    const int names = Caelora::CONSTELLATION_NAMES | Caelora::STAR_NAMES | Caelora::POINTER_NAMES;
+    const int defaults = m_scene.features();
+    double withNames = 0, withoutNames = 0, pointer = 0;
+    for(int round = 0; round < 3; ++round) {
+        for(int mode = 0; mode < 3; ++mode) {
+            m_scene.setFeatures(mode == 1 ? defaults & ~names : defaults);
+            m_scene.pointerEvent(mode == 2 ? 655 : -1, mode == 2 ? 468 : -1, mode == 2);
+            m_scene.render(1.7e9);
+            glFinish();
+            start = Clock::now();
+            for(int f = 0; f < frames; ++f) {
+                m_scene.render(1.7e9 + 0.05 * f);
+                glFinish();
+            }
+            (mode == 0 ? withNames : mode == 1 ? withoutNames : pointer) += millisecondsSince(start) / frames / 3;
+        }
+    }
 
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::cout << "renderer: " << (renderer ? renderer : "?") << "\n"
               << "initialize (fonts, every layer, Earth texture with mipmaps, texts): " << first << " ms\n"
               << "initialize again without a font (window resize): " << again << " ms\n"
-              << "one frame, default layers, 1024 x 768: " << frame << " ms" << std::endl;
+              << "one frame, default layers, 1024 x 768: " << frame << " ms\n"
+              << "  interleaved: with the names " << withNames << " ms, without them " << withoutNames
+              << " ms, with four names near the pointer " << pointer << " ms" << std::endl;
+    RecordProperty("frame_names_ms", std::to_string(withNames));
+    RecordProperty("frame_without_names_ms", std::to_string(withoutNames));
     RecordProperty("initialize_ms", std::to_string(first));
     RecordProperty("reinitialize_ms", std::to_string(again));
     RecordProperty("frame_ms", std::to_string(frame));

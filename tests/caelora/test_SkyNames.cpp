@@ -5,6 +5,7 @@
 #include "CaeloraTestScene.h"
 #include "SkySphere.h"
 #include "constellation_names.h"
+#include "gamma_names.h"
 #include "pulsar_list.h"
 #include "pulsar_names.h"
 #include "snr_names.h"
@@ -216,6 +217,12 @@ TEST_F(SkyNamesTest, NoNameCrossesAHeadUpPart) {
     }
     m_scene.setFeature(Caelora::LOGO, false);
     EXPECT_EQ(m_scene.baseRectangles(parts, SkyNames::HUD_RECTANGLES), std::size_t(UserLines::LINE_COUNT));
+    // The help shown: its box too, round the window's middle.
+    m_scene.keyboardPressEvent(Engine::KeyF1);
+    ASSERT_EQ(m_scene.baseRectangles(parts, SkyNames::HUD_RECTANGLES), UserLines::LINE_COUNT + 1u);
+    const SkyNames::Rectangle& help = parts[UserLines::LINE_COUNT];
+    EXPECT_TRUE(help.x < W / 2.0f && help.x + help.z > W / 2.0f && help.y < H / 2.0f && help.y + help.w > H / 2.0f);
+    m_scene.keyboardPressEvent(Engine::KeyF1);
     EXPECT_EQ(m_scene.baseRectangles(parts, 2), 2u);
 }
 
@@ -311,6 +318,25 @@ TEST_F(SkyNamesTest, TheNamesFollowTheViewUnderARestingPointer) {
         EXPECT_LE(m_scene.names().nearObject(i - 1).distance, m_scene.names().nearObject(i).distance);
     EXPECT_LE(m_scene.names().nearObject(SkyNames::POINTER_NAMES - 1).distance, SkyNames::POINTER_RADIUS);
     const SkyNames::NearObject first = m_scene.names().nearObject(0);
+    // Every name drawn whole beside the sky's others: its labels (a common name is one, a
+    // designation one a character), each five times with its outline.
+    std::size_t labels = 0;
+    for(std::size_t i = 0; i < SkyNames::POINTER_NAMES; ++i) {
+        const char* name = SkyNames::nearName(m_scene.names().nearObject(i));
+        const SkyNames::NearObject& object = m_scene.names().nearObject(i);
+        const char* commonName = object.kind == SkyNames::PULSAR    ? pulsar_names[object.row].commonName
+                                 : object.kind == SkyNames::REMNANT ? snr_names[object.row].commonName
+                                                                    : gamma_names[object.row].commonName;
+        const bool common = *commonName != '\0';
+        labels += common ? 1 : std::strlen(name);
+    }
+    m_scene.setFeatures(m_scene.features() | Caelora::CONSTELLATION_NAMES | Caelora::STAR_NAMES);
+    m_scene.render(T);
+    const std::size_t withPointer = m_scene.names().drawnCount();
+    m_scene.setFeature(Caelora::POINTER_NAMES, false);
+    m_scene.render(T);
+    EXPECT_EQ(withPointer - m_scene.names().drawnCount(), (SkyNames::OUTLINE_SHADOWS + 1) * labels);
+    m_scene.setFeature(Caelora::POINTER_NAMES, true);
     // A quarter turn: other objects under the pointer, found at the frame.
     m_scene.mouseMoveEvent(W / 2, 0, Engine::MouseButtonLeft);
     m_scene.render(T);
@@ -339,4 +365,23 @@ TEST_F(SkyNamesTest, OneAtlasHoldsEveryName) {
               << atlas.size() << " labels" << std::endl;
     RecordProperty("atlas_height", std::to_string(atlas.height()));
     EXPECT_LE(atlas.height(), 512);
+}
+
+// A window twice the reference height: the names rendered again at twice the size, a texel per
+// window pixel (the constellation's name as many pixels wide as its texels), once per scale.
+TEST_F(SkyNamesTest, NamesAreRenderedAtTheHeadUpScale) {
+    const SkyLabelAtlas::Rectangle small = m_scene.names().atlas().rectangle(SkyNames::constellationLabel(0));
+    const int smallHeight = m_scene.names().atlas().height();
+    m_scene.resize(2 * W, 2 * H);
+    EXPECT_FLOAT_EQ(m_scene.names().builtScale(), 2.0f);
+    const SkyLabelAtlas::Rectangle large = m_scene.names().atlas().rectangle(SkyNames::constellationLabel(0));
+    EXPECT_NEAR(large.width, 2 * small.width, 4);
+    EXPECT_NEAR(large.height, 2 * small.height, 3);
+    std::cout << "atlas at scale 2: " << SkyLabelAtlas::WIDTH << " x " << m_scene.names().atlas().height()
+              << " texels (at scale 1: " << smallHeight << ")" << std::endl;
+    // A second resize at the same scale renders nothing again: the same texels stay.
+    const unsigned char* texels = m_scene.names().atlas().texels().data();
+    m_scene.resize(2 * W + 2, 2 * H);
+    EXPECT_EQ(m_scene.names().atlas().texels().data(), texels);
+    m_scene.resize(W, H);
 }
