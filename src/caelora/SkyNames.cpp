@@ -152,8 +152,10 @@ void SkyNames::build(const unsigned char* data, std::size_t size, GLfloat hudSca
         m_characterLabels[code] = static_cast<int>(texts.size());
         texts.push_back(std::string(1, static_cast<char>(code)));
     }
-    // Each name near the pointer twice: its shadow, then itself.
-    const std::size_t capacity = Nconstellations + m_brightStars.size() + 2 * POINTER_NAMES * POINTER_NAME_CHARACTERS;
+    // Each name near the pointer five times (its outline's four shadows, then itself), each
+    // character a label of its own.
+    const std::size_t capacity =
+        Nconstellations + m_brightStars.size() + (OUTLINE_SHADOWS + 1) * POINTER_NAMES * POINTER_NAME_CHARACTERS;
     m_atlas.build(texts, renderer, capacity);
     m_drawn.clear();
     m_drawn.reserve(capacity);
@@ -316,18 +318,24 @@ void SkyNames::draw(const SceneCamera& camera, glm::vec2 hudSize, int features) 
             if(!SkyLabelAtlas::project(sky, m_objects[object.kind][object.row], hudSize, anchor)) continue;
             Rectangle box(anchor.x + POINTER_NAME_OFFSET, anchor.y - 0.5f * m_lineHeight, nameWidth(object),
                           m_lineHeight);
-            // Below the names placed before where it would cross one: each stays readable.
-            for(std::size_t k = 0; k < placedCount; ++k) {
-                if(overlap(box, placed[k])) {
+            // Below the names placed before where it would cross one, until it crosses none: each
+            // stays readable. Every move is downwards, so this ends.
+            bool moved = true;
+            while(moved) {
+                moved = false;
+                for(std::size_t k = 0; k < placedCount; ++k) {
+                    if(!overlap(box, placed[k])) continue;
                     box.y = placed[k].y - m_lineHeight;
-                    k = static_cast<std::size_t>(-1);
+                    moved = true;
                 }
             }
             if(!clear(box, hudSize)) continue;
             // A dark outline round each (four shadows a pixel away), so that it reads over the
             // crowded plane of the Galaxy.
             const glm::vec2 corner(box.x, box.y);
-            for(const glm::vec2 shift : {glm::vec2(1, -1), glm::vec2(-1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)})
+            const glm::vec2 shifts[OUTLINE_SHADOWS] = {glm::vec2(1, -1), glm::vec2(-1, -1), glm::vec2(1, 1),
+                                                       glm::vec2(-1, 1)};
+            for(const glm::vec2 shift : shifts)
                 addNearName(object, corner + shift / m_scale, glm::vec4(0.0f, 0.0f, 0.0f, SHADOW_ALPHA));
             if(addNearName(object, corner, glm::vec4(layerColour(KIND_KEYS[object.kind]), 1.0f))) {
                 placed[placedCount++] = box;

@@ -34,7 +34,8 @@ public:
     static constexpr GLfloat POINTER_RADIUS = 12.0f;
     static constexpr std::size_t POINTER_NAMES = 4;
     static constexpr GLfloat POINTER_NAME_OFFSET = 6.0f;
-    // The alpha of the dark outline drawn round each of them.
+    // The dark outline drawn round each of them: its shadows (a pixel away diagonally), their alpha.
+    static constexpr std::size_t OUTLINE_SHADOWS = 4;
     static constexpr GLfloat SHADOW_ALPHA = 0.9f;
     // The longest name near the pointer, in characters (a designation is put together from them).
     static constexpr std::size_t POINTER_NAME_CHARACTERS = 24;

@@ -5,6 +5,7 @@
 #include "CaeloraTestScene.h"
 #include "SkySphere.h"
 #include "constellation_names.h"
+#include "gamma_names.h"
 #include "pulsar_list.h"
 #include "pulsar_names.h"
 #include "snr_names.h"
@@ -317,6 +318,25 @@ TEST_F(SkyNamesTest, TheNamesFollowTheViewUnderARestingPointer) {
         EXPECT_LE(m_scene.names().nearObject(i - 1).distance, m_scene.names().nearObject(i).distance);
     EXPECT_LE(m_scene.names().nearObject(SkyNames::POINTER_NAMES - 1).distance, SkyNames::POINTER_RADIUS);
     const SkyNames::NearObject first = m_scene.names().nearObject(0);
+    // Every name drawn whole beside the sky's others: its labels (a common name is one, a
+    // designation one a character), each five times with its outline.
+    std::size_t labels = 0;
+    for(std::size_t i = 0; i < SkyNames::POINTER_NAMES; ++i) {
+        const char* name = SkyNames::nearName(m_scene.names().nearObject(i));
+        const SkyNames::NearObject& object = m_scene.names().nearObject(i);
+        const char* commonName = object.kind == SkyNames::PULSAR    ? pulsar_names[object.row].commonName
+                                 : object.kind == SkyNames::REMNANT ? snr_names[object.row].commonName
+                                                                    : gamma_names[object.row].commonName;
+        const bool common = *commonName != '\0';
+        labels += common ? 1 : std::strlen(name);
+    }
+    m_scene.setFeatures(m_scene.features() | Caelora::CONSTELLATION_NAMES | Caelora::STAR_NAMES);
+    m_scene.render(T);
+    const std::size_t withPointer = m_scene.names().drawnCount();
+    m_scene.setFeature(Caelora::POINTER_NAMES, false);
+    m_scene.render(T);
+    EXPECT_EQ(withPointer - m_scene.names().drawnCount(), (SkyNames::OUTLINE_SHADOWS + 1) * labels);
+    m_scene.setFeature(Caelora::POINTER_NAMES, true);
     // A quarter turn: other objects under the pointer, found at the frame.
     m_scene.mouseMoveEvent(W / 2, 0, Engine::MouseButtonLeft);
     m_scene.render(T);

@@ -705,8 +705,9 @@ TEST_F(WindowsProgramTest, ANameWhoseReferencesOutgrewItsFieldIsShownDecoded) {
     const unsigned long id = windowsWindow();
     ASSERT_NE(id, 0ul) << log();
     ASSERT_EQ(sceneFrame(id).width, 1024) << log();
-    // The sky's layers off: only the head-up elements are lit.
-    for(const char* key : {"c", "e", "m", "o", "p", "r", "s", "u"}) ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
+    // The sky's layers off, its names too: only the head-up elements are lit.
+    for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "u"})
+        ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
     Image image;
     ASSERT_TRUE(waitUntil(
         [&] {
