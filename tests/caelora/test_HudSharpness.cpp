@@ -4,6 +4,7 @@
 // opened afresh at the scale), and the mean width of the glyphs' edges compared with the
 // reference's. A texture drawn magnified spreads every edge over as many pixels as it is magnified.
 #include "CaeloraGravity.h"
+#include "CaeloraRadio.h"
 #include "CaeloraTestScene.h"
 #include "Framebuffer.h"
 #include "GravityStatus.h"
@@ -233,6 +234,69 @@ TEST_F(PanelSharpness, ThePanelsEdgesAreThoseOfItsTextRenderedAtItsShownSize) {
         std::printf("[ figures  ] the panel's rows at %d x %d: mean edge width %.2f px (%d edges), reference %.2f px\n",
                     size[0], size[1], frameWidth, frameEdges, referenceWidth);
         EXPECT_NEAR(frameWidth, referenceWidth, 0.1);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The other texts (the radio chart's label, the help, the start hint) as sharp at 3840 x 2160 as at
+// 1024 x 768: their glyphs' edges as wide at both sizes, where a texture of the base size drawn
+// 2.8 times as large spreads them over about three pixels.
+TEST_F(PanelSharpness, TheChartsLabelTheHelpAndTheHintAreAsSharpAt4KAsAt1024) {
+    using Engine = AbstractGraphicsEngine;
+    const struct {
+        const char* what;
+        bool radio;
+        bool help;
+        bool hint;
+        // Its region in a head-up area of that size, for the scene.
+        HudLayout::Box (*region)(Caelora& scene);
+    } cases[] = {
+        // The label's canvas: 210 units left of the right edge, its baseline 288 below the top.
+        {"the radio chart's label", true, false, false,
+         [](Caelora& scene) {
+             return HudLayout::Box{scene.layout().width() - 210.0f, scene.layout().height() - 293.0f, 128.0f, 20.0f};
+         }},
+        {"the help", false, true, false, [](Caelora& scene) { return scene.help().box(); }},
+        {"the start hint", false, false, true,
+         [](Caelora& scene) {
+             return HudLayout::Box{(scene.layout().width() - HelpOverlay::HINT_WIDTH) / 2.0f, HudLayout::MARGIN,
+                                   static_cast<GLfloat>(HelpOverlay::HINT_WIDTH),
+                                   static_cast<GLfloat>(HelpOverlay::HINT_HEIGHT)};
+         }},
+    };
+    for(const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        double widths[2] = {0.0, 0.0};
+        for(int i = 0; i < 2; ++i) {
+            const int width = SIZES[i][0], height = SIZES[i][1];
+            orvtest::Framebuffer framebuffer(width, height);
+            std::unique_ptr<Caelora> scene;
+            if(c.radio) {
+                scene = std::make_unique<CaeloraRadio>();
+            } else {
+                scene = std::make_unique<CaeloraGravity>();
+            }
+            testing::internal::CaptureStdout();
+            scene->initialize(width, height, font());
+            scene->refreshBOINCInformation();
+            testing::internal::GetCapturedStdout();
+            scene->setFeatures(c.radio ? Caelora::SEARCHINFO | Caelora::ROLL_STOP : Caelora::ROLL_STOP);
+            if(c.help) scene->keyboardPressEvent(Engine::KeyF1);
+            scene->setHelpHint(c.hint);
+            scene->render(T);
+            const HudLayout& layout = scene->layout();
+            const HudLayout::Box r = c.region(*scene);
+            const int x = layout.pixels(r.x), y = layout.pixels(r.y);
+            const int w = std::min(layout.pixels(r.width), width - x),
+                      h = std::min(layout.pixels(r.height), height - y);
+            int edges = 0;
+            widths[i] = orvtest::meanEdgeWidth(orvtest::frameGrey(x, y, w, h), w, h, edges);
+            std::printf("[ figures  ] %s at %d x %d: mean edge width %.2f px (%d edges)\n", c.what, width, height,
+                        widths[i], edges);
+            EXPECT_GT(edges, 20);
+        }
+        EXPECT_NEAR(widths[1], widths[0], 0.4);
+        EXPECT_LT(widths[1], 2.0);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
