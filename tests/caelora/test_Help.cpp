@@ -322,8 +322,8 @@ TEST(HelpControls, TheHelpsHeightFollowsItsRows) {
     const std::size_t rows = 2 + Caelora::layerTable().size() + HelpOverlay::CONTROL_COUNT;
     EXPECT_EQ(HelpOverlay::height(),
               static_cast<int>(HelpOverlay::PADDING + HelpOverlay::ROW_SPACING * rows + HelpOverlay::BOTTOM_ROOM));
-    EXPECT_EQ(rows, 26u);
-    EXPECT_EQ(HelpOverlay::height(), 435);
+    EXPECT_EQ(rows, 27u);
+    EXPECT_EQ(HelpOverlay::height(), 450);
 }
 
 // The README's table of the mouse and the other keys is the help's table of controls.
