@@ -30,18 +30,34 @@ std::size_t rowCount() { return 2 + Caelora::layerTable().size() + HelpOverlay::
 } // namespace
 
 const HelpOverlay::Control HelpOverlay::CONTROLS[] = {
-    {"F1, ?", "shows / hides this help", TOGGLE_HELP, {Engine::KeyF1, Engine::KeyForwardSlash}},
-    {"Escape", "closes this help; else ends the program", NO_COMMAND, {NO_KEY, NO_KEY}},
-    {"left-button drag", "turns the view (across the window: half a turn)", NO_COMMAND, {NO_KEY, NO_KEY}},
-    {"wheel", "zooms, a tenth of the distance per notch", NO_COMMAND, {NO_KEY, NO_KEY}},
-    {"right-button drag", "zooms at once", NO_COMMAND, {NO_KEY, NO_KEY}},
+    {"F1, ?", "shows / hides this help", {{Engine::KeyF1, TOGGLE_HELP}, {Engine::KeyForwardSlash, TOGGLE_HELP}}},
+    {"Escape", "closes this help; else ends the program", {}},
+    {"left-button drag", "turns the view (across the window: half a turn)", {}},
+    {"arrow keys",
+     "turn the view 5 degrees a press as a drag that way does, eased",
+     {{Engine::KeyLeft, TURN_LEFT},
+      {Engine::KeyRight, TURN_RIGHT},
+      {Engine::KeyUp, TILT_UP},
+      {Engine::KeyDown, TILT_DOWN}}},
+    {"wheel, Page Up / Down, + / -",
+     "zoom in / out, a tenth of the distance per notch or press, eased",
+     {{Engine::KeyPageUp, ZOOM_IN},
+      {Engine::KeyPlus, ZOOM_IN},
+      {Engine::KeyPageDown, ZOOM_OUT},
+      {Engine::KeyMinus, ZOOM_OUT}}},
+    {"right-button drag", "zooms at once", {}},
+    {"Home, 0",
+     "back to the start view (turn and zoom) at once",
+     {{Engine::KeyHome, RESET_VIEW}, {Engine::Key0, RESET_VIEW}}},
 };
 const std::size_t HelpOverlay::CONTROL_COUNT = sizeof(CONTROLS) / sizeof(CONTROLS[0]);
 
 HelpOverlay::Command HelpOverlay::commandOf(Engine::KeyBoardKey key, const Control* controls, std::size_t count) {
     if(key == NO_KEY) return NO_COMMAND;
     for(std::size_t row = 0; row < count; ++row) {
-        if(controls[row].keys[0] == key || controls[row].keys[1] == key) return controls[row].command;
+        for(const Binding& binding : controls[row].keys) {
+            if(binding.key == key) return binding.command;
+        }
     }
     return NO_COMMAND;
 }

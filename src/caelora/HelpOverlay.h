@@ -23,20 +23,27 @@ class HelpOverlay {
 public:
     // What a control does in the scene's key handling; an input the scene does not handle itself
     // (Escape ends the program in the window's loop, the mouse reaches the camera) has none.
-    enum Command { NO_COMMAND, TOGGLE_HELP };
+    // The view's commands are ViewCamera's steps (a drag's way for the turns, closer for ZOOM_IN).
+    enum Command { NO_COMMAND, TOGGLE_HELP, RESET_VIEW, TURN_LEFT, TURN_RIGHT, TILT_UP, TILT_DOWN, ZOOM_IN, ZOOM_OUT };
+    // A key of a control and the command it gives (a row's keys may give several: the arrows).
+    struct Binding {
+        AbstractGraphicsEngine::KeyBoardKey key;
+        Command command;
+    };
+    static constexpr std::size_t KEYS_PER_CONTROL = 4;
     // An input that is not a layer's key: its name, what it does (the help's and the README's
-    // words), the command it is, and the keys that mean it (none where the scene does not handle it).
+    // words), and the keys that mean it with their commands (none where the scene does not handle
+    // it; unused slots hold no key).
     struct Control {
         const char* input;
         const char* action;
-        Command command;
-        AbstractGraphicsEngine::KeyBoardKey keys[2];
+        Binding keys[KEYS_PER_CONTROL];
     };
     // The controls beside the layer table, in the order the help lists them (an array: a scene
     // allocates nothing for it). The key handling and the help both read it.
     static const Control CONTROLS[];
     static const std::size_t CONTROL_COUNT;
-    // The command of the row of `controls` whose keys hold `key`; NO_COMMAND for a key no row has.
+    // The command `key` gives in `controls`; NO_COMMAND for a key no row has.
     static Command commandOf(AbstractGraphicsEngine::KeyBoardKey key, const Control* controls = CONTROLS,
                              std::size_t count = CONTROL_COUNT);
     // True for the keys that show and hide the help.

@@ -73,7 +73,19 @@ public:
         KeyComma = (11 << 24) + ',',
         KeyPeriod = (11 << 24) + '.',
         KeyForwardSlash = (11 << 24) + '/',
-        KeySemiColon = (11 << 24) + ';'
+        KeySemiColon = (11 << 24) + ';',
+        KeyPlus = (11 << 24) + '+',
+        KeyMinus = (11 << 24) + '-',
+
+        KeyLeft = (12 << 24) + 1,
+        KeyRight,
+        KeyUp,
+        KeyDown,
+        KeyPageUp,
+        KeyPageDown,
+        KeyHome,
+
+        Key0 = (13 << 24) + '0'
     };
 
     virtual ~AbstractGraphicsEngine();

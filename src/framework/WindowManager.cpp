@@ -130,7 +130,21 @@ bool engineKey(SDL_Keycode symbol, AbstractGraphicsEngine::KeyBoardKey& code) {
     case SDLK_KP_8: code = Engine::KeyKP8; return true;
     case SDLK_KP_0: code = Engine::KeyKP0; return true;
     case SDLK_KP_PERIOD: code = Engine::KeyKPPeriod; return true;
-    default: return false; // Return, digits, keypad 7 and 9, cursor keys, ...
+    // '+' is the shifted '=' on many layouts: both zoom in, as the keypad's does.
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS: code = Engine::KeyPlus; return true;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: code = Engine::KeyMinus; return true;
+    case SDLK_LEFT: code = Engine::KeyLeft; return true;
+    case SDLK_RIGHT: code = Engine::KeyRight; return true;
+    case SDLK_UP: code = Engine::KeyUp; return true;
+    case SDLK_DOWN: code = Engine::KeyDown; return true;
+    case SDLK_PAGEUP: code = Engine::KeyPageUp; return true;
+    case SDLK_PAGEDOWN: code = Engine::KeyPageDown; return true;
+    case SDLK_HOME: code = Engine::KeyHome; return true;
+    case SDLK_0: code = Engine::Key0; return true;
+    default: return false; // Return, the other digits, keypad 7 and 9, ...
     }
 }
 

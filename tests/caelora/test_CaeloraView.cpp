@@ -25,6 +25,14 @@ const double T = 946728000.0;
 bool isWhite(const RGBA& p) { return p.r >= 140 && near(p.r, p.g, 4) && near(p.g, p.b, 4); }
 bool isBlack(const RGBA& p) { return p.r == 0 && p.g == 0 && p.b == 0; }
 
+// The pixels whose colour differs between two frames of the same size.
+std::size_t differingPixels(const std::vector<RGBA>& a, const std::vector<RGBA>& b) {
+    std::size_t n = 0;
+    for(std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b;
+    return n;
+}
+
 class CaeloraView : public SceneTest {
 protected:
     void SetUp() override {
@@ -134,5 +142,69 @@ TEST_F(CaeloraView, TheClosestApproachLeavesTheEarthsDiscInsideTheWindow) {
                     << corner.first << ", " << corner.second << " wheel " << wheel << " dy " << dy;
             }
         }
+    }
+}
+
+// The reset key after a drag, a wheel zoom and a right-button zoom: the very picture of a fresh
+// start at the same moment (the same Earth's turn), every layer on as at start, pixel for pixel.
+TEST_F(CaeloraView, TheResetKeysGiveTheStartPictureAfterADragAndAZoom) {
+    const AbstractGraphicsEngine::KeyBoardKey keys[] = {AbstractGraphicsEngine::KeyHome, AbstractGraphicsEngine::Key0};
+    m_scene.onlyFeatures(orvtest::kDefaultFeatures);
+    m_scene.render(T);
+    const std::vector<RGBA> start = orvtest::readPixels(0, 0, W, H);
+    for(AbstractGraphicsEngine::KeyBoardKey key : keys) {
+        SCOPED_TRACE(key);
+        m_scene.mouseMoveEvent(300, -120, AbstractGraphicsEngine::MouseButtonLeft);
+        m_scene.mouseWheelEvent(4);
+        renderSettled();
+        m_scene.mouseMoveEvent(0, 45, AbstractGraphicsEngine::MouseButtonRight);
+        m_scene.keyboardPressEvent(AbstractGraphicsEngine::KeyLeft);
+        m_scene.render(T);
+        ASSERT_GT(differingPixels(orvtest::readPixels(0, 0, W, H), start), 1000u) << "the view moved";
+        m_scene.keyboardPressEvent(key);
+        EXPECT_FALSE(m_scene.sceneCamera().viewCamera().moving()) << "at once, nothing left to ease";
+        m_scene.render(T);
+        EXPECT_EQ(differingPixels(orvtest::readPixels(0, 0, W, H), start), 0u);
+        EXPECT_FALSE(m_scene.help().shown());
+        EXPECT_EQ(m_scene.features(), orvtest::kDefaultFeatures);
+    }
+}
+
+// Each arrow and zoom key: the view's target moves by one step (a drag's way for the arrows, a
+// wheel notch for the zoom keys), eased over frames as the wheel is, and the stars end up at the
+// projections of that view; the key asks for frames until it has settled.
+TEST_F(CaeloraView, ArrowAndZoomKeysStepTheViewEasedAsTheWheel) {
+    using Engine = AbstractGraphicsEngine;
+    const float step = ViewCamera::KEY_TURN_DEGREES, d = 10.5f, notch = 1.0f - ViewCamera::WHEEL_FRACTION;
+    const struct {
+        Engine::KeyBoardKey key;
+        float azimuth, elevation, distance;
+    } cases[] = {
+        {Engine::KeyLeft, -step, 0.0f, d},
+        {Engine::KeyRight, step, 0.0f, d},
+        {Engine::KeyUp, 0.0f, -step, d},
+        {Engine::KeyDown, 0.0f, step, d},
+        {Engine::KeyPageUp, 0.0f, 0.0f, d * notch},
+        {Engine::KeyPlus, 0.0f, 0.0f, d * notch},
+        {Engine::KeyPageDown, 0.0f, 0.0f, d / notch},
+        {Engine::KeyMinus, 0.0f, 0.0f, d / notch},
+    };
+    for(const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        m_scene.keyboardPressEvent(Engine::KeyHome);
+        m_scene.render(T);
+        m_scene.keyboardPressEvent(c.key);
+        const ViewCamera& view = m_scene.sceneCamera().viewCamera();
+        EXPECT_TRUE(view.moving()) << "eased, not at once";
+        EXPECT_EQ(m_scene.nextChangeTime(T), T) << "frames until it settles";
+        EXPECT_FLOAT_EQ(view.targetAzimuth(), c.azimuth);
+        EXPECT_FLOAT_EQ(view.targetElevation(), c.elevation);
+        EXPECT_NEAR(view.targetDistance(), c.distance, 1e-5f);
+        renderSettled();
+        EXPECT_FLOAT_EQ(view.azimuth(), c.azimuth);
+        EXPECT_FLOAT_EQ(view.elevation(), c.elevation);
+        EXPECT_NEAR(view.distance(), c.distance, 1e-5f);
+        EXPECT_GT(expectStarsAt(expectedCamera(c.azimuth, c.elevation, c.distance)), 10);
+        EXPECT_EQ(m_scene.features(), static_cast<int>(Caelora::STARS | Caelora::ROLL_STOP)) << "no layer switched";
     }
 }

@@ -259,15 +259,27 @@ TEST_F(Help, EachControlKeyDoesItsRowsCommandAndNoLayerKeyIsAControlKey) {
     int keyed = 0;
     for(std::size_t i = 0; i < HelpOverlay::CONTROL_COUNT; ++i) {
         const HelpOverlay::Control& control = HelpOverlay::CONTROLS[i];
-        for(AbstractGraphicsEngine::KeyBoardKey key : control.keys) {
+        for(const HelpOverlay::Binding& binding : control.keys) {
+            const AbstractGraphicsEngine::KeyBoardKey key = binding.key;
             if(key == 0) continue;
             SCOPED_TRACE(control.input);
             ++keyed;
             EXPECT_EQ(Caelora::layerOf(key), nullptr) << "the key of a layer too";
-            EXPECT_EQ(HelpOverlay::commandOf(key), control.command);
+            EXPECT_EQ(HelpOverlay::commandOf(key), binding.command);
             const bool before = m_scene->help().shown();
+            // Off the start, so that a reset has something to do.
+            ViewCamera& view = m_scene->sceneCamera().viewCamera();
+            view.drag(50, 20, W);
+            const float azimuth = view.targetAzimuth(), elevation = view.targetElevation(),
+                        distance = view.targetDistance();
             m_scene->keyboardPressEvent(key);
-            EXPECT_EQ(m_scene->help().shown() != before, control.command == HelpOverlay::TOGGLE_HELP);
+            EXPECT_EQ(m_scene->help().shown() != before, binding.command == HelpOverlay::TOGGLE_HELP);
+            const bool viewMoved = view.targetAzimuth() != azimuth || view.targetElevation() != elevation ||
+                                   view.targetDistance() != distance;
+            const bool viewKey =
+                binding.command != HelpOverlay::NO_COMMAND && binding.command != HelpOverlay::TOGGLE_HELP;
+            EXPECT_EQ(viewMoved, viewKey) << "only the view's keys move it";
+            view.reset();
             EXPECT_EQ(m_scene->features(), static_cast<int>(Caelora::ROLL_STOP)) << "no layer switched";
             if(m_scene->help().shown() != before) m_scene->keyboardPressEvent(key);
         }
@@ -281,9 +293,14 @@ TEST(HelpControls, AKeyMeansTheCommandOfItsOwnRowOnly) {
     using Engine = AbstractGraphicsEngine;
     const Engine::KeyBoardKey none = static_cast<Engine::KeyBoardKey>(0);
     const HelpOverlay::Control controls[] = {
-        {"F1, ?", "shows / hides this help", HelpOverlay::TOGGLE_HELP, {Engine::KeyF1, Engine::KeyForwardSlash}},
-        {"Space", "a control of another command", HelpOverlay::NO_COMMAND, {Engine::KeySpace, none}},
-        {"wheel", "zooms", HelpOverlay::NO_COMMAND, {none, none}},
+        {"F1, ?",
+         "shows / hides this help",
+         {{Engine::KeyF1, HelpOverlay::TOGGLE_HELP}, {Engine::KeyForwardSlash, HelpOverlay::TOGGLE_HELP}}},
+        {"Space", "a control of another command", {{Engine::KeySpace, HelpOverlay::NO_COMMAND}}},
+        {"arrows",
+         "two keys of two commands",
+         {{Engine::KeyLeft, HelpOverlay::TURN_LEFT}, {Engine::KeyRight, HelpOverlay::TURN_RIGHT}}},
+        {"wheel", "zooms", {}},
     };
     const struct {
         Engine::KeyBoardKey key;
@@ -291,19 +308,22 @@ TEST(HelpControls, AKeyMeansTheCommandOfItsOwnRowOnly) {
     } cases[] = {{Engine::KeyF1, HelpOverlay::TOGGLE_HELP},
                  {Engine::KeyForwardSlash, HelpOverlay::TOGGLE_HELP},
                  {Engine::KeySpace, HelpOverlay::NO_COMMAND},
+                 {Engine::KeyLeft, HelpOverlay::TURN_LEFT},
+                 {Engine::KeyRight, HelpOverlay::TURN_RIGHT},
                  {Engine::KeyA, HelpOverlay::NO_COMMAND},
                  {none, HelpOverlay::NO_COMMAND}};
-    for(const auto& c : cases) EXPECT_EQ(HelpOverlay::commandOf(c.key, controls, 3), c.command) << c.key;
+    for(const auto& c : cases) EXPECT_EQ(HelpOverlay::commandOf(c.key, controls, 4), c.command) << c.key;
 }
 
 // The help's canvas holds its rows: the padding, a spacing per row, the room under the last; a
-// row more makes it a spacing taller (the layout of the current tables is 405 pixels high).
+// row more makes it a spacing taller (the layout of the current tables is 435 pixels high, inside the smallest window's
+// 460).
 TEST(HelpControls, TheHelpsHeightFollowsItsRows) {
     const std::size_t rows = 2 + Caelora::layerTable().size() + HelpOverlay::CONTROL_COUNT;
     EXPECT_EQ(HelpOverlay::height(),
               static_cast<int>(HelpOverlay::PADDING + HelpOverlay::ROW_SPACING * rows + HelpOverlay::BOTTOM_ROOM));
-    EXPECT_EQ(rows, 24u);
-    EXPECT_EQ(HelpOverlay::height(), 405);
+    EXPECT_EQ(rows, 26u);
+    EXPECT_EQ(HelpOverlay::height(), 435);
 }
 
 // The README's table of the mouse and the other keys is the help's table of controls.

@@ -11,6 +11,7 @@
 #include "snr_names.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -364,6 +365,13 @@ TEST_F(SkyNamesTest, OneAtlasHoldsEveryName) {
     std::cout << "atlas: " << SkyLabelAtlas::WIDTH << " x " << atlas.height() << " texels (one byte each), "
               << atlas.size() << " labels" << std::endl;
     RecordProperty("atlas_height", std::to_string(atlas.height()));
+    // What building the names costs (at the start and at each new head-up scale): a figure.
+    const std::vector<unsigned char>* bytes = font()->data();
+    const auto start = std::chrono::steady_clock::now();
+    m_scene.names().build(bytes->data(), bytes->size(), 1.0f);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "names built (fonts opened, every label rendered and packed): " << ms << " ms" << std::endl;
+    EXPECT_EQ(m_scene.names().atlas().size(), atlas.size());
     EXPECT_LE(atlas.height(), 512);
 }
 

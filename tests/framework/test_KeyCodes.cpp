@@ -23,6 +23,11 @@ TEST(KeyCodes, GroupsFollowTheirNumbers) {
     const int expected[] = {167772161, 167772162, 167772163, 167772164, 167772165,
                             167772166, 167772168, 167772170, 167772171};
     for(int i = 0; i < 9; ++i) EXPECT_EQ(keypad[i], expected[i]) << i;
+    // The view's keys: the cursor keys, Page Up and Down, Home; then the digits by their code.
+    const int view[] = {Engine::KeyLeft,   Engine::KeyRight,    Engine::KeyUp,  Engine::KeyDown,
+                        Engine::KeyPageUp, Engine::KeyPageDown, Engine::KeyHome};
+    for(int i = 0; i < 7; ++i) EXPECT_EQ(view[i], (12 << 24) + 1 + i) << i;
+    EXPECT_EQ(Engine::Key0, (13 << 24) + '0');
 }
 
 TEST(KeyCodes, PunctuationCarriesItsAsciiCode) {
@@ -30,6 +35,8 @@ TEST(KeyCodes, PunctuationCarriesItsAsciiCode) {
     EXPECT_EQ(Engine::KeyPeriod, 184549422);
     EXPECT_EQ(Engine::KeyForwardSlash, 184549423);
     EXPECT_EQ(Engine::KeySemiColon, 184549435);
+    EXPECT_EQ(Engine::KeyPlus, 184549419);
+    EXPECT_EQ(Engine::KeyMinus, 184549421);
     EXPECT_EQ(Engine::KeyComma & 0xFF, ',');
     EXPECT_EQ(Engine::KeySemiColon & 0xFF, ';');
 }

@@ -1,7 +1,7 @@
 // The view under real X input, from the program's own pixels: four left drags of half the
 // window turn the sky once round, the wheel zooms in on the Earth, a window resize keeps a layer
-// switched off and the zoom, without a warning, F1 shows and hides the help, and a credit raised
-// in the init data reaches the head-up display.
+// switched off and the zoom, without a warning, F1 shows and hides the help, a credit raised
+// in the init data reaches the head-up display, and the pointer names the pulsars it rests by.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +73,49 @@ TEST_F(ProgramTest, FourLeftDragsOfHalfTheWindowTurnTheSkyOnceRound) {
             drags, fromLast, fromStart);
         last = image;
     }
+    ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
+    EXPECT_EQ(waitForExit(), 0) << log() << readFile(slot().file("program.err"));
+}
+
+// The radio pulsars' magenta (0.8, 0, 0.85), which their names near the pointer are drawn in.
+bool isPulsarMagenta(int r, int g, int b) { return r >= 150 && r <= 230 && g <= 40 && b >= 160 && b <= 240; }
+
+// The pointer resting over the plane of the Galaxy (right of the Earth in the start's view) names
+// the pulsars beside it in their colour; moved away to empty sky, their names go. Real X motion,
+// no button held.
+TEST_F(ProgramTest, ThePointerOverTheGalaxysPlaneNamesItsPulsars) {
+    prepareSlot();
+    start();
+    const unsigned long id = window();
+    ASSERT_NE(id, 0ul);
+    // Right of and below the pointer at (655, 300), where the names stand, stacked downwards.
+    auto named = [](const Image& i) { return i.count(655, 285, 820, 360, isPulsarMagenta); };
+    Image image;
+    ASSERT_TRUE(captureUntil(id, image, [](const Image& i) { return i.width == 1024 && constellationLines(i) > 200; }));
+    const std::string window = std::to_string(id);
+    // Above the sphere at the top: nothing is named there.
+    ASSERT_EQ(xdotool({"mousemove", "--window", window, "512", "8"}).exitCode, 0);
+    ASSERT_TRUE(waitForMoreFrames(2));
+    const int before = named(capture(id));
+    ASSERT_EQ(xdotool({"mousemove", "--window", window, "655", "300"}).exitCode, 0);
+    int shown = before;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shown = named(capture(id));
+            return shown > before + 60;
+        },
+        30.0))
+        << before << " magenta pixels there before, " << shown << " with the pointer";
+    ASSERT_EQ(xdotool({"mousemove", "--window", window, "512", "8"}).exitCode, 0);
+    int after = shown;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            after = named(capture(id));
+            return after <= before + 5;
+        },
+        30.0))
+        << before << " magenta pixels there before, " << after << " once the pointer left";
+    std::printf("[ figures  ] magenta pixels right of the pointer: %d without names, %d with them\n", before, shown);
     ASSERT_EQ(xdotool({"key", "Escape"}).exitCode, 0);
     EXPECT_EQ(waitForExit(), 0) << log() << readFile(slot().file("program.err"));
 }
