@@ -173,6 +173,8 @@ void Caelora::scaleHudTexts() {
 }
 
 void Caelora::rescalePanels(GLfloat scale) {
+    m_card.setScale(scale);
+    m_card.dismiss();
     m_help.setScale(scale);
     m_help.setFont(hudTextFont());
     m_help.place(m_layout);
@@ -253,10 +255,25 @@ void Caelora::setFaceCulling(bool on) { m_skyLayers.setFaceCulling(on); }
 void Caelora::mouseButtonEvent(int positionX, int positionY, MouseButton buttonPressed) {
     (void)positionX;
     (void)positionY;
-    (void)buttonPressed;
+    if(buttonPressed != MouseButtonLeft) return;
+    m_leftPressed = true;
+    m_leftMoved = 0;
+}
+
+void Caelora::mouseButtonReleased(int positionX, int positionY, MouseButton button) {
+    (void)positionX;
+    (void)positionY;
+    if(button != MouseButtonLeft || !m_leftPressed) return;
+    m_leftPressed = false;
+    // A hand never holds quite still: a few pixels of motion are still a click.
+    const int CLICK_SLACK_PIXELS = 3;
+    if(m_leftMoved > CLICK_SLACK_PIXELS) return;
+    if(m_card.click(m_sceneCamera, glm::vec2(m_HudWidth, m_HudHeight), featureFlags, m_status, hudTextFont()))
+        requestFrame();
 }
 
 void Caelora::mouseMoveEvent(int deltaX, int deltaY, MouseButton buttonPressed) {
+    if(buttonPressed == MouseButtonLeft && m_leftPressed) m_leftMoved += std::abs(deltaX) + std::abs(deltaY);
     switch(buttonPressed) {
     case MouseButtonLeft: rotateSphere(deltaX, deltaY); break;
     case MouseButtonRight: zoomSphere(deltaY); break;
@@ -288,6 +305,7 @@ void Caelora::pointerEvent(int positionX, int positionY, bool inside) {
     if(m_names.pointAt(position, inside, m_sceneCamera, glm::vec2(m_HudWidth, m_HudHeight), featureFlags)) {
         requestFrame();
     }
+    if(m_card.pointerMoved(position, inside, pointerClock())) requestFrame();
 }
 
 SkyNames::Rectangle Caelora::quadRectangle(const TexturedHUDParallelogram& quad) {
@@ -311,9 +329,23 @@ std::size_t Caelora::hudRectangles(SkyNames::Rectangle* out, std::size_t room) c
     return count;
 }
 
-void Caelora::setHelpHint(bool shown) { m_help.setHint(shown); }
+void Caelora::setHelpHint(bool shown) {
+    m_help.setHint(shown);
+    // The hint is wanted wherever the volunteer may use the mouse: there, and only there, cards.
+    m_card.setEnabled(shown);
+}
+
+double Caelora::pointerClock() const {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void Caelora::drawCard(double timeOfDay) {
+    m_card.draw(timeOfDay, m_sceneCamera, glm::vec2(m_HudWidth, m_HudHeight), featureFlags, m_status, hudTextFont());
+}
 
 bool Caelora::dismissOverlay() {
+    // A pinned card first: it is the last thing the volunteer asked for.
+    if(m_card.pinned()) return m_card.dismiss();
     if(!m_help.shown()) return false;
     m_help.toggle();
     return true;
@@ -353,8 +385,8 @@ void Caelora::setEarthLevel(int level) { m_earth.setLevel(level); }
 double Caelora::nextChangeTime(double now) const {
     // The sky rolling, or the wheel's zoom easing to its target: every frame differs.
     if(!isFeature(ROLL_STOP) || m_sceneCamera.viewCamera().moving()) return now;
-    // The start hint goes after a while.
-    const double hint = m_help.hintEnd();
+    // The start hint goes after a while; the resting pointer's card comes after a moment.
+    const double hint = std::min(m_help.hintEnd(), m_card.restDue());
     if(!isFeature(EARTH) && !isFeature(OBSERVATORIES)) return hint;
     return std::min(hint, m_earth.drawnAt() + earthTurnVisibleSeconds());
 }

@@ -10,6 +10,7 @@
 #include "HelpOverlay.h"
 #include "HudLayout.h"
 #include "MemoryFont.h"
+#include "ObjectCard.h"
 #include "RenderTask.h"
 #include "SceneCamera.h"
 #include "SearchMarker.h"
@@ -147,6 +148,9 @@ public:
     void render(double timeOfDay) override;
     void mouseButtonEvent(int positionX, int positionY, MouseButton buttonPressed) override;
     void mouseMoveEvent(int deltaX, int deltaY, MouseButton buttonPressed) override;
+    // A left press and release with no drag between is a click: it pins the card of what the
+    // pointer is on, or drops the card.
+    void mouseButtonReleased(int positionX, int positionY, MouseButton button) override;
     void mouseWheelEvent(int pos) override;
     void keyboardPressEvent(KeyBoardKey keyPressed) override;
     // Names the objects near the pointer (a frame only when they change).
@@ -189,6 +193,7 @@ public:
     SearchMarker& marker() { return m_marker; }
     const SearchTrack& track() const { return m_track; }
     HelpOverlay& help() { return m_help; }
+    const ObjectCard& card() const { return m_card; }
     SkyNames& names() { return m_names; }
     const SkyNames& names() const { return m_names; }
     // The switches on now, and all of them set at once.
@@ -244,6 +249,12 @@ protected:
     bool noteStatus(const char* logSource, bool decoded, bool plausible);
     // Seconds on a monotonic clock; the tests' scenes set it by hand.
     virtual double statusClock() const;
+    // The clock of render() and nextChangeTime() (seconds since 1970), read when the pointer
+    // moves; the tests' scenes set it by hand.
+    virtual double pointerClock() const;
+    // Draws the card of what the pointer rests on (the search scenes: over their panels, under
+    // the help).
+    void drawCard(double timeOfDay);
     // Asks for a frame when the panel's lines changed and it is shown.
     void requestFrameOnPanelChange(const HUDTextPanel& panel);
 
@@ -323,6 +334,10 @@ protected:
     HUDText m_HUDText;
     SearchStatus m_status;
     SearchMarker m_marker;
+    ObjectCard m_card{m_sceneCamera.orthographicMatrix()};
+    // A left button held, and whether the pointer has moved since it went down (a drag).
+    bool m_leftPressed = false;
+    int m_leftMoved = 0;
     // Where the marker has been since the start, drawn just under it.
     SearchTrack m_track;
     // The names on the sky, drawn after the marker and before the head-up parts.

@@ -69,6 +69,7 @@ void CaeloraGravity::render(double timeOfDay) {
     Caelora::render(timeOfDay);
     if(isFeature(SEARCHINFO)) renderSearchInformation();
     if(isFeature(LOGO) && m_logo) m_logo->utilise();
+    drawCard(timeOfDay);
     m_help.draw(timeOfDay);
 }
 

@@ -128,6 +128,7 @@ void CaeloraRadio::placePowerSpectrumPanel() {
 void CaeloraRadio::render(double timeOfDay) {
     Caelora::render(timeOfDay);
     if(isFeature(SEARCHINFO)) renderSearchInformation();
+    drawCard(timeOfDay);
     m_help.draw(timeOfDay);
 }
 

@@ -32,8 +32,8 @@ std::size_t rowCount() { return 2 + Caelora::layerTable().size() + HelpOverlay::
 
 const HelpOverlay::Control HelpOverlay::CONTROLS[] = {
     {"F1, ?", "shows / hides this help", {{Engine::KeyF1, TOGGLE_HELP}, {Engine::KeyForwardSlash, TOGGLE_HELP}}},
-    {"Escape", "closes this help; else ends the program", {}},
-    {"left-button drag", "turns the view (across the window: half a turn)", {}},
+    {"Escape", "drops a pinned card, else closes this help, else ends the program", {}},
+    {"left button", "a drag turns the view (across the window: half a turn), a click pins a card", {}},
     {"arrow keys",
      "turn the view 5 degrees a press as a drag that way does, eased",
      {{Engine::KeyLeft, TURN_LEFT},

@@ -15,6 +15,12 @@ void AbstractGraphicsEngine::setHelpHint(bool shown) { (void)shown; }
 
 bool AbstractGraphicsEngine::dismissOverlay() { return false; }
 
+void AbstractGraphicsEngine::mouseButtonReleased(int positionX, int positionY, MouseButton button) {
+    (void)positionX;
+    (void)positionY;
+    (void)button;
+}
+
 void AbstractGraphicsEngine::pointerEvent(int positionX, int positionY, bool inside) {
     (void)positionX;
     (void)positionY;

@@ -99,6 +99,8 @@ public:
     virtual void render(double timeOfDay) = 0;
     virtual void mouseButtonEvent(int positionX, int positionY, MouseButton buttonPressed) = 0;
     virtual void mouseMoveEvent(int deltaX, int deltaY, MouseButton buttonPressed) = 0;
+    // A button let go at that place (window pixels from the upper left); nothing by default.
+    virtual void mouseButtonReleased(int positionX, int positionY, MouseButton button);
     virtual void mouseWheelEvent(int pos) = 0;
     virtual void keyboardPressEvent(KeyBoardKey keyPressed) = 0;
     // Where the pointer is after any motion, a button held or not: window pixels from the upper

@@ -21,6 +21,8 @@ EventRules::Kind EventRules::kind(const SDL_Event& event, bool screensaverMode) 
     switch(event.type) {
     case SDL_MOUSEMOTION: return MOUSE_MOTION;
     case SDL_MOUSEWHEEL: return MOUSE_WHEEL;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return MOUSE_BUTTON;
     case SDL_WINDOWEVENT:
         if(event.window.windowID != m_WindowID) return IGNORED;
         if(event.window.event == SDL_WINDOWEVENT_RESIZED) return WINDOW_RESIZED;

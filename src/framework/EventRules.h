@@ -17,6 +17,7 @@ public:
         SCREENSAVER_CLOSED, // our window minimised or hidden in screensaver mode: ends the program
         MOUSE_MOTION,       // a drag when a button is held
         MOUSE_WHEEL,
+        MOUSE_BUTTON,   // a button pressed or let go (a click picks what the pointer is on)
         WINDOW_RESIZED, // our window's new size
         QUIT_REQUEST,   // the window closed
         ESCAPE_KEY,     // Escape pressed: closes what the scene shows over the sky, else ends the program

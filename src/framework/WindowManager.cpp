@@ -579,6 +579,7 @@ WindowManager::LoopStep WindowManager::dispatch(const SDL_Event& event) {
     case EventRules::SCREENSAVER_CLOSED: return onScreensaverClosed(event);
     case EventRules::MOUSE_MOTION: return onMouseMotion(event);
     case EventRules::MOUSE_WHEEL: return onMouseWheel(event);
+    case EventRules::MOUSE_BUTTON: return onMouseButton(event);
     case EventRules::WINDOW_RESIZED: return onWindowResized(event);
     case EventRules::QUIT_REQUEST: return onQuitRequest(event);
     case EventRules::ESCAPE_KEY: return onEscape(event);
@@ -665,6 +666,25 @@ WindowManager::LoopStep WindowManager::onMouseMotion(const SDL_Event& event) {
 
 WindowManager::LoopStep WindowManager::onPointerLeft(const SDL_Event&) {
     m_Engine->pointerEvent(-1, -1, false);
+    return LoopStep::next();
+}
+
+// The engine hears the left and right buttons' presses and releases where they were made; it
+// asks for a frame itself when what it shows changes (a card pinned or dropped).
+WindowManager::LoopStep WindowManager::onMouseButton(const SDL_Event& event) {
+    AbstractGraphicsEngine::MouseButton button;
+    if(event.button.button == SDL_BUTTON_LEFT) {
+        button = AbstractGraphicsEngine::MouseButtonLeft;
+    } else if(event.button.button == SDL_BUTTON_RIGHT) {
+        button = AbstractGraphicsEngine::MouseButtonRight;
+    } else {
+        return LoopStep::next();
+    }
+    if(event.type == SDL_MOUSEBUTTONDOWN) {
+        m_Engine->mouseButtonEvent(event.button.x, event.button.y, button);
+    } else {
+        m_Engine->mouseButtonReleased(event.button.x, event.button.y, button);
+    }
     return LoopStep::next();
 }
 

@@ -166,6 +166,7 @@ private:
     LoopStep onWindowResized(const SDL_Event& event);
     LoopStep onQuitRequest(const SDL_Event& event);
     LoopStep onEscape(const SDL_Event& event);
+    LoopStep onMouseButton(const SDL_Event& event);
     LoopStep onKeyPress(const SDL_Event& event);
     LoopStep onWindowExposed(const SDL_Event& event);
     LoopStep onPointerLeft(const SDL_Event& event);

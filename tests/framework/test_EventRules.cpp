@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         // SDL's pointer centring at the switch to full screen moves nothing: not input.
         RuleCase{"MotionWithoutMovement", motion(0, 0), K::MOUSE_MOTION, K::MOUSE_MOTION},
         RuleCase{"Wheel", ofType(SDL_MOUSEWHEEL), K::MOUSE_WHEEL, K::SCREENSAVER_INPUT},
-        RuleCase{"ButtonPress", ofType(SDL_MOUSEBUTTONDOWN), K::IGNORED, K::SCREENSAVER_INPUT},
-        RuleCase{"ButtonRelease", ofType(SDL_MOUSEBUTTONUP), K::IGNORED, K::IGNORED},
+        RuleCase{"ButtonPress", ofType(SDL_MOUSEBUTTONDOWN), K::MOUSE_BUTTON, K::SCREENSAVER_INPUT},
+        RuleCase{"ButtonRelease", ofType(SDL_MOUSEBUTTONUP), K::MOUSE_BUTTON, K::MOUSE_BUTTON},
         // Closing the window is no input: it ends the program with the user's request line.
         RuleCase{"Quit", ofType(SDL_QUIT), K::QUIT_REQUEST, K::QUIT_REQUEST},
         RuleCase{"OurResize", window(kWindow, SDL_WINDOWEVENT_RESIZED), K::WINDOW_RESIZED, K::WINDOW_RESIZED},
