@@ -240,6 +240,9 @@ TEST_F(CaeloraFrameCost, FrameTimesBySizeAndEarthLevel) {
     for(int round = 0; round < rounds; ++round) {
         for(int i = 0; i < 2; ++i) {
             const auto framebuffer = target(i);
+            // The sky's line width and point size are the context's, set at a resize: the other
+            // scene's would hold otherwise.
+            scenes[i].resize(sizes[i].width, sizes[i].height);
             for(int forced = 0; forced < 2; ++forced) {
                 scenes[i].setEarthLevel(forced ? coarsest : -1);
                 scenes[i].render(1.7e9);
