@@ -239,18 +239,7 @@ void Caelora::zoomSphere(int relativeZoom) { m_sceneCamera.viewCamera().dragZoom
 
 void Caelora::keyboardPressEvent(KeyBoardKey keyPressed) {
     // The controls' commands first (HelpOverlay::CONTROLS), then the layer table's switches.
-    ViewCamera& view = m_sceneCamera.viewCamera();
-    switch(HelpOverlay::commandOf(keyPressed)) {
-    case HelpOverlay::TOGGLE_HELP: m_help.toggle(); return;
-    case HelpOverlay::RESET_VIEW: view.reset(); return;
-    case HelpOverlay::TURN_LEFT: view.turnStep(-1, 0); return;
-    case HelpOverlay::TURN_RIGHT: view.turnStep(1, 0); return;
-    case HelpOverlay::TILT_UP: view.turnStep(0, -1); return;
-    case HelpOverlay::TILT_DOWN: view.turnStep(0, 1); return;
-    case HelpOverlay::ZOOM_IN: view.zoomStep(1); return;
-    case HelpOverlay::ZOOM_OUT: view.zoomStep(-1); return;
-    case HelpOverlay::NO_COMMAND: break;
-    }
+    if(m_help.perform(HelpOverlay::commandOf(keyPressed), m_sceneCamera.viewCamera())) return;
     const SkyLayer* layer = layerOf(keyPressed);
     if(layer == nullptr) return;
     const Features feature = static_cast<Features>(layer->key);

@@ -15,20 +15,21 @@ namespace {
 
 using Decoder = OrvantaGravityAdapter;
 using Panel = SearchPanel;
+namespace field = orvstatus::gravity;
 
 // The panel's rows, top to bottom: a label, how the value is written, the range a believable
-// value lies in, when the line is written again; and the decoder's value behind it.
+// value lies in, when the line is written again; and the status field behind it.
 const Panel::Field<Decoder> ROWS[] = {
     {{"Right ascension ", Panel::RIGHT_ASCENSION, 1.0, 0, "", -SearchStatus::SKY_ANGLE_LIMIT,
       SearchStatus::SKY_ANGLE_LIMIT, Panel::ON_CHANGE},
-     &Decoder::wuSkyPosRightAscension},
+     field::SKYPOS_RAC},
     {{"Declination ", Panel::DECLINATION, 1.0, 0, "", -SearchStatus::DECLINATION_LIMIT, SearchStatus::DECLINATION_LIMIT,
       Panel::ON_CHANGE},
-     &Decoder::wuSkyPosDeclination},
+     field::SKYPOS_DEC},
     {{"Completed: ", Panel::FIXED, 100.0, 2, " %", 0.0, SearchStatus::FRACTION_LIMIT, Panel::EVERY_STATUS},
-     &Decoder::wuFractionDone},
+     field::FRACTION_DONE},
     {{"CPU Time: ", Panel::CPU_TIME, 1.0, 0, "", 0.0, SearchStatus::CPU_SECONDS_LIMIT, Panel::EVERY_STATUS},
-     &Decoder::wuCPUTime},
+     field::CPU_TIME},
 };
 // The sky position's rows.
 const std::size_t ASCENSION_ROW = 0;

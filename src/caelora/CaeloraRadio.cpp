@@ -11,6 +11,7 @@ namespace {
 
 using Decoder = OrvantaRadioAdapter;
 using Panel = SearchPanel;
+namespace field = orvstatus::radio;
 // A DM beyond any pulsar's, orbits beyond any template's: such a status is not believed.
 const double DISPERSION_LIMIT = 1e6;
 const double ORBIT_LIMIT = 1e9;
@@ -18,23 +19,20 @@ const double ANGLE_LIMIT = SearchStatus::SKY_ANGLE_LIMIT;
 const double DECLINATION_LIMIT = SearchStatus::DECLINATION_LIMIT;
 
 // The panel's rows, top to bottom: a label, how the value is written, the range a believable
-// value lies in, when the line is written again; and the decoder's value behind it.
+// value lies in, when the line is written again; and the status field behind it.
 const Panel::Field<Decoder> ROWS[] = {
     {{"Right ascension ", Panel::RIGHT_ASCENSION, 1.0, 0, "", -ANGLE_LIMIT, ANGLE_LIMIT, Panel::ON_CHANGE},
-     &Decoder::wuSkyPosRightAscension},
+     field::SKYPOS_RAC},
     {{"Declination ", Panel::DECLINATION, 1.0, 0, "", -DECLINATION_LIMIT, DECLINATION_LIMIT, Panel::ON_CHANGE},
-     &Decoder::wuSkyPosDeclination},
-    {{"DM: ", Panel::FIXED, 1.0, 2, " pc/cm3", 0.0, DISPERSION_LIMIT, Panel::ON_CHANGE}, &Decoder::wuDispersionMeasure},
-    {{"Orb. Radius: ", Panel::FIXED, 1.0, 3, " ls", 0.0, ORBIT_LIMIT, Panel::EVERY_STATUS},
-     &Decoder::wuTemplateOrbitalRadius},
-    {{"Orb. Period: ", Panel::FIXED, 1.0, 0, " s", 0.0, ORBIT_LIMIT, Panel::EVERY_STATUS},
-     &Decoder::wuTemplateOrbitalPeriod},
-    {{"Orb. Phase: ", Panel::FIXED, 1.0, 2, " rad", -ORBIT_LIMIT, ORBIT_LIMIT, Panel::EVERY_STATUS},
-     &Decoder::wuTemplateOrbitalPhase},
+     field::SKYPOS_DEC},
+    {{"DM: ", Panel::FIXED, 1.0, 2, " pc/cm3", 0.0, DISPERSION_LIMIT, Panel::ON_CHANGE}, field::DISPERSION},
+    {{"Orb. Radius: ", Panel::FIXED, 1.0, 3, " ls", 0.0, ORBIT_LIMIT, Panel::EVERY_STATUS}, field::ORB_RADIUS},
+    {{"Orb. Period: ", Panel::FIXED, 1.0, 0, " s", 0.0, ORBIT_LIMIT, Panel::EVERY_STATUS}, field::ORB_PERIOD},
+    {{"Orb. Phase: ", Panel::FIXED, 1.0, 2, " rad", -ORBIT_LIMIT, ORBIT_LIMIT, Panel::EVERY_STATUS}, field::ORB_PHASE},
     {{"WU Completed: ", Panel::FIXED, 100.0, 2, " %", 0.0, SearchStatus::FRACTION_LIMIT, Panel::EVERY_STATUS},
-     &Decoder::wuFractionDone},
+     field::FRACTION_DONE},
     {{"WU CPU Time: ", Panel::CPU_TIME, 1.0, 0, "", 0.0, SearchStatus::CPU_SECONDS_LIMIT, Panel::EVERY_STATUS},
-     &Decoder::wuCPUTime},
+     field::CPU_TIME},
 };
 // The sky position's rows.
 const std::size_t ASCENSION_ROW = 0;

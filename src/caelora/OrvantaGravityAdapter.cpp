@@ -47,9 +47,7 @@ const double RADIANS_TO_DEGREES = 57.29577957855229;
 
 const std::string OrvantaGravityAdapter::SharedMemoryIdentifier = schema::SCHEMA.segment;
 
-OrvantaGravityAdapter::OrvantaGravityAdapter(BOINCClientAdapter* boincClient)
-    : boincClient(boincClient), m_WUSkyPosRightAscension(0.0), m_WUSkyPosDeclination(0.0), m_WUFractionDone(0.0),
-      m_WUCPUTime(0.0) {}
+OrvantaGravityAdapter::OrvantaGravityAdapter(BOINCClientAdapter* boincClient) : boincClient(boincClient) {}
 
 OrvantaGravityAdapter::~OrvantaGravityAdapter() {}
 
@@ -72,9 +70,9 @@ bool OrvantaGravityAdapter::parseApplicationInformation() {
         return false;
     }
     for(const std::string& line : m_Complaints.settle()) std::cerr << line << std::endl;
-    m_WUSkyPosRightAscension = values[schema::SKYPOS_RAC] * RADIANS_TO_DEGREES;
-    m_WUSkyPosDeclination = values[schema::SKYPOS_DEC] * RADIANS_TO_DEGREES;
-    m_WUFractionDone = values[schema::FRACTION_DONE];
-    m_WUCPUTime = values[schema::CPU_TIME];
+    for(int field = 0; field < schema::FIELD_COUNT; ++field) {
+        const bool skyAngle = field == schema::SKYPOS_RAC || field == schema::SKYPOS_DEC;
+        m_values[field] = skyAngle ? values[field] * RADIANS_TO_DEGREES : values[field];
+    }
     return true;
 }

@@ -1,8 +1,10 @@
-// Decodes the gravitational-wave search's status text ("OrvantaHS" segment): sky position,
-// fraction done and CPU time, matched against the science application's fixed pattern.
+// Decodes the gravitational-wave search's status text ("OrvantaHS" segment): every field of its
+// schema (StatusSchema.h: sky position, fraction done, CPU time), matched against the science
+// application's fixed pattern, which is made from the schema.
 #pragma once
 
 #include "RepeatLimiter.h"
+#include "StatusSchema.h"
 
 #include <string>
 
@@ -23,19 +25,22 @@ public:
     // as for `refresh`.
     bool decode();
 
-    double wuSkyPosRightAscension() const { return m_WUSkyPosRightAscension; }
-    double wuSkyPosDeclination() const { return m_WUSkyPosDeclination; }
-    double wuFractionDone() const { return m_WUFractionDone; }
-    double wuCPUTime() const { return m_WUCPUTime; }
+    // The schema's fields, which the search panel's rows name.
+    using Field = orvstatus::gravity::Field;
+    // A field's value from the last status that matched (0 before): the sky position in degrees,
+    // every other field as the text has it.
+    double value(Field field) const { return m_values[field]; }
+
+    double wuSkyPosRightAscension() const { return value(orvstatus::gravity::SKYPOS_RAC); }
+    double wuSkyPosDeclination() const { return value(orvstatus::gravity::SKYPOS_DEC); }
+    double wuFractionDone() const { return value(orvstatus::gravity::FRACTION_DONE); }
+    double wuCPUTime() const { return value(orvstatus::gravity::CPU_TIME); }
 
 private:
     bool parseApplicationInformation();
 
     BOINCClientAdapter* boincClient;
-    double m_WUSkyPosRightAscension;
-    double m_WUSkyPosDeclination;
-    double m_WUFractionDone;
-    double m_WUCPUTime;
+    double m_values[orvstatus::gravity::FIELD_COUNT] = {};
     // A status that stays incompatible is reported once, then counted.
     RepeatLimiter m_Complaints;
 };

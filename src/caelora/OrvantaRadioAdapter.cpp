@@ -20,8 +20,8 @@ const double RADIANS_TO_DEGREES = 57.29577957855229;
 // Two hexadecimal digits per bin.
 const std::size_t POWER_SPECTRUM_TEXT_LENGTH = 2 * orvstatus::radio::POWER_SPECTRUM_BINS;
 
-// The status's fields (StatusSchema.h): the numbers first, in the order of `numbers` in
-// readDocument, then the spectrum.
+// The status's fields (StatusSchema.h); `numbers` in readDocument holds them by field (the
+// spectrum's slot unused).
 using namespace orvstatus::radio;
 // The lines, kept word for word where they were written before.
 const char* const INVALID_SPECTRUM = "Invalid power spectrum shared memory data encountered!";
@@ -77,10 +77,7 @@ std::string spectrumBins(const std::string& text, unsigned char* bins) {
 const std::string OrvantaRadioAdapter::SharedMemoryIdentifier = SCHEMA.segment;
 
 OrvantaRadioAdapter::OrvantaRadioAdapter(BOINCClientAdapter* boincClient)
-    : boincClient(boincClient), m_xmlReader(nullptr), m_WUSkyPosRightAscension(0.0), m_WUSkyPosDeclination(0.0),
-      m_WUDispersionMeasure(0.0), m_WUTemplateOrbitalRadius(0.0), m_WUTemplateOrbitalPeriod(0.0),
-      m_WUTemplateOrbitalPhase(0.0), m_WUTemplatePowerSpectrum(POWER_SPECTRUM_BINS, 0), m_WUFractionDone(0.0),
-      m_WUCPUTime(0.0) {}
+    : boincClient(boincClient), m_xmlReader(nullptr), m_WUTemplatePowerSpectrum(POWER_SPECTRUM_BINS, 0) {}
 
 OrvantaRadioAdapter::~OrvantaRadioAdapter() {
     if(m_xmlReader != nullptr) xmlFreeTextReader(m_xmlReader);
@@ -144,7 +141,7 @@ bool OrvantaRadioAdapter::parseApplicationInformation() {
     // re-pointing.
     m_Document.swap(text);
     std::string problem = pointReader();
-    double numbers[CPU_TIME + 1] = {};
+    double numbers[FIELD_COUNT] = {};
     std::string spectrum;
     unsigned char bins[POWER_SPECTRUM_BINS] = {};
     if(problem.empty()) problem = readDocument(numbers, spectrum);
@@ -154,14 +151,10 @@ bool OrvantaRadioAdapter::parseApplicationInformation() {
         return false;
     }
     say(m_Complaints.settle());
-    m_WUSkyPosRightAscension = numbers[SKYPOS_RAC] * RADIANS_TO_DEGREES;
-    m_WUSkyPosDeclination = numbers[SKYPOS_DEC] * RADIANS_TO_DEGREES;
-    m_WUDispersionMeasure = numbers[DISPERSION];
-    m_WUTemplateOrbitalRadius = numbers[ORB_RADIUS];
-    m_WUTemplateOrbitalPeriod = numbers[ORB_PERIOD];
-    m_WUTemplateOrbitalPhase = numbers[ORB_PHASE];
-    m_WUFractionDone = numbers[FRACTION_DONE];
-    m_WUCPUTime = numbers[CPU_TIME];
+    for(int field = 0; field < FIELD_COUNT; ++field) {
+        const bool skyAngle = field == SKYPOS_RAC || field == SKYPOS_DEC;
+        m_values[field] = skyAngle ? numbers[field] * RADIANS_TO_DEGREES : numbers[field];
+    }
     m_WUTemplatePowerSpectrum.assign(bins, bins + POWER_SPECTRUM_BINS);
     return true;
 }

@@ -33,16 +33,22 @@ public:
     // as for `refresh`.
     bool decode();
 
-    double wuSkyPosRightAscension() const { return m_WUSkyPosRightAscension; }
-    double wuSkyPosDeclination() const { return m_WUSkyPosDeclination; }
-    double wuDispersionMeasure() const { return m_WUDispersionMeasure; }
-    double wuTemplateOrbitalRadius() const { return m_WUTemplateOrbitalRadius; }
-    double wuTemplateOrbitalPeriod() const { return m_WUTemplateOrbitalPeriod; }
-    double wuTemplateOrbitalPhase() const { return m_WUTemplateOrbitalPhase; }
+    // The schema's fields, which the search panel's rows name.
+    using Field = orvstatus::radio::Field;
+    // A number field's value from the last whole status (0 before): the sky position in degrees,
+    // every other number as the text has it; 0 for the spectrum, which is not a number.
+    double value(Field field) const { return m_values[field]; }
+
+    double wuSkyPosRightAscension() const { return value(orvstatus::radio::SKYPOS_RAC); }
+    double wuSkyPosDeclination() const { return value(orvstatus::radio::SKYPOS_DEC); }
+    double wuDispersionMeasure() const { return value(orvstatus::radio::DISPERSION); }
+    double wuTemplateOrbitalRadius() const { return value(orvstatus::radio::ORB_RADIUS); }
+    double wuTemplateOrbitalPeriod() const { return value(orvstatus::radio::ORB_PERIOD); }
+    double wuTemplateOrbitalPhase() const { return value(orvstatus::radio::ORB_PHASE); }
     // The adapter's own 40 bins, bin 0 first; they change in place at the next refresh.
     const std::vector<unsigned char>* wuTemplatePowerSpectrum() const { return &m_WUTemplatePowerSpectrum; }
-    double wuFractionDone() const { return m_WUFractionDone; }
-    double wuCPUTime() const { return m_WUCPUTime; }
+    double wuFractionDone() const { return value(orvstatus::radio::FRACTION_DONE); }
+    double wuCPUTime() const { return value(orvstatus::radio::CPU_TIME); }
 
 private:
     bool parseApplicationInformation();
@@ -56,15 +62,8 @@ private:
 
     BOINCClientAdapter* boincClient;
     xmlTextReaderPtr m_xmlReader;
-    double m_WUSkyPosRightAscension;
-    double m_WUSkyPosDeclination;
-    double m_WUDispersionMeasure;
-    double m_WUTemplateOrbitalRadius;
-    double m_WUTemplateOrbitalPeriod;
-    double m_WUTemplateOrbitalPhase;
+    double m_values[orvstatus::radio::FIELD_COUNT] = {};
     std::vector<unsigned char> m_WUTemplatePowerSpectrum;
-    double m_WUFractionDone;
-    double m_WUCPUTime;
     // The text the reader points into: it must live as long as the reader reads it.
     std::string m_Document;
     // A status that stays invalid is reported once, then counted.

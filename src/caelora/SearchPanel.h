@@ -42,10 +42,11 @@ public:
         double high;
         Renewal renewal;
     };
-    // A row of a scene's table: the row and the decoder's getter of its value.
+    // A row of a scene's table: the row and the status field behind it, which the decoder's
+    // `value(field)` gives (its `Field`, the schema's for the search decoders).
     template <class Decoder> struct Field {
         Row row;
-        double (Decoder::*value)() const;
+        typename Decoder::Field field;
     };
 
     // Where the panel's lines stand; the rows come from the table, the rest is the scene's.
@@ -78,7 +79,7 @@ public:
 
     // Reads the status's values from `decoder` through the table the panel was made from.
     template <class Decoder> void read(const Field<Decoder>* fields, const Decoder& decoder) {
-        for(std::size_t row = 0; row < m_rows.size(); ++row) m_read[row] = (decoder.*fields[row].value)();
+        for(std::size_t row = 0; row < m_rows.size(); ++row) m_read[row] = decoder.value(fields[row].field);
     }
     // The value read for row `row`, and the one its text was last written from (NaN before).
     double value(std::size_t row) const { return m_read[row]; }

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 using orvtest::BoincSlot;
 
@@ -22,10 +25,40 @@ std::string status(const std::string& rac, const std::string& dec, const std::st
     return orvstatus::gravityStatusText(rac, dec, fraction, cpu);
 }
 
-// The canonical status of the table below cut off before `text`.
-std::string cutBefore(const std::string& text) {
-    const std::string whole = status("1", "-1", "0.75", "42.5");
-    return whole.substr(0, whole.find(text));
+namespace g = orvstatus::gravity;
+
+// The canonical status of the table below, and the end tag of its last field (whatever the
+// schema's last field is: the pattern need not see what follows the last number).
+std::string canonical() { return status("1", "-1", "0.75", "42.5"); }
+const std::string kLastEndTag = std::string("</") + g::FIELDS[g::ORDER[g::FIELD_COUNT - 1]].name + ">";
+
+// The canonical status cut off before `text`, or with `insert` put in before it.
+std::string cutBefore(const std::string& text) { return canonical().substr(0, canonical().find(text)); }
+std::string insertBefore(const std::string& text, const std::string& insert) {
+    std::string whole = canonical();
+    return whole.insert(whole.find(text), insert);
+}
+// The canonical status with the white space between its lines replaced by `runs` in turn ("" for
+// none at all).
+std::string separatedBy(const std::vector<std::string>& runs) {
+    std::istringstream lines(canonical());
+    std::string text, line;
+    for(std::size_t n = 0; std::getline(lines, line); ++n) {
+        text += (n == 0 ? "" : runs[(n - 1) % runs.size()]) + line.substr(line.find_first_not_of(' '));
+    }
+    return text;
+}
+// The canonical status with its first two fields the other way round.
+std::string firstTwoSwapped() {
+    std::vector<int> order(g::ORDER, g::ORDER + g::FIELD_COUNT);
+    std::swap(order[0], order[1]);
+    return orvstatus::StatusText(g::SCHEMA)
+        .text(g::SKYPOS_RAC, "1")
+        .text(g::SKYPOS_DEC, "-1")
+        .text(g::FRACTION_DONE, "0.75")
+        .text(g::CPU_TIME, "42.5")
+        .reorder(order)
+        .str();
 }
 
 class GravityAdapterTest : public ::testing::Test {
@@ -103,40 +136,25 @@ TEST_P(GravityPatternTest, MatchesOrKeepsTheLastValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GravityPatternTest,
-    ::testing::Values(
-        PatternCase{"canonical", status("1", "-1", "0.75", "42.5"), true},
-        PatternCase{"one line no white space",
-                    "<graphics_info><skypos_rac>1</skypos_rac><skypos_dec>-1</skypos_dec><fraction_done>0.75"
-                    "</fraction_done><cpu_time>42.5</cpu_time></graphics_info>",
-                    true},
-        PatternCase{"tabs and blank lines for white space",
-                    "<graphics_info>\t\n\n<skypos_rac>1</skypos_rac>\r\n\t<skypos_dec>-1</skypos_dec> <fraction_done>"
-                    "0.75</fraction_done>\n<cpu_time>42.5</cpu_time>",
-                    true},
-        PatternCase{"space before a number", status(" 1", "\n-1", "  0.75", " 42.5"), true},
-        PatternCase{"exponents and signs", status("+1e0", "-10E-1", "7.5e-1", "0.425e2"), true},
-        PatternCase{"space after the fourth number", status("1", "-1", "0.75", "42.5 "), true},
-        PatternCase{"nothing after the fourth number", cutBefore("</cpu_time>"), true},
-        PatternCase{"further elements after cpu_time",
-                    cutBefore("</graphics_info>") + "  <extra>x</extra>\n</graphics_info>\n", true},
-        PatternCase{"space after the first number", status("1 ", "-1", "0.75", "42.5"), false},
-        PatternCase{"space after the third number", status("1", "-1", "0.75 ", "42.5"), false},
-        PatternCase{"dec before rac",
-                    orvstatus::StatusText(orvstatus::gravity::SCHEMA)
-                        .text(orvstatus::gravity::SKYPOS_RAC, "1")
-                        .text(orvstatus::gravity::SKYPOS_DEC, "-1")
-                        .text(orvstatus::gravity::FRACTION_DONE, "0.75")
-                        .text(orvstatus::gravity::CPU_TIME, "42.5")
-                        .reorder({orvstatus::gravity::SKYPOS_DEC, orvstatus::gravity::SKYPOS_RAC,
-                                  orvstatus::gravity::FRACTION_DONE, orvstatus::gravity::CPU_TIME})
-                        .str(),
-                    false},
-        PatternCase{"white space before the first tag", " " + status("1", "-1", "0.75", "42.5"), false},
-        PatternCase{"letters for a number", status("1", "north", "0.75", "42.5"), false},
-        PatternCase{"cut off before the fourth number", cutBefore("me>42.5"), false},
-        PatternCase{"another element name", "<graphics_info>\n  <skypos_ra>1</skypos_ra>\n", false},
-        PatternCase{"capital tag", status("1", "-1", "0.75", "42.5").replace(1, 8, "GRAPHICS"), false},
-        PatternCase{"plain text", "hello", false}),
+    ::testing::Values(PatternCase{"canonical", canonical(), true},
+                      PatternCase{"one line no white space", separatedBy({""}), true},
+                      PatternCase{"tabs and blank lines for white space", separatedBy({"\t\n\n", "\r\n\t", " ", "\n"}),
+                                  true},
+                      PatternCase{"space before a number", status(" 1", "\n-1", "  0.75", " 42.5"), true},
+                      PatternCase{"exponents and signs", status("+1e0", "-10E-1", "7.5e-1", "0.425e2"), true},
+                      PatternCase{"space after the last number", insertBefore(kLastEndTag, " "), true},
+                      PatternCase{"nothing after the last number", cutBefore(kLastEndTag), true},
+                      PatternCase{"further elements after the last field",
+                                  cutBefore("</graphics_info>") + "  <extra>x</extra>\n</graphics_info>\n", true},
+                      PatternCase{"space after the first number", status("1 ", "-1", "0.75", "42.5"), false},
+                      PatternCase{"space after the third number", status("1", "-1", "0.75 ", "42.5"), false},
+                      PatternCase{"dec before rac", firstTwoSwapped(), false},
+                      PatternCase{"white space before the first tag", " " + canonical(), false},
+                      PatternCase{"letters for a number", status("1", "north", "0.75", "42.5"), false},
+                      PatternCase{"cut off before the fourth number", cutBefore("me>42.5"), false},
+                      PatternCase{"another element name", "<graphics_info>\n  <skypos_ra>1</skypos_ra>\n", false},
+                      PatternCase{"capital tag", canonical().replace(1, 8, "GRAPHICS"), false},
+                      PatternCase{"plain text", "hello", false}),
     [](const ::testing::TestParamInfo<PatternCase>& info) {
         std::string name;
         for(const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

@@ -11,19 +11,18 @@
 
 namespace {
 
-// A decoder of the test's own: the panel reads its values through the table's getters.
+// A decoder of the test's own: the panel reads its values through the fields its table names.
 struct Decoder {
+    enum Field { ANGLE, FRACTION, SECONDS };
     double angle = 0, fraction = 0, seconds = 0;
-    double getAngle() const { return angle; }
-    double getFraction() const { return fraction; }
-    double getSeconds() const { return seconds; }
+    double value(Field field) const { return field == ANGLE ? angle : field == FRACTION ? fraction : seconds; }
 };
 
 using Panel = SearchPanel;
 const Panel::Field<Decoder> ROWS[] = {
-    {{"Angle: ", Panel::FIXED, 1.0, 2, " deg", -720.0, 720.0, Panel::ON_CHANGE}, &Decoder::getAngle},
-    {{"Done: ", Panel::FIXED, 100.0, 2, " %", 0.0, 1.001, Panel::EVERY_STATUS}, &Decoder::getFraction},
-    {{"CPU: ", Panel::CPU_TIME, 1.0, 0, "", 0.0, 1e9, Panel::EVERY_STATUS}, &Decoder::getSeconds},
+    {{"Angle: ", Panel::FIXED, 1.0, 2, " deg", -720.0, 720.0, Panel::ON_CHANGE}, Decoder::ANGLE},
+    {{"Done: ", Panel::FIXED, 100.0, 2, " %", 0.0, 1.001, Panel::EVERY_STATUS}, Decoder::FRACTION},
+    {{"CPU: ", Panel::CPU_TIME, 1.0, 0, "", 0.0, 1e9, Panel::EVERY_STATUS}, Decoder::SECONDS},
 };
 const glm::mat4 kCamera(1.0f);
 

@@ -39,7 +39,7 @@ inline constexpr Schema SCHEMA = {"OrvantaHS", "graphics_info", FIELDS, ORDER, F
 } // namespace gravity
 
 namespace radio {
-// The numbers first (the decoder reads them into an array in this order), then the spectrum.
+// The numbers (the decoder keeps them in an array by field), then the spectrum.
 enum Field {
     SKYPOS_RAC,
     SKYPOS_DEC,
