@@ -5,16 +5,15 @@
 #pragma once
 
 #include "MemoryFont.h"
+#include "Resource.h"
 
 #include <GL/glew.h>
 #include <SDL_ttf.h>
 
-class Resource;
-
 class SceneFonts {
 public:
-    static constexpr GLuint HEADER_POINT_SIZE = 13;
-    static constexpr GLuint TEXT_POINT_SIZE = 11;
+    // The base fonts' sizes in points (the volunteer's lines' is the scene's own).
+    static constexpr GLuint HEADER_POINT_SIZE = 13, TEXT_POINT_SIZE = 11;
 
     // The resource every font opens; null where the scene has none (then no font opens).
     void setResource(const Resource* resource) { m_resource = resource; }
