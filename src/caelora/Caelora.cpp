@@ -85,6 +85,7 @@ void Caelora::initialize(int width, int height, const Resource* font) {
     refreshLocalBOINCInformation();
     m_userLines.build();
     for(const SkyLayer& layer : layerTable()) m_skyLayers.build(layer.key);
+    m_track.make(m_skyLayers);
     m_marker.make(m_skyLayers, static_cast<GLfloat>(m_status.rightAscension()),
                   static_cast<GLfloat>(m_status.declination()), SEARCH_MARKER_SIZE);
     m_skyLayers.setResources(nullptr);
@@ -203,6 +204,7 @@ void Caelora::render(double timeOfDay) {
     GLsizei earthCount = 0;
     EarthGlobe::levelRange(earthLevel(), earthFirst, earthCount);
     m_skyLayers.draw(featureFlags, earthFirst, earthCount);
+    if(isFeature(TRACK)) m_track.draw(m_sceneCamera.sky(), layerOf(KeyT)->colour);
     // Last of the sky layers, so that it stays on top of those at the same depth.
     if(isFeature(MARKER)) m_marker.draw(m_skyLayers, m_sceneCamera.sky(), m_status);
     SkyNames::Rectangle hud[SkyNames::HUD_RECTANGLES];
@@ -378,6 +380,7 @@ void Caelora::placeLogo() {
 
 void Caelora::updateSearchPosition(double rightAscension, double declination) {
     if(!m_status.updatePosition(rightAscension, declination)) return;
+    m_track.add(rightAscension, declination);
     m_marker.setMoveDue(true);
     requestFrame();
 }

@@ -15,6 +15,7 @@
 #include "SceneFonts.h"
 #include "SearchMarker.h"
 #include "SearchStatus.h"
+#include "SearchTrack.h"
 #include "SkyLayers.h"
 #include "SkyNames.h"
 #include "SkySphere.h"
@@ -46,6 +47,7 @@ public:
         CONSTELLATION_NAMES = KeyN,
         STAR_NAMES = KeyB,
         POINTER_NAMES = KeyD,
+        TRACK = KeyT,
         GAMMAS = KeyU,
         GRID = KeyG,
         LOGO = KeyL,
@@ -186,6 +188,7 @@ public:
     UserLines& userLines() { return m_userLines; }
     const SearchStatus& status() const { return m_status; }
     SearchMarker& marker() { return m_marker; }
+    const SearchTrack& track() const { return m_track; }
     HelpOverlay& help() { return m_help; }
     SkyNames& names() { return m_names; }
     const SkyNames& names() const { return m_names; }
@@ -303,6 +306,8 @@ protected:
     HUDText m_HUDText;
     SearchStatus m_status;
     SearchMarker m_marker;
+    // Where the marker has been since the start, drawn just under it.
+    SearchTrack m_track;
     // The names on the sky, drawn after the marker and before the head-up parts.
     SkyNames m_names{m_sceneCamera.orthographicMatrix()};
     std::unique_ptr<TexturedHUDParallelogram> m_logo;
