@@ -3,6 +3,7 @@
 
 #include "Caelora.h"
 #include "TexturedHUDParallelogram.h"
+#include "ViewCamera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,21 @@ const HelpOverlay::Control HelpOverlay::CONTROLS[] = {
      {{Engine::KeyHome, RESET_VIEW}, {Engine::Key0, RESET_VIEW}}},
 };
 const std::size_t HelpOverlay::CONTROL_COUNT = sizeof(CONTROLS) / sizeof(CONTROLS[0]);
+
+bool HelpOverlay::perform(Command command, ViewCamera& view) {
+    switch(command) {
+    case TOGGLE_HELP: toggle(); return true;
+    case RESET_VIEW: view.reset(); return true;
+    case TURN_LEFT: view.turnStep(-1, 0); return true;
+    case TURN_RIGHT: view.turnStep(1, 0); return true;
+    case TILT_UP: view.turnStep(0, -1); return true;
+    case TILT_DOWN: view.turnStep(0, 1); return true;
+    case ZOOM_IN: view.zoomStep(1); return true;
+    case ZOOM_OUT: view.zoomStep(-1); return true;
+    case NO_COMMAND: break;
+    }
+    return false;
+}
 
 HelpOverlay::Command HelpOverlay::commandOf(Engine::KeyBoardKey key, const Control* controls, std::size_t count) {
     if(key == NO_KEY) return NO_COMMAND;

@@ -18,6 +18,7 @@
 #include <vector>
 
 class TexturedHUDParallelogram;
+class ViewCamera;
 
 class HelpOverlay {
 public:
@@ -48,6 +49,9 @@ public:
                              std::size_t count = CONTROL_COUNT);
     // True for the keys that show and hide the help.
     static bool isHelpKey(AbstractGraphicsEngine::KeyBoardKey key) { return commandOf(key) == TOGGLE_HELP; }
+    // Carries out `command` on the help or on `view` (a command's case stands beside its rows in
+    // HelpOverlay.cpp); false for NO_COMMAND, which leaves the key to the layer table.
+    bool perform(Command command, ViewCamera& view);
     // The hint's text and how long it stays after the first frame, in seconds.
     static constexpr const char* HINT_TEXT = "F1: keys and mouse";
     static constexpr double HINT_SECONDS = 10.0;

@@ -138,6 +138,9 @@ const std::vector<SkyLayers::SkyLayer>& SkyLayers::layerTable() {
         {Engine::KeyM, "the search marker: where your computer is searching now", true, nullptr, 0, POSITION,
             SKY_FRAME, {0.0f, 1.0f, 1.0f}, 0,
             nullptr, nullptr, false, ON_OFF},
+        // The search's track (SearchTrack), drawn just before the marker, in the row's colour.
+        {Engine::KeyT, "the search's track: where your computer has searched since the start", true, nullptr, 0,
+            POSITION, SKY_FRAME, {0.0f, 0.42f, 0.5f}, 0, nullptr, nullptr, false, ON_OFF},
         // The names on the sky (SkyNames), drawn after the marker in the row's colour; the
         // objects near the pointer in their own layer's (so that row has none).
         {Engine::KeyN, "constellation names", true, nullptr, 0, POSITION, SKY_FRAME, {0.78f, 0.72f, 0.38f}, 0,

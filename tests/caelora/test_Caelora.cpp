@@ -333,7 +333,8 @@ TEST_F(CaeloraCamera, KeysToggleTheirFeatures) {
                 {Engine::KeyH, Caelora::ROLL_STOP},
                 {Engine::KeyN, Caelora::CONSTELLATION_NAMES},
                 {Engine::KeyB, Caelora::STAR_NAMES},
-                {Engine::KeyD, Caelora::POINTER_NAMES}};
+                {Engine::KeyD, Caelora::POINTER_NAMES},
+                {Engine::KeyT, Caelora::TRACK}};
     TestScene scene;
     scene.onlyFeatures(orvtest::kDefaultFeatures);
     for(const auto& entry : keys) {

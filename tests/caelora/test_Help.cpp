@@ -316,14 +316,13 @@ TEST(HelpControls, AKeyMeansTheCommandOfItsOwnRowOnly) {
 }
 
 // The help's canvas holds its rows: the padding, a spacing per row, the room under the last; a
-// row more makes it a spacing taller (the layout of the current tables is 435 pixels high, inside the smallest window's
-// 460).
+// row more makes it a spacing taller, and all of them stay inside the smallest window's 460
+// (480 less the margins; InTheSmallestWindowTheWholeHelpIsInside reads its pixels there).
 TEST(HelpControls, TheHelpsHeightFollowsItsRows) {
     const std::size_t rows = 2 + Caelora::layerTable().size() + HelpOverlay::CONTROL_COUNT;
     EXPECT_EQ(HelpOverlay::height(),
               static_cast<int>(HelpOverlay::PADDING + HelpOverlay::ROW_SPACING * rows + HelpOverlay::BOTTOM_ROOM));
-    EXPECT_EQ(rows, 26u);
-    EXPECT_EQ(HelpOverlay::height(), 435);
+    EXPECT_LE(HelpOverlay::height(), 480 - 2 * static_cast<int>(HudLayout::MARGIN)) << rows << " rows";
 }
 
 // The README's table of the mouse and the other keys is the help's table of controls.

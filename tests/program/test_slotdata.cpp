@@ -280,7 +280,7 @@ TEST_F(SlotDataTest, FifteenMegabyteInitDataTouchedIsRefusedWithACountedLine) {
     ASSERT_NE(id, 0ul) << log();
     ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0; }, 120.0)) << log();
     // Every sky layer off: the user lines at the upper right are all that is lit there.
-    for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "u"})
+    for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "t", "u"})
         ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
     Image shown;
     ASSERT_TRUE(orvtest::waitUntil(
@@ -397,7 +397,7 @@ TEST_F(SlotDataTest, ALongNameAndAnImpossibleRacStayInTheirColumn) {
     ASSERT_NE(id, 0ul) << log();
     ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0; }, 120.0)) << log();
     // Every sky layer off, so that only the head-up elements are lit.
-    for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "u"})
+    for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "t", "u"})
         ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
     Image image;
     ASSERT_TRUE(orvtest::waitUntil(
@@ -436,7 +436,7 @@ TEST_F(SlotDataTest, ANameWhoseReferencesOutgrewItsFieldIsShownDecoded) {
     const unsigned long id = window();
     ASSERT_NE(id, 0ul) << log();
     ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0; }, 120.0)) << log();
-    for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "u"})
+    for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "t", "u"})
         ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
     Image image;
     ASSERT_TRUE(orvtest::waitUntil(
