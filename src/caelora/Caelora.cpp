@@ -54,27 +54,25 @@ void Caelora::initialize(int width, int height, const Resource* font) {
     TransformGlobals::setClientScreenDimensions(height, width);
     configTransformMatrices();
 
-    m_CurrentWidth = width;
-    m_CurrentHeight = height;
-    resize(m_CurrentWidth, m_CurrentHeight);
+    resize(width, height);
 
-    m_FontResource = font;
+    m_fonts.setResource(font);
     if(font == nullptr) {
         // The one line of this scene with a dash after the operation.
         ErrorHandler::record("Caelora::initialize() - no fontResource supplied!", ErrorHandler::WARN);
     } else {
-        openFont(m_FontHeader, TTF_FONT_LOAD_HEADER_POINT_SIZE,
-                 "Could not construct header font face from in memory resource!", "Caelora");
-        openFont(m_FontText, TTF_FONT_LOAD_TEXT_POINT_SIZE,
-                 "Could not construct text font face from in memory resource!", "Caelora");
-        openFont(m_FontLines, USER_LINES_POINT_SIZE, "Could not construct text font face from in memory resource!",
-                 "Caelora");
-        m_userLines.setFont(m_FontLines.get(), static_cast<int>(USER_LINES_POINT_SIZE));
-        m_help.setFont(m_FontText.get());
+        m_fonts.open(m_fonts.header(), TTF_FONT_LOAD_HEADER_POINT_SIZE,
+                     "Could not construct header font face from in memory resource!", "Caelora");
+        m_fonts.open(m_fonts.text(), TTF_FONT_LOAD_TEXT_POINT_SIZE,
+                     "Could not construct text font face from in memory resource!", "Caelora");
+        m_fonts.open(m_fonts.lines(), USER_LINES_POINT_SIZE,
+                     "Could not construct text font face from in memory resource!", "Caelora");
+        m_userLines.setFont(m_fonts.lines().get(), static_cast<int>(USER_LINES_POINT_SIZE));
+        m_help.setFont(m_fonts.text().get());
         m_help.place(m_layout);
         scaleHudTexts();
-        const std::vector<unsigned char>* bytes = m_FontResource->data();
-        m_names.build(bytes->data(), bytes->size(), m_HudScale);
+        const std::vector<unsigned char>* bytes = font->data();
+        m_names.build(bytes->data(), bytes->size(), m_layout.scale());
     }
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, PIXEL_UNPACK_BOUNDARY);
@@ -139,37 +137,12 @@ void Caelora::applySkyScale() {
     }
 }
 
-void Caelora::openFont(MemoryFont& font, GLuint pointSize, const char* failure, const char* logSource) {
-    if(font) return;
-    const std::vector<unsigned char>* bytes = m_FontResource->data();
-    if(!font.open(bytes->data(), bytes->size(), static_cast<int>(pointSize))) {
-        ErrorHandler::record(std::string(logSource) + "::initialize() : " + failure + "\n", ErrorHandler::FATAL);
-    }
-}
-
 void Caelora::scaleHudTexts() {
-    if(m_FontResource == nullptr || !m_FontText || !m_FontHeader) return;
+    // The layout's scale, up to HUD_TEXT_MAX_TEXELS across the widest text (the help).
     const GLfloat widest = std::max(1.0f, m_help.width());
-    const GLfloat scale = std::min(m_layout.scale(), HUD_TEXT_MAX_TEXELS / widest);
-    if(scale == m_HudTextScale) return;
-    m_HudTextScale = scale;
-    m_FontTextScaled.close();
-    m_FontHeaderScaled.close();
-    if(scale != 1.0f) {
-        // The base sizes at a resolution of the scale (the library's own is 72 per inch): the
-        // exact size, where whole points would be up to half a point off.
-        const std::vector<unsigned char>* bytes = m_FontResource->data();
-        const unsigned dpi = static_cast<unsigned>(std::max(1L, std::lround(72.0f * scale)));
-        if(!m_FontTextScaled.open(bytes->data(), bytes->size(), static_cast<int>(TTF_FONT_LOAD_TEXT_POINT_SIZE), dpi) ||
-           !m_FontHeaderScaled.open(bytes->data(), bytes->size(), static_cast<int>(TTF_FONT_LOAD_HEADER_POINT_SIZE),
-                                    dpi)) {
-            // Then the base fonts, magnified.
-            m_FontTextScaled.close();
-            m_FontHeaderScaled.close();
-            SceneLog::record("resize", "could not open the fonts at the head-up scale", ErrorHandler::WARN);
-        }
+    if(m_fonts.setTextScale(std::min(m_layout.scale(), HUD_TEXT_MAX_TEXELS / widest))) {
+        rescalePanels(m_fonts.panelScale());
     }
-    rescalePanels(m_FontTextScaled ? scale : 1.0f);
 }
 
 void Caelora::rescalePanels(GLfloat scale) {
@@ -181,9 +154,6 @@ void Caelora::rescalePanels(GLfloat scale) {
 }
 
 void Caelora::resize(int width, int height) {
-    m_CurrentWidth = width;
-    m_CurrentHeight = height;
-
     if(width > 0 && height > 0) {
         m_sceneCamera.setAspect(static_cast<float>(width) / static_cast<float>(height));
         std::ostringstream message;
@@ -198,9 +168,6 @@ void Caelora::resize(int width, int height) {
 
     TransformGlobals::setClientScreenDimensions(height, width);
     m_layout = HudLayout(width, height, m_displayScaleOverride > 0.0f ? m_displayScaleOverride : displayScale());
-    m_HudScale = m_layout.scale();
-    m_HudWidth = m_layout.width();
-    m_HudHeight = m_layout.height();
     m_marker.setMoveDue(true);
     m_userLines.place(m_layout);
 
@@ -209,9 +176,9 @@ void Caelora::resize(int width, int height) {
     m_help.place(m_layout);
     scaleHudTexts();
     // The names are rendered at the head-up scale: again only when it changed.
-    if(m_names.built() && m_names.builtScale() != m_HudScale && m_FontResource != nullptr) {
-        const std::vector<unsigned char>* bytes = m_FontResource->data();
-        m_names.build(bytes->data(), bytes->size(), m_HudScale);
+    if(m_names.built() && m_names.builtScale() != m_layout.scale() && m_fonts.resource() != nullptr) {
+        const std::vector<unsigned char>* bytes = m_fonts.resource()->data();
+        m_names.build(bytes->data(), bytes->size(), m_layout.scale());
     }
     // A resize after the start: the head-up parts move to the new edges (the lines rendered again
     // at a new scale); everything else stays.
@@ -223,9 +190,9 @@ void Caelora::resize(int width, int height) {
 void Caelora::configTransformMatrices() {
     // The head-up display in its own units over the whole window (the client size before the first
     // resize has set them).
-    const GLfloat width = m_HudWidth > 0 ? m_HudWidth : static_cast<GLfloat>(TransformGlobals::getClientScreenWidth());
-    const GLfloat height =
-        m_HudHeight > 0 ? m_HudHeight : static_cast<GLfloat>(TransformGlobals::getClientScreenHeight());
+    const GLfloat hudWidth = m_layout.width(), hudHeight = m_layout.height();
+    const GLfloat width = hudWidth > 0 ? hudWidth : static_cast<GLfloat>(TransformGlobals::getClientScreenWidth());
+    const GLfloat height = hudHeight > 0 ? hudHeight : static_cast<GLfloat>(TransformGlobals::getClientScreenHeight());
     m_sceneCamera.project(width, height);
 }
 
@@ -244,7 +211,7 @@ void Caelora::render(double timeOfDay) {
     if(isFeature(MARKER)) m_marker.draw(m_skyLayers, m_sceneCamera.sky(), m_status);
     SkyNames::Rectangle hud[SkyNames::HUD_RECTANGLES];
     m_names.setHudRectangles(hud, hudRectangles(hud, SkyNames::HUD_RECTANGLES));
-    m_names.draw(m_sceneCamera, glm::vec2(m_HudWidth, m_HudHeight), featureFlags);
+    m_names.draw(m_sceneCamera, glm::vec2(m_layout.width(), m_layout.height()), featureFlags);
 
     if(isFeature(LOGO) && m_logo) m_logo->utilise();
     m_userLines.draw();
@@ -284,7 +251,7 @@ void Caelora::mouseMoveEvent(int deltaX, int deltaY, MouseButton buttonPressed) 
 void Caelora::mouseWheelEvent(int pos) { m_sceneCamera.viewCamera().wheel(static_cast<float>(pos)); }
 
 void Caelora::rotateSphere(int relativeRotation, int relativeElevation) {
-    m_sceneCamera.viewCamera().drag(relativeRotation, relativeElevation, m_CurrentWidth);
+    m_sceneCamera.viewCamera().drag(relativeRotation, relativeElevation, m_layout.windowWidth());
 }
 
 void Caelora::zoomSphere(int relativeZoom) { m_sceneCamera.viewCamera().dragZoom(relativeZoom); }
@@ -300,9 +267,9 @@ void Caelora::keyboardPressEvent(KeyBoardKey keyPressed) {
 
 void Caelora::pointerEvent(int positionX, int positionY, bool inside) {
     // Window pixels from the upper left to head-up units from the lower left.
-    const glm::vec2 position(static_cast<GLfloat>(positionX) / m_HudScale,
-                             m_HudHeight - static_cast<GLfloat>(positionY) / m_HudScale);
-    if(m_names.pointAt(position, inside, m_sceneCamera, glm::vec2(m_HudWidth, m_HudHeight), featureFlags)) {
+    const glm::vec2 position(static_cast<GLfloat>(positionX) / m_layout.scale(),
+                             m_layout.height() - static_cast<GLfloat>(positionY) / m_layout.scale());
+    if(m_names.pointAt(position, inside, m_sceneCamera, glm::vec2(m_layout.width(), m_layout.height()), featureFlags)) {
         requestFrame();
     }
     if(m_card.pointerMoved(position, inside, pointerClock())) requestFrame();
@@ -371,11 +338,12 @@ void Caelora::renderAdditionalObservatories() {}
 
 double Caelora::earthTurnVisibleSeconds() const {
     return EarthGlobe::turnVisibleSeconds(m_sceneCamera.perspective(), m_sceneCamera.viewCamera().distance(),
-                                          m_CurrentHeight);
+                                          m_layout.windowHeight());
 }
 
 double Caelora::earthDiscPixels() const {
-    return EarthGlobe::discPixels(m_sceneCamera.perspective(), m_sceneCamera.viewCamera().distance(), m_CurrentHeight);
+    return EarthGlobe::discPixels(m_sceneCamera.perspective(), m_sceneCamera.viewCamera().distance(),
+                                  m_layout.windowHeight());
 }
 
 std::size_t Caelora::earthLevel() const { return m_earth.level(earthDiscPixels()); }

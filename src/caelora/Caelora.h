@@ -13,6 +13,7 @@
 #include "ObjectCard.h"
 #include "RenderTask.h"
 #include "SceneCamera.h"
+#include "SceneFonts.h"
 #include "SearchMarker.h"
 #include "SearchStatus.h"
 #include "SearchTrack.h"
@@ -107,8 +108,8 @@ public:
     static constexpr GLfloat START_VIEWPOINT = SceneCamera::START_VIEWPOINT;
     static constexpr GLfloat CLOSEST_VIEWPOINT = SceneCamera::CLOSEST_VIEWPOINT;
     static constexpr GLfloat FARTHEST_VIEWPOINT = SceneCamera::FARTHEST_VIEWPOINT;
-    static constexpr GLuint TTF_FONT_LOAD_HEADER_POINT_SIZE = 13;
-    static constexpr GLuint TTF_FONT_LOAD_TEXT_POINT_SIZE = 11;
+    static constexpr GLuint TTF_FONT_LOAD_HEADER_POINT_SIZE = SceneFonts::HEADER_POINT_SIZE;
+    static constexpr GLuint TTF_FONT_LOAD_TEXT_POINT_SIZE = SceneFonts::TEXT_POINT_SIZE;
     // The volunteer's lines' font: the text font UserLines::SCALE times as large.
     static constexpr GLuint USER_LINES_POINT_SIZE =
         static_cast<GLuint>(TTF_FONT_LOAD_TEXT_POINT_SIZE * UserLines::SCALE + 0.5f);
@@ -212,12 +213,12 @@ public:
     GLfloat hudWidth() const { return m_layout.width(); }
     // The fonts: the text font (the panels, the help), the header font (the
     // clock) and the gravity scene's logo fonts; closed before the scene is initialised.
-    MemoryFont& textFont() { return m_FontText; }
+    MemoryFont& textFont() { return m_fonts.text(); }
     // The volunteer's lines' own font, at the head-up scale's resolution once they are built.
-    MemoryFont& linesFont() { return m_FontLines; }
-    MemoryFont& headerFont() { return m_FontHeader; }
-    MemoryFont& logoFont(int which) { return which == 1 ? m_FontLogo1 : m_FontLogo2; }
-    const Resource* fontResource() const { return m_FontResource; }
+    MemoryFont& linesFont() { return m_fonts.lines(); }
+    MemoryFont& headerFont() { return m_fonts.header(); }
+    MemoryFont& logoFont(int which) { return m_fonts.logo(which); }
+    const Resource* fontResource() const { return m_fonts.resource(); }
 
 protected:
     // Refreshes the client data and rebuilds the four user texts.
@@ -280,12 +281,9 @@ public:
     static constexpr auto sphVertex3D = &SkySphere::sphVertex3D;
 
 protected:
-    // Opens the font resource into `font` at that size unless it is open already; a failure ends
-    // the process with a line of `logSource`'s initialisation.
-    void openFont(MemoryFont& font, GLuint pointSize, const char* failure, const char* logSource);
-    // The panels' text and header fonts at their scale (m_HudTextScale): the base fonts at 1.
-    TTF_Font* hudTextFont() const { return m_FontTextScaled ? m_FontTextScaled.get() : m_FontText.get(); }
-    TTF_Font* hudHeaderFont() const { return m_FontHeaderScaled ? m_FontHeaderScaled.get() : m_FontHeader.get(); }
+    // The panels' text and header fonts at their scale (SceneFonts'): the base fonts at 1.
+    TTF_Font* hudTextFont() const { return m_fonts.hudText(); }
+    TTF_Font* hudHeaderFont() const { return m_fonts.hudHeader(); }
     // After a resize (and once the fonts are open): where the layout gives the panels a new text
     // scale, opens the fonts at it and renders the panels' texts again (rescalePanels). No GL
     // call; rare, as a resize is.
@@ -301,35 +299,20 @@ protected:
     EarthGlobe m_earth;
     // Set at start, read by no drawing: kept as part of the scene's state, not dead code to remove.
     double m_ObservatoryDrawTimeLocal = 0;
-    const Resource* m_FontResource = nullptr;
-    // Declared before everything that renders with them, so closed after it. The logo fonts are
-    // the gravity scene's.
-    MemoryFont m_FontLogo1;
-    MemoryFont m_FontLogo2;
-    MemoryFont m_FontHeader;
-    MemoryFont m_FontText;
-    MemoryFont m_FontLines;
-    // The header and text fonts at the panels' text scale; closed at scale 1.
-    MemoryFont m_FontHeaderScaled;
-    MemoryFont m_FontTextScaled;
-    // The volunteer's lines, in m_FontLines with the fallback fonts.
+    // The font resource and every font opened from it. Declared before everything that renders
+    // with them, so closed after it. The logo fonts are the gravity scene's.
+    SceneFonts m_fonts;
+    // The volunteer's lines, in the lines font with the fallback fonts.
     UserLines m_userLines{m_sceneCamera.orthographicMatrix()};
     // The keys and the mouse, shown and hidden by F1 (or ?); the search scenes draw it last.
     HelpOverlay m_help{m_sceneCamera.orthographicMatrix()};
-    int m_CurrentWidth = 0;
-    int m_CurrentHeight = 0;
     // The head-up display's coordinates: the window's pixels over its scale (the window's size at
-    // the reference height); the orthographic matrix maps them onto the whole window.
+    // the reference height); the orthographic matrix maps them onto the whole window. The window's
+    // size, the scale and the head-up size are read from it.
     HudLayout m_layout;
     GLfloat m_displayScaleOverride = 0.0f;
     GLfloat m_skyLineWidth = DEFAULT_LINE_WIDTH;
     GLfloat m_skyPointSize = DEFAULT_POINT_SIZE;
-    // The layout's scale and size, kept for the search scenes' code that reads them.
-    GLfloat m_HudScale = 1.0f;
-    // The panels' texts' scale: the layout's up to HUD_TEXT_MAX_TEXELS; 0 until the fonts are open.
-    GLfloat m_HudTextScale = 0.0f;
-    GLfloat m_HudWidth = 0;
-    GLfloat m_HudHeight = 0;
     // Checks and fits the head-up texts; remembers which implausible values it has reported.
     HUDText m_HUDText;
     SearchStatus m_status;

@@ -52,14 +52,14 @@ void CaeloraGravity::initialize(int width, int height, const Resource* font) {
 
     renderLogo();
 
-    if(m_FontResource == nullptr) {
+    if(m_fonts.resource() == nullptr) {
         // A fixed line of the log format, kept word for word though it reads like a debugging leftover.
         std::cout << "Hello from CaeloraGravity::initialize no font resource available !" << std::endl;
     } else {
-        openFont(m_FontLogo1, TTF_FONT_LOAD_LOGO1_POINT_SIZE,
-                 "Could not construct logo1 font face from in memory resource!", "CaeloraGravity");
-        openFont(m_FontLogo2, TTF_FONT_LOAD_LOGO2_POINT_SIZE,
-                 "Could not construct logo2 font face from in memory resource!", "CaeloraGravity");
+        m_fonts.open(m_fonts.logo(1), TTF_FONT_LOAD_LOGO1_POINT_SIZE,
+                     "Could not construct logo1 font face from in memory resource!", "CaeloraGravity");
+        m_fonts.open(m_fonts.logo(2), TTF_FONT_LOAD_LOGO2_POINT_SIZE,
+                     "Could not construct logo2 font face from in memory resource!", "CaeloraGravity");
     }
 }
 
@@ -131,7 +131,7 @@ std::size_t CaeloraGravity::hudRectangles(SkyNames::Rectangle* out, std::size_t 
     std::size_t count = Caelora::hudRectangles(out, room);
     if(isFeature(SEARCHINFO) && count < room) {
         const SearchPanel::Layout& layout = m_panel.layout();
-        out[count++] = SkyNames::Rectangle(m_HudWidth - static_cast<GLfloat>(layout.width), 0.0f,
+        out[count++] = SkyNames::Rectangle(m_layout.width() - static_cast<GLfloat>(layout.width), 0.0f,
                                            static_cast<GLfloat>(layout.width), static_cast<GLfloat>(layout.height()));
     }
     if(isFeature(LOGO) && m_logo && count < room) out[count++] = quadRectangle(*m_logo);

@@ -213,7 +213,7 @@ std::size_t CaeloraRadio::hudRectangles(SkyNames::Rectangle* out, std::size_t ro
     if(!isFeature(SEARCHINFO)) return count;
     if(count < room) {
         const SearchPanel::Layout& layout = m_panel.layout();
-        out[count++] = SkyNames::Rectangle(m_HudWidth - static_cast<GLfloat>(layout.width), 0.0f,
+        out[count++] = SkyNames::Rectangle(m_layout.width() - static_cast<GLfloat>(layout.width), 0.0f,
                                            static_cast<GLfloat>(layout.width), static_cast<GLfloat>(layout.height()));
     }
     if(m_PowerSpectrumPanel && count < room) out[count++] = quadRectangle(*m_PowerSpectrumPanel);

@@ -1,11 +1,14 @@
 // What a frame and an initialisation cost: a frame allocates nothing, and the times of both
 // on this machine's renderer are printed (figures, not limits).
 #include "CaeloraTestScene.h"
+#include "Framebuffer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <new>
 
 namespace {
@@ -207,4 +210,69 @@ TEST_F(CaeloraFrameCost, InitializeAndFrameTimes) {
     RecordProperty("frame_ms", std::to_string(frame));
     EXPECT_GT(first, 0.0);
     EXPECT_GT(frame, 0.0);
+}
+
+// The frame at the defaults in a window 768 and 2160 pixels high, and what the Earth's mesh level
+// chosen there costs: the same frames with the Earth forced to its coarsest level. The sizes and
+// levels are interleaved over rounds so that the machine's load falls on all alike; medians.
+TEST_F(CaeloraFrameCost, FrameTimesBySizeAndEarthLevel) {
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{1024, 768}, {3840, 2160}};
+    const int coarsest = static_cast<int>(Caelora::EARTH_LEVELS) - 1;
+    TestScene scenes[2];
+    // The window's own framebuffer where it is large enough (an offscreen one costs more per frame).
+    auto target = [&sizes](int i) {
+        const bool window =
+            sizes[i].width <= orvtest::GLContext::width() && sizes[i].height <= orvtest::GLContext::height();
+        return window ? nullptr : std::make_unique<orvtest::Framebuffer>(sizes[i].width, sizes[i].height);
+    };
+    for(int i = 0; i < 2; ++i) {
+        const auto framebuffer = target(i);
+        testing::internal::CaptureStdout();
+        scenes[i].initialize(sizes[i].width, sizes[i].height, font());
+        testing::internal::GetCapturedStdout();
+        scenes[i].render(1.7e9);
+    }
+    const int rounds = 5, frames = 20;
+    double times[2][2][rounds]; // size, chosen or coarsest level, round
+    for(int round = 0; round < rounds; ++round) {
+        for(int i = 0; i < 2; ++i) {
+            const auto framebuffer = target(i);
+            // The sky's line width and point size are the context's, set at a resize: the other
+            // scene's would hold otherwise.
+            scenes[i].resize(sizes[i].width, sizes[i].height);
+            for(int forced = 0; forced < 2; ++forced) {
+                scenes[i].setEarthLevel(forced ? coarsest : -1);
+                scenes[i].render(1.7e9);
+                glFinish();
+                const auto start = Clock::now();
+                for(int f = 0; f < frames; ++f) {
+                    scenes[i].render(1.7e9 + 0.05 * f);
+                    glFinish();
+                }
+                times[i][forced][round] = millisecondsSince(start) / frames;
+            }
+        }
+    }
+    for(int i = 0; i < 2; ++i) {
+        scenes[i].setEarthLevel(-1);
+        const std::size_t level = scenes[i].earthLevel();
+        double median[2];
+        for(int forced = 0; forced < 2; ++forced) {
+            std::sort(times[i][forced], times[i][forced] + rounds);
+            median[forced] = times[i][forced][rounds / 2];
+        }
+        const GLuint step = Caelora::EARTH_LEVEL_STEPS[level];
+        std::cout << "one frame, default layers, " << sizes[i].width << " x " << sizes[i].height << ": " << median[0]
+                  << " ms (median of " << rounds << "), the Earth's disc " << scenes[i].earthDiscPixels()
+                  << " px at step " << step << " (" << Caelora::earthLevelIndexCount(step) / 3
+                  << " triangles); at step " << Caelora::EARTH_LEVEL_STEPS[coarsest] << " ("
+                  << Caelora::earthLevelIndexCount(Caelora::EARTH_LEVEL_STEPS[coarsest]) / 3
+                  << " triangles): " << median[1] << " ms" << std::endl;
+        RecordProperty("frame_" + std::to_string(sizes[i].height) + "_ms", std::to_string(median[0]));
+        EXPECT_GT(median[0], 0.0);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
