@@ -235,7 +235,8 @@ void Caelora::mouseButtonReleased(int positionX, int positionY, MouseButton butt
     // A hand never holds quite still: a few pixels of motion are still a click.
     const int CLICK_SLACK_PIXELS = 3;
     if(m_leftMoved > CLICK_SLACK_PIXELS) return;
-    if(m_card.click(m_sceneCamera, glm::vec2(m_HudWidth, m_HudHeight), featureFlags, m_status, hudTextFont()))
+    if(m_card.click(m_sceneCamera, glm::vec2(m_layout.width(), m_layout.height()), featureFlags, m_status,
+                    hudTextFont()))
         requestFrame();
 }
 
@@ -307,7 +308,8 @@ double Caelora::pointerClock() const {
 }
 
 void Caelora::drawCard(double timeOfDay) {
-    m_card.draw(timeOfDay, m_sceneCamera, glm::vec2(m_HudWidth, m_HudHeight), featureFlags, m_status, hudTextFont());
+    m_card.draw(timeOfDay, m_sceneCamera, glm::vec2(m_layout.width(), m_layout.height()), featureFlags, m_status,
+                hudTextFont());
 }
 
 bool Caelora::dismissOverlay() {
