@@ -51,7 +51,7 @@ void pulsarLines(const PulsarName& pulsar, const char* kind, std::string (&lines
         lines[line++] = text;
     }
     if(pulsar.dispersionMeasure > 0.0f) {
-        std::snprintf(text, sizeof text, "dispersion measure %.4g pc cm\u207B\u00B3",
+        std::snprintf(text, sizeof text, "dispersion measure %.4g pc/cm\u00B3",
                       static_cast<double>(pulsar.dispersionMeasure));
         lines[line++] = text;
     }
