@@ -137,7 +137,9 @@ TEST_F(ObjectCardTest, AStarsAndAPulsarsCardShowWhenThePointerRestsOnThem) {
             EXPECT_EQ(text.text(0).find(std::string("PSR ") + pulsar_names[row].name), 0u);
             EXPECT_EQ(text.text(1), "radio pulsar");
             EXPECT_EQ(text.text(2).find("period "), 0u);
-            if(pulsar_names[row].dispersionMeasure > 0.0f) EXPECT_EQ(text.text(3).find("dispersion measure "), 0u);
+            if(pulsar_names[row].dispersionMeasure > 0.0f) {
+                EXPECT_EQ(text.text(3).find("dispersion measure "), 0u);
+            }
         }
         // Its panel beside the object, inked with its lines, inside the window.
         const glm::vec4 box = m_scene.card().box();
