@@ -6,7 +6,9 @@
 #include "CaeloraTestScene.h"
 #include "SearchTrack.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 using orvtest::project;
@@ -111,6 +113,22 @@ TEST_F(SearchTrackGL, AddingAndDrawingPositionsAllocatesNothing) {
     for(int frame = 0; frame < 10; ++frame) m_scene.render(T);
     EXPECT_EQ(g_allocations.load() - before, 0);
     EXPECT_EQ(m_scene.track().stride(), 8u) << "thinned three times";
+    // The cost of a frame of the default layers with a long trail, and without it (figures).
+    auto frameMilliseconds = [&](int features) {
+        m_scene.onlyFeatures(features);
+        m_scene.render(T);
+        glFinish();
+        const auto start = std::chrono::steady_clock::now();
+        for(int frame = 0; frame < 20; ++frame) m_scene.render(T);
+        glFinish();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / 20;
+    };
+    const double with = frameMilliseconds(orvtest::kDefaultFeatures);
+    const double without = frameMilliseconds(orvtest::kDefaultFeatures & ~Caelora::TRACK);
+    std::printf(
+        "[ figures  ] a frame of the default layers at %d x %d with a trail of %zu segments: %.2f ms, "
+        "without the trail %.2f ms (software renderer)\n",
+        W, H, m_scene.track().segmentVertices() / 2, with, without);
 }
 
 // However many positions come, the track keeps at most its capacity, the start of the run stays
