@@ -419,6 +419,8 @@ void Caelora::updateSearchPosition(double rightAscension, double declination) {
     requestFrame();
 }
 
+void Caelora::updateSearchProgress(double fraction) { m_status.setProgress(fraction); }
+
 RenderTask::texture_buffer_group Caelora::hudTexture(const GLvoid* pixels, GLuint bytes, GLsizei width, GLsizei height,
                                                      GLenum format) {
     return {pixels, bytes, width, height, format, GL_UNSIGNED_BYTE, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, false};

@@ -262,6 +262,8 @@ protected:
     // Shared by the search scenes: takes a new sky position (degrees) into the status; the marker
     // moves at the next frame where it changed.
     void updateSearchPosition(double rightAscension, double declination);
+    // The fraction of the task done with the same status, for the marker's card.
+    void updateSearchProgress(double fraction);
     // A head-up image's texture: bytes per texel, edge-clamped, no mipmaps.
     static RenderTask::texture_buffer_group hudTexture(const GLvoid* pixels, GLuint bytes, GLsizei width,
                                                        GLsizei height, GLenum format);

@@ -34,6 +34,8 @@ const Panel::Field<Decoder> ROWS[] = {
 // The sky position's rows.
 const std::size_t ASCENSION_ROW = 0;
 const std::size_t DECLINATION_ROW = 1;
+// The task's progress, which the marker's card shows as well.
+const std::size_t COMPLETED_ROW = 2;
 
 } // namespace
 
@@ -114,6 +116,7 @@ void CaeloraGravity::refreshBOINCInformation() {
     m_panel.read(ROWS, m_OrvantaAdapter);
     if(noteStatus("CaeloraGravity", decoded, m_panel.plausible())) {
         updateSearchPosition(m_panel.value(ASCENSION_ROW), m_panel.value(DECLINATION_ROW));
+        updateSearchProgress(m_panel.value(COMPLETED_ROW));
         // The earlier episodes' time comes from the init data, checked here as well.
         m_panel.update(m_BoincAdapter.wuCPUTimeSpent(), m_HUDText);
     }

@@ -37,6 +37,8 @@ const Panel::Field<Decoder> ROWS[] = {
 // The sky position's rows.
 const std::size_t ASCENSION_ROW = 0;
 const std::size_t DECLINATION_ROW = 1;
+// The task's progress, which the marker's card shows as well.
+const std::size_t COMPLETED_ROW = 6;
 
 const std::size_t VERTICES_PER_RECTANGLE = 6;
 const std::size_t FLOATS_PER_VERTEX = Caelora::COORDS_PER_VERTEX_COLOR;
@@ -200,6 +202,7 @@ void CaeloraRadio::refreshBOINCInformation() {
         return;
     }
     updateSearchPosition(m_panel.value(ASCENSION_ROW), m_panel.value(DECLINATION_ROW));
+    updateSearchProgress(m_panel.value(COMPLETED_ROW));
     // The earlier episodes' time comes from the init data, checked here as well.
     m_panel.update(m_BoincAdapter.wuCPUTimeSpent(), m_HUDText);
 

@@ -132,7 +132,12 @@ void ObjectCard::describe(const Pick& pick, const SearchStatus& status, std::str
         lines[0] = "where your computer is searching now";
         lines[1] = "Right ascension " + Sexagesimal::rightAscension(status.rightAscension());
         lines[2] = "Declination " + Sexagesimal::declination(status.declination());
-        lines[3] = status.state() == SearchStatus::STATUS_CURRENT ? "the status is current" : "the status is stale";
+        if(status.progress() >= 0.0) {
+            char completed[32];
+            std::snprintf(completed, sizeof completed, "Completed: %.2f %%", 100.0 * status.progress());
+            lines[3] = completed;
+        }
+        lines[4] = status.state() == SearchStatus::STATUS_CURRENT ? "the status is current" : "the status is stale";
         break;
     case NOTHING: break;
     }

@@ -28,7 +28,7 @@ public:
     // What is farther from the pointer than this (head-up units) is not pointed at.
     static constexpr GLfloat PICK_RADIUS = 6.0f;
     // The card's lines at most, their spacing, the room around them and its distance from the object.
-    static constexpr std::size_t LINES = 4;
+    static constexpr std::size_t LINES = 5;
     static constexpr GLfloat LINE_SPACING = 15.0f;
     static constexpr GLfloat PADDING = 6.0f;
     static constexpr GLfloat OFFSET = 10.0f;

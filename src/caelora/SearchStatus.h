@@ -43,6 +43,9 @@ public:
     // Negative before the first status.
     double rightAscension() const { return m_rightAscension; }
     double declination() const { return m_declination; }
+    // The fraction of the task done (0 to 1) with the last plausible status; negative before it.
+    void setProgress(double fraction) { m_progress = fraction; }
+    double progress() const { return m_progress; }
 
 private:
     StatusState m_state = STATUS_WAITING;
@@ -57,4 +60,5 @@ private:
     // No position yet: the first status counts as a change.
     double m_rightAscension = -1.0;
     double m_declination = -1.0;
+    double m_progress = -1.0;
 };

@@ -4,6 +4,7 @@
 #include "BoincSlot.h"
 #include "CaeloraGravity.h"
 #include "GravityStatus.h"
+#include "ObjectCard.h"
 #include "StatusText.h"
 #include "TestSupport.h"
 
@@ -138,6 +139,28 @@ TEST_F(CaeloraGravityStateTest, AnUnchangedPositionLeavesTheLinesAndTheMarkerFla
     EXPECT_EQ(m_scene.panel().text(0), "kept ascension");
     EXPECT_EQ(m_scene.panel().text(1), "Declination +14\u00b0 19\u2032 26\u2033");
     EXPECT_TRUE(m_scene.marker().moveDue());
+}
+
+// The marker's card: the search's position and how far the task has come, from the last status
+// taken (an incompatible one later leaves them), and whether that status is current.
+TEST_F(CaeloraGravityStateTest, TheMarkersCardShowsThePositionAndTheProgress) {
+    ObjectCard::Pick marker;
+    marker.kind = ObjectCard::MARKER;
+    std::string lines[ObjectCard::LINES];
+    ObjectCard::describe(marker, m_scene.status(), lines);
+    EXPECT_EQ(lines[3], "") << "no progress before a status";
+
+    update(status("1", "-0.5", "0.2167", "20"));
+    ObjectCard::describe(marker, m_scene.status(), lines);
+    EXPECT_EQ(lines[0], "where your computer is searching now");
+    EXPECT_EQ(lines[1], "Right ascension 3h 49m 11s");
+    EXPECT_EQ(lines[2], "Declination \u221228\u00b0 38\u2032 52\u2033");
+    EXPECT_EQ(lines[3], "Completed: 21.67 %");
+    EXPECT_EQ(lines[4], "the status is current");
+
+    EXPECT_EQ(update("<graphics_info>not a status</graphics_info>"), "Incompatible shared memory data encountered!\n");
+    ObjectCard::describe(marker, m_scene.status(), lines);
+    EXPECT_EQ(lines[3], "Completed: 21.67 %");
 }
 
 TEST_F(CaeloraGravityStateTest, AnIncompatibleStatusKeepsTheLastValues) {
