@@ -47,6 +47,16 @@ glm::vec3 sphVertex3D(GLfloat RAdeg, GLfloat DEdeg, GLfloat radius) {
     return SkySphere::sphVertex3D(RAdeg, DEdeg, radius);
 }
 
+// A pole is one point: every vertex of its row takes the mean relief of the row of the relief
+// map there (`relief`: the north's, the south's), so that the row's vertices meet at one height.
+void poleReliefs(const unsigned char* bump, GLfloat (&relief)[2]) {
+    for(GLuint k = 0; k < EARTHBUMP_WIDTH; ++k) {
+        relief[0] += bump[k];
+        relief[1] += bump[(EARTHBUMP_HEIGHT - 1) * EARTHBUMP_WIDTH + k];
+    }
+    for(GLfloat& value : relief) value /= static_cast<GLfloat>(EARTHBUMP_WIDTH);
+}
+
 } // namespace
 
 void EarthGlobe::observatoryMesh(SkyLayers::LayerMesh& mesh) { observatoryVertices(mesh.vertices); }
@@ -93,14 +103,8 @@ void EarthGlobe::earthGeometry(const unsigned char* bump, std::vector<GLfloat>& 
     const GLuint ROW = GLOBE_LONGITUDE_SLICES + 1;
     const GLuint NUM_VERTICES = GLOBE_LATITUDE_LAYERS * ROW;
 
-    // A pole is one point: every vertex of its row takes the mean relief of the row of the relief
-    // map there, so that the row's vertices meet at one height.
     GLfloat poleRelief[2] = {0.0f, 0.0f};
-    for(GLuint k = 0; k < EARTHBUMP_WIDTH; ++k) {
-        poleRelief[0] += bump[k];
-        poleRelief[1] += bump[(EARTHBUMP_HEIGHT - 1) * EARTHBUMP_WIDTH + k];
-    }
-    for(GLfloat& relief : poleRelief) relief /= static_cast<GLfloat>(EARTHBUMP_WIDTH);
+    poleReliefs(bump, poleRelief);
 
     vertices.resize(static_cast<size_t>(NUM_VERTICES) * COORDS_PER_VERTEX_TEXTURE);
     GLfloat* out = vertices.data();

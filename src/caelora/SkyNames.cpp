@@ -113,20 +113,8 @@ const char* SkyNames::nearName(const NearObject& object) {
     return common != nullptr && *common != '\0' ? common : designation(object.kind, object.row);
 }
 
-void SkyNames::build(const unsigned char* data, std::size_t size, GLfloat hudScale) {
-    if(!(hudScale > 0.0f) || !std::isfinite(hudScale)) hudScale = 1.0f;
-    const int pointSize = std::max(1, static_cast<int>(std::lround(LABEL_POINT_SIZE * hudScale)));
-    MemoryFont font;
-    if(data == nullptr || !font.open(data, size, pointSize)) {
-        ErrorHandler::record("SkyNames::build() : the names' font could not be opened: no names on the sky",
-                             ErrorHandler::WARN);
-        return;
-    }
-    TextRenderer renderer;
-    renderer.open(font.get(), pointSize);
-
-    // Constellations, bright stars, the catalogues' common names, then the designations' characters.
-    std::vector<std::string> texts;
+// Constellations, bright stars, the catalogues' common names, then the designations' characters.
+void SkyNames::collectTexts(std::vector<std::string>& texts) {
     for(GLuint c = 0; c < Nconstellations; ++c) texts.push_back(constellation_names[c].name);
     m_firstStarLabel = texts.size();
     for(GLuint s : m_brightStars) texts.push_back(star_names[s].name);
@@ -152,6 +140,22 @@ void SkyNames::build(const unsigned char* data, std::size_t size, GLfloat hudSca
         m_characterLabels[code] = static_cast<int>(texts.size());
         texts.push_back(std::string(1, static_cast<char>(code)));
     }
+}
+
+void SkyNames::build(const unsigned char* data, std::size_t size, GLfloat hudScale) {
+    if(!(hudScale > 0.0f) || !std::isfinite(hudScale)) hudScale = 1.0f;
+    const int pointSize = std::max(1, static_cast<int>(std::lround(LABEL_POINT_SIZE * hudScale)));
+    MemoryFont font;
+    if(data == nullptr || !font.open(data, size, pointSize)) {
+        ErrorHandler::record("SkyNames::build() : the names' font could not be opened: no names on the sky",
+                             ErrorHandler::WARN);
+        return;
+    }
+    TextRenderer renderer;
+    renderer.open(font.get(), pointSize);
+
+    std::vector<std::string> texts;
+    collectTexts(texts);
     // Each name near the pointer five times (its outline's four shadows, then itself), each
     // character a label of its own.
     const std::size_t capacity =
@@ -308,40 +312,43 @@ void SkyNames::draw(const SceneCamera& camera, glm::vec2 hudSize, int features) 
                   glm::vec2(STAR_NAME_OFFSET, 0.0f), hudSize);
         }
     }
-    if(pointer) {
-        // The view moved under a resting pointer: other objects may be under it now.
-        if(m_nearFeatures != features || m_nearCamera != sky) findNear(camera, hudSize, features);
-        Rectangle placed[POINTER_NAMES];
-        std::size_t placedCount = 0;
-        for(std::size_t i = 0; i < m_nearCount; ++i) {
-            const NearObject& object = m_near[i];
-            if(!SkyLabelAtlas::project(sky, m_objects[object.kind][object.row], hudSize, anchor)) continue;
-            Rectangle box(anchor.x + POINTER_NAME_OFFSET, anchor.y - 0.5f * m_lineHeight, nameWidth(object),
-                          m_lineHeight);
-            // Below the names placed before where it would cross one, until it crosses none: each
-            // stays readable. Every move is downwards, so this ends.
-            bool moved = true;
-            while(moved) {
-                moved = false;
-                for(std::size_t k = 0; k < placedCount; ++k) {
-                    if(!overlap(box, placed[k])) continue;
-                    box.y = placed[k].y - m_lineHeight;
-                    moved = true;
-                }
-            }
-            if(!clear(box, hudSize)) continue;
-            // A dark outline round each (four shadows a pixel away), so that it reads over the
-            // crowded plane of the Galaxy.
-            const glm::vec2 corner(box.x, box.y);
-            const glm::vec2 shifts[OUTLINE_SHADOWS] = {glm::vec2(1, -1), glm::vec2(-1, -1), glm::vec2(1, 1),
-                                                       glm::vec2(-1, 1)};
-            for(const glm::vec2 shift : shifts)
-                addNearName(object, corner + shift / m_scale, glm::vec4(0.0f, 0.0f, 0.0f, SHADOW_ALPHA));
-            if(addNearName(object, corner, glm::vec4(layerColour(KIND_KEYS[object.kind]), 1.0f))) {
-                placed[placedCount++] = box;
-                if(m_drawn.size() < m_drawn.capacity()) m_drawn.push_back(box);
+    if(pointer) placePointerNames(camera, hudSize, features);
+    m_atlas.draw();
+}
+
+void SkyNames::placePointerNames(const SceneCamera& camera, glm::vec2 hudSize, int features) {
+    const glm::mat4& sky = camera.sky();
+    glm::vec2 anchor;
+    // The view moved under a resting pointer: other objects may be under it now.
+    if(m_nearFeatures != features || m_nearCamera != sky) findNear(camera, hudSize, features);
+    Rectangle placed[POINTER_NAMES];
+    std::size_t placedCount = 0;
+    for(std::size_t i = 0; i < m_nearCount; ++i) {
+        const NearObject& object = m_near[i];
+        if(!SkyLabelAtlas::project(sky, m_objects[object.kind][object.row], hudSize, anchor)) continue;
+        Rectangle box(anchor.x + POINTER_NAME_OFFSET, anchor.y - 0.5f * m_lineHeight, nameWidth(object), m_lineHeight);
+        // Below the names placed before where it would cross one, until it crosses none: each
+        // stays readable. Every move is downwards, so this ends.
+        bool moved = true;
+        while(moved) {
+            moved = false;
+            for(std::size_t k = 0; k < placedCount; ++k) {
+                if(!overlap(box, placed[k])) continue;
+                box.y = placed[k].y - m_lineHeight;
+                moved = true;
             }
         }
+        if(!clear(box, hudSize)) continue;
+        // A dark outline round each (four shadows a pixel away), so that it reads over the
+        // crowded plane of the Galaxy.
+        const glm::vec2 corner(box.x, box.y);
+        const glm::vec2 shifts[OUTLINE_SHADOWS] = {glm::vec2(1, -1), glm::vec2(-1, -1), glm::vec2(1, 1),
+                                                   glm::vec2(-1, 1)};
+        for(const glm::vec2 shift : shifts)
+            addNearName(object, corner + shift / m_scale, glm::vec4(0.0f, 0.0f, 0.0f, SHADOW_ALPHA));
+        if(addNearName(object, corner, glm::vec4(layerColour(KIND_KEYS[object.kind]), 1.0f))) {
+            placed[placedCount++] = box;
+            if(m_drawn.size() < m_drawn.capacity()) m_drawn.push_back(box);
+        }
     }
-    m_atlas.draw();
 }

@@ -109,6 +109,10 @@ private:
     // Adds an object's name from `corner` (its lower left); false when it could not be drawn.
     bool addNearName(const NearObject& object, glm::vec2 corner, glm::vec4 colour);
     void findNear(const SceneCamera& camera, glm::vec2 hudSize, int features);
+    // The names of the objects near the pointer, each clear of those placed before it.
+    void placePointerNames(const SceneCamera& camera, glm::vec2 hudSize, int features);
+    // Every text of the atlas, in the order the labels' indices take.
+    void collectTexts(std::vector<std::string>& texts);
 
     SkyLabelAtlas m_atlas;
     bool m_built = false;
