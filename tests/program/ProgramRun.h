@@ -153,6 +153,15 @@ protected:
         return m_program->exitCode();
     }
 
+    // Presses the key of every sky layer that is on at start, once each, so that only the
+    // head-up display stays lit; false when a key could not be sent. A new layer on at start
+    // is added here, the one list of them the whole-program tests keep.
+    static bool hideSky() {
+        for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "t", "u"})
+            if(xdotool({"key", key}).exitCode != 0) return false;
+        return true;
+    }
+
     static ToolResult xdotool(const std::vector<std::string>& args) {
         std::vector<std::string> argv{"xdotool"};
         argv.insert(argv.end(), args.begin(), args.end());

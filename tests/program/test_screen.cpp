@@ -79,8 +79,7 @@ TEST_F(ScreenTest, FullScreenWithoutAWindowManagerCoversTheScreen) {
     EXPECT_EQ(geometry.y, 0);
     ASSERT_TRUE(waitForLog("m_aspect = 1280/1024")) << log();
     // The sky's layers off: only the head-up elements are lit.
-    for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "t", "u"})
-        ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
+    ASSERT_TRUE(hideSky());
     Image image;
     ASSERT_TRUE(captureUntil(id, image,
                              [](const Image& i) {

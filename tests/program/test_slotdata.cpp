@@ -43,6 +43,17 @@ protected:
     std::string diagnostics() const { return readFile(slot().file("stderrgfx.txt")); }
     static std::vector<std::string> splitLines(const std::string& text) { return orvtest::splitLines(text); }
 
+    // Every sky layer switched off, the window captured until its middle is dark: only the
+    // head-up display is lit.
+    bool captureWithoutSky(unsigned long id, Image& image) {
+        return hideSky() && captureUntil(
+                                id, image,
+                                [](const Image& shown) {
+                                    return shown.width == 1024 && shown.count(200, 200, 800, 600, orvtest::isLit) == 0;
+                                },
+                                60.0);
+    }
+
     // SIGTERM, then the end: within `seconds`, exit code 0, by no signal, with the line of a
     // normal end and no crash line.
     void expectEndOnSigterm(double seconds) {
@@ -280,16 +291,8 @@ TEST_F(SlotDataTest, FifteenMegabyteInitDataTouchedIsRefusedWithACountedLine) {
     ASSERT_NE(id, 0ul) << log();
     ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0; }, 120.0)) << log();
     // Every sky layer off: the user lines at the upper right are all that is lit there.
-    for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "t", "u"})
-        ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
     Image shown;
-    ASSERT_TRUE(orvtest::waitUntil(
-        [&] {
-            shown = capture(id);
-            return shown.width == 1024 && shown.count(200, 200, 800, 600, orvtest::isLit) == 0;
-        },
-        60.0))
-        << log();
+    ASSERT_TRUE(captureWithoutSky(id, shown)) << log();
     const auto userLines = [](const Image& image) {
         std::vector<unsigned char> pixels;
         for(int y = 0; y < 110; ++y) pixels.insert(pixels.end(), image.at(600, y), image.at(1024, y));
@@ -397,17 +400,8 @@ TEST_F(SlotDataTest, ALongNameAndAnImpossibleRacStayInTheirColumn) {
     ASSERT_NE(id, 0ul) << log();
     ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0; }, 120.0)) << log();
     // Every sky layer off, so that only the head-up elements are lit.
-    for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "t", "u"})
-        ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
     Image image;
-    ASSERT_TRUE(orvtest::waitUntil(
-        [&] {
-            image = capture(id);
-            return image.width == 1024 && image.count(200, 200, 800, 600, lit) == 0;
-        },
-        60.0))
-        << "the sky layers did not go\n"
-        << log();
+    ASSERT_TRUE(captureWithoutSky(id, image)) << "the sky layers did not go\n" << log();
     int width = 0, height = 0;
     ASSERT_TRUE(orvtest::userLineSize("User: W", width, height));
     // The four lines at twice the font's size, 1.8 line heights apart, from 10 below the top.
@@ -436,18 +430,9 @@ TEST_F(SlotDataTest, ANameWhoseReferencesOutgrewItsFieldIsShownDecoded) {
     const unsigned long id = window();
     ASSERT_NE(id, 0ul) << log();
     ASSERT_TRUE(orvtest::waitUntil([&] { return frames() > 0; }, 120.0)) << log();
-    for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "t", "u"})
-        ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
     Image image;
-    ASSERT_TRUE(orvtest::waitUntil(
-        [&] {
-            image = capture(id);
-            return image.width == 1024 && image.count(200, 200, 800, 600, lit) == 0;
-        },
-        60.0))
-        << "the sky layers did not go\n"
-        << log();
-    // The line as the program draws it: rendered at the base size, shown twice as large.
+    ASSERT_TRUE(captureWithoutSky(id, image)) << "the sky layers did not go\n" << log();
+    // The line as the program draws it, twice the base size: measured at the base size, doubled.
     std::string shown = "User: a";
     for(int i = 0; i < 21; ++i) shown += "\xd8\xa8";
     shown += "\xe2\x80\xa6";

@@ -706,8 +706,7 @@ TEST_F(WindowsProgramTest, ANameWhoseReferencesOutgrewItsFieldIsShownDecoded) {
     ASSERT_NE(id, 0ul) << log();
     ASSERT_EQ(sceneFrame(id).width, 1024) << log();
     // The sky's layers off, its names too: only the head-up elements are lit.
-    for(const char* key : {"b", "c", "d", "e", "m", "n", "o", "p", "r", "s", "u"})
-        ASSERT_EQ(xdotool({"key", key}).exitCode, 0);
+    ASSERT_TRUE(hideSky());
     Image image;
     ASSERT_TRUE(waitUntil(
         [&] {
